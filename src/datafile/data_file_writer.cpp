@@ -1,0 +1,176 @@
+#include "datafile/data_file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+
+namespace harvold {
+namespace {
+
+DataFileWriter::SystemHooks SystemDefaults() {
+    return {[] { return std::chrono::steady_clock::now(); },
+            [](int fd) { return ::fdatasync(fd); }};
+}
+
+// The path as the user will see it in continuation lines, independent of
+// later changes of the working directory.
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    char buffer[PATH_MAX];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+        return path;
+    }
+    std::string absolute = buffer;
+    if (absolute.back() != '/') {
+        absolute += '/';
+    }
+    return absolute + path;
+}
+
+}  // namespace
+
+DataFileWriter::DataFileWriter() : hooks_(SystemDefaults()) {}
+
+DataFileWriter::DataFileWriter(SystemHooks hooks) : hooks_(SystemDefaults()) {
+    if (hooks.now) {
+        hooks_.now = std::move(hooks.now);
+    }
+    if (hooks.syncFile) {
+        hooks_.syncFile = std::move(hooks.syncFile);
+    }
+}
+
+DataFileWriter::~DataFileWriter() {
+    Close();
+}
+
+bool DataFileWriter::Open(const std::string& dataPath, const std::string& rawPath) {
+    bool ok = true;
+    if (data_.fd < 0) {
+        ok = OpenFile(data_, dataPath) && ok;
+    }
+    if (!rawPath.empty() && raw_.fd < 0) {
+        ok = OpenFile(raw_, rawPath) && ok;
+    }
+    return ok;
+}
+
+bool DataFileWriter::OpenFile(File& file, const std::string& path) {
+    file.pending.clear();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return false;
+    }
+    file.fd = fd;
+    file.path = AbsolutePath(path);
+    file.lastSync = hooks_.now();
+    return true;
+}
+
+bool DataFileWriter::WriteData(const std::string& text) {
+    return Write(data_, text);
+}
+
+bool DataFileWriter::WriteRaw(const std::string& text) {
+    return Write(raw_, text);
+}
+
+bool DataFileWriter::Write(File& file, const std::string& text) {
+    if (file.fd < 0) {
+        return false;
+    }
+    file.pending += text;
+    if (!writeThrough_) {
+        return file.pending.size() <= kFlushThreshold || WritePending(file);
+    }
+    if (!WritePending(file)) {
+        return false;
+    }
+    const auto now = hooks_.now();
+    if (now - file.lastSync < kSyncInterval) {
+        return true;
+    }
+    file.lastSync = now;
+    return Sync(file);
+}
+
+bool DataFileWriter::WritePending(File& file) {
+    size_t done = 0;
+    while (done < file.pending.size()) {
+        const ssize_t written =
+            ::write(file.fd, file.pending.data() + done, file.pending.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            // Keep only what did not reach the file, so a retry never duplicates text.
+            file.pending.erase(0, done);
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    file.pending.clear();
+    return true;
+}
+
+bool DataFileWriter::Sync(File& file) {
+    if (hooks_.syncFile(file.fd) == 0) {
+        return true;
+    }
+    // Devices and pipes cannot be synced; that is no loss of data.
+    return errno == EINVAL || errno == EROFS;
+}
+
+bool DataFileWriter::CloseFile(File& file) {
+    bool ok = WritePending(file);
+    ok = Sync(file) && ok;
+    // Linux releases the descriptor even when close is interrupted; never retry.
+    if (::close(file.fd) != 0 && errno != EINTR) {
+        ok = false;
+    }
+    file.fd = -1;
+    file.path.clear();
+    file.pending.clear();
+    return ok;
+}
+
+bool DataFileWriter::Close() {
+    bool ok = true;
+    for (File* file : {&data_, &raw_}) {
+        if (file->fd >= 0) {
+            ok = CloseFile(*file) && ok;
+        }
+    }
+    return ok;
+}
+
+bool DataFileWriter::IsOpen(int which) const {
+    return (which == kDataFile || which == kRawFile) && Select(which).fd >= 0;
+}
+
+std::string DataFileWriter::Path(int which) const {
+    return IsOpen(which) ? Select(which).path : std::string();
+}
+
+void DataFileWriter::SetWriteThrough(bool on) {
+    writeThrough_ = on;
+    if (!on) {
+        return;
+    }
+    // A failure stays pending and is reported by the next write.
+    for (File* file : {&data_, &raw_}) {
+        if (file->fd >= 0) {
+            WritePending(*file);
+        }
+    }
+}
+
+}  // namespace harvold

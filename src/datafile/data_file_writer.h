@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "datafile/data_sink.h"
+
+namespace harvold {
+
+// Writes the data file (.dat) and its optional raw copy (.org).
+//
+// Buffered mode (the default, used for Transfers): text collects in memory
+// and reaches the file once more than kFlushThreshold characters are pending,
+// and at Close.
+// Write-through mode (for Logs, which may run for days): every write reaches
+// the operating system before it returns, and the file is synced to the disk
+// at least every kSyncInterval while data keeps coming, and at Close, so a
+// crash or power cut loses at most a few seconds of records.
+//
+// Files are created (truncated) with mode 0644 less the umask. Every failure,
+// a full disk included, is reported by the return value; text that could not
+// be written stays pending and is tried again before the next text.
+class DataFileWriter final : public DataSink {
+  public:
+    static constexpr size_t kFlushThreshold = 2000;
+    static constexpr std::chrono::seconds kSyncInterval{2};
+
+    // Values of Path's argument.
+    static constexpr int kRawFile = 0;
+    static constexpr int kDataFile = 1;
+
+    // What the writer needs from the system beyond open/write/close, replaceable
+    // so that tests can control time and observe or fail the syncs.
+    struct SystemHooks {
+        std::function<std::chrono::steady_clock::time_point()> now;
+        std::function<int(int fd)> syncFile;  // fdatasync semantics: 0 or -1 with errno
+    };
+
+    DataFileWriter();
+    explicit DataFileWriter(SystemHooks hooks);
+    ~DataFileWriter() override;
+    DataFileWriter(const DataFileWriter&) = delete;
+    DataFileWriter& operator=(const DataFileWriter&) = delete;
+
+    // Creates and opens dataPath unless a data file is open already, and
+    // rawPath likewise when it is not empty. True only if every open
+    // attempted succeeded; a file that did open stays open.
+    bool Open(const std::string& dataPath, const std::string& rawPath);
+
+    // False when the file is not open or a write failed.
+    bool WriteData(const std::string& text) override;
+    bool WriteRaw(const std::string& text) override;
+
+    // Writes what is pending, syncs and closes both files. False when any of
+    // that failed for an open file; what was written before stays intact.
+    bool Close();
+
+    // The absolute path of the open data file (kDataFile) or raw copy
+    // (kRawFile); empty when that file is not open.
+    std::string Path(int which) const;
+
+    bool IsOpen(int which) const;
+
+    void SetWriteThrough(bool on);
+    bool WriteThrough() const { return writeThrough_; }
+
+  private:
+    struct File {
+        int fd = -1;
+        std::string path;
+        std::string pending;
+        std::chrono::steady_clock::time_point lastSync{};
+    };
+
+    bool OpenFile(File& file, const std::string& path);
+    bool Write(File& file, const std::string& text);
+    bool WritePending(File& file);
+    bool Sync(File& file);
+    bool CloseFile(File& file);
+    File& Select(int which) { return which == kDataFile ? data_ : raw_; }
+    const File& Select(int which) const { return which == kDataFile ? data_ : raw_; }
+
+    SystemHooks hooks_;
+    bool writeThrough_ = false;
+    File data_;
+    File raw_;
+};
+
+}  // namespace harvold
