@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text_format.h"
+#include "connection/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -119,14 +120,11 @@ std::string CommentLine(const std::string& text, const Clock& clock) {
                           now.hour, now.minute, now.second);
 }
 
-std::string DiagnosticsStartLines(const std::vector<std::string>& labels) {
+std::string DiagnosticsStartLines(InstrumentType instrument) {
     std::string lines = kDiagnosticsStartLine;
-    lines += ';';
-    for (size_t i = 0; i < labels.size(); ++i) {
-        if (i > 0) {
-            lines += '\t';
-        }
-        lines += labels[i];
+    for (int i = 0; i < VariableCatalogue::kDiagnosticsCount; ++i) {
+        lines += i == 0 ? ';' : '\t';
+        lines += VariableCatalogue::DiagnosticsLabel(instrument, i);
     }
     lines += "\r\n";
     return lines;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "common/clock.h"
 #include "connection/instrument_catalogue.h"
@@ -77,9 +76,9 @@ std::string EscapeComment(const std::string& text);
 // kept as they are (a NUL does not cut it short).
 std::string CommentLine(const std::string& text, const Clock& clock);
 
-// ";Diagnostics=Start\r\n" followed by ";" and the labels separated by tabs
-// and CR LF. The caller passes the model's eleven diagnostics labels.
-std::string DiagnosticsStartLines(const std::vector<std::string>& labels);
+// ";Diagnostics=Start\r\n" followed by ";", the instrument's eleven
+// diagnostics labels separated by tabs, and CR LF.
+std::string DiagnosticsStartLines(InstrumentType instrument);
 
 // A diagnostics record as a file line: the tab-separated display text of a
 // "D" line with every '.' written as decimalChar.
