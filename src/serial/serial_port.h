@@ -1,0 +1,171 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "connection/instrument_catalogue.h"
+#include "serial/file_descriptor.h"
+
+// The link to an instrument: one serial device opened raw (8 data bits, no
+// parity, one stop bit, the model's speed, no flow control, DTR raised) and a
+// reader thread that hands every chunk of received bytes to a sink and waits
+// until the sink has handled it.
+//
+// Threads: Open, Close and SetLineSpeed belong to one controlling thread (the
+// user-interface thread or the command-line loop). The sink is called on the
+// reader thread, except OnPortOpened and OnPortClosing, which run on the thread
+// that calls Open or Close.
+
+namespace harvold {
+
+// Receives what the reader thread gets from the port.
+class SerialSink {
+  public:
+    virtual ~SerialSink() = default;
+
+    // Open, before the reader starts: the owner empties its receive buffer here.
+    virtual void OnPortOpened() = 0;
+    // Reader thread: 1..kChunkSize bytes, in the order received. Returns only
+    // when the chunk has been handled, or soon after OnPortClosing. The bytes
+    // are valid during the call only.
+    virtual void OnChunk(std::span<const char> chunk) = 0;
+    // Reader thread, at most once per Open, after the last chunk: the device is
+    // gone (adapter unplugged, line hung up). error is the errno that reported
+    // it, or 0 for a hang-up or end of file. The reader ends after this call
+    // returns, so it must not block; the port stays open until Close.
+    virtual void OnPortLost(int error) = 0;
+    // Close, before it waits for the reader: a pending OnChunk must return soon
+    // and later ones at once, whether or not their chunk was handled.
+    virtual void OnPortClosing() = 0;
+};
+
+class CSerialPort {
+  public:
+    // Bytes per hand-off; the reader never passes more at once.
+    static constexpr std::size_t kChunkSize = 80;
+
+    // The sink must outlive the port object.
+    explicit CSerialPort(SerialSink& sink);
+    // Closes the port if it is open.
+    ~CSerialPort();
+    CSerialPort(const CSerialPort&) = delete;
+    CSerialPort& operator=(const CSerialPort&) = delete;
+
+    // Marks the port closed and sets 8N1 at the instrument's speed. Only while
+    // the port is closed.
+    void SetLineSpeed(InstrumentType instrument);
+    // COM number 1..9 (for messages) and the device it maps to (port_names.h).
+    // Take effect at the next Open.
+    void SetPort(int portNumber, std::string devicePath);
+
+    // 1 when the port is open and the reader runs; 0 when it was already open;
+    // otherwise the errno of the step that failed (ENOENT for an empty device
+    // path, EWOULDBLOCK when another program holds the port, ENOTTY for a
+    // device that is not a terminal), with the port left closed.
+    int Open();
+    // Stops and joins the reader, then closes the device. Always 1; a no-op when
+    // closed. Never call it from inside the sink (on the reader thread).
+    int Close();
+    // Zeroes the last chunk.
+    void ResetBuffers();
+
+    // Receivers test this before each line: a closing connection stops there.
+    bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+    int PortNumber() const { return portNumber_; }
+    const std::string& DevicePath() const { return devicePath_; }
+    unsigned BaudRate() const { return baudRate_; }
+    // The descriptor of the open device, -1 when closed.
+    int Handle() const { return handle_.Get(); }
+
+  private:
+    void ReaderLoop();
+    // Reads until the driver has nothing more; false once the device is gone
+    // (after the sink heard of it) or the port is closing.
+    bool DrainPort(bool hungUp);
+
+    SerialSink& sink_;
+    FileDescriptor handle_;
+    FileDescriptor wakeEvent_;  // eventfd: Close wakes the reader's poll through it
+    std::atomic<bool> open_{false};
+    std::atomic<bool> closing_{false};
+    int portNumber_ = 1;
+    std::string devicePath_;
+    unsigned baudRate_ = 9600;
+    unsigned char byteSize_ = 8;
+    unsigned char parity_ = 0;    // none
+    unsigned char stopBits_ = 0;  // one
+    // Written by the reader only; the sink reads it during OnChunk.
+    std::array<char, kChunkSize> rxData_{};
+    std::size_t rxCount_ = 0;
+    std::thread reader_;
+};
+
+// A sink that parks each chunk until the consuming thread takes it: the
+// command-line loop blocks in Wait, a window posts itself an event from the
+// notifier and calls Poll on its own thread. Close cancels a pending hand-off,
+// so a consumer that is itself closing the port never deadlocks.
+class ChunkHandoff final : public SerialSink {
+  public:
+    struct Event {
+        enum class Kind { Chunk, Lost, Closed };
+        Kind kind = Kind::Chunk;
+        // Kind::Chunk: valid until Done, the next Wait or Poll, or the next Open.
+        std::string_view data;
+        int error = 0;  // Kind::Lost: the errno of OnPortLost
+    };
+
+    // notify runs on the reader thread whenever an event becomes pending; it
+    // must not block (post a message, write an eventfd).
+    explicit ChunkHandoff(std::function<void()> notify = {});
+
+    // Blocks until an event is pending or the deadline passes (nullopt). A
+    // chunk taken earlier and not yet marked Done is released first. Closed is
+    // reported once per Close, after which Wait returns nullopt at its deadline.
+    std::optional<Event> WaitUntil(std::chrono::steady_clock::time_point deadline);
+    std::optional<Event> Poll() { return WaitUntil(std::chrono::steady_clock::time_point{}); }
+    // The taken chunk has been handled: the reader may read the next one.
+    void Done();
+
+    void OnPortOpened() override;
+    void OnChunk(std::span<const char> chunk) override;
+    void OnPortLost(int error) override;
+    void OnPortClosing() override;
+
+  private:
+    std::optional<Event> TakeLocked();
+    void ReleaseLocked();
+
+    std::function<void()> notify_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::array<char, CSerialPort::kChunkSize> chunk_{};
+    std::size_t chunkSize_ = 0;
+    bool chunkPending_ = false;  // delivered, not yet taken
+    bool chunkTaken_ = false;    // taken, not yet Done
+    bool lostPending_ = false;
+    int lostError_ = 0;
+    bool closing_ = false;
+    bool closedPending_ = false;
+};
+
+// The system's reason for an Open failure, with what to do about it where that
+// helps: "Permission denied - ..." for EACCES, "... another program ..." for a
+// busy port, "... unplugged?" for a missing device.
+std::string OpenFailureReason(int error);
+// The second line of the "Unable to open Com Port %d" message: the device path,
+// ": ", and OpenFailureReason.
+std::string OpenFailureDetail(const std::string& devicePath, int error);
+
+}  // namespace harvold
