@@ -1,0 +1,118 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "connection/instrument_catalogue.h"
+#include "serial/port_names.h"
+#include "settings/preference_settings.h"
+
+// What the Preferences dialog decides: which logging fields may be edited, which
+// numbers are accepted and with what message, what switching the instrument
+// does to the settings file, and how the COM ports are offered and pinned. The
+// dialog shows this state and forwards the user's actions.
+
+namespace harvold {
+
+enum class NumberField { Interval, Frequency, RecordsPerBlock };
+
+// The fields in the order the dialog checks them.
+inline constexpr NumberField kNumberFields[] = {NumberField::Interval, NumberField::Frequency,
+                                                NumberField::RecordsPerBlock};
+
+// The field's refusal, with its bounds filled in.
+std::string NumberFieldMessage(NumberField field);
+
+struct LoggingControls {
+    bool interval = false;
+    bool recordingBlocks = false;
+    bool frequency = false;
+    bool recordsPerBlock = false;
+
+    bool operator==(const LoggingControls&) const = default;
+    bool Enabled(NumberField field) const;
+};
+
+// Logging is only possible with instruments that transmit live records; the block
+// fields matter only while recording blocks are on.
+LoggingControls LoggingControlsFor(InstrumentType instrument, bool recordingBlocks);
+
+std::string PreferencesTitle(InstrumentType instrument);
+
+struct ComPortChoice {
+    int number = 0;
+    // Empty when no device stands behind the number.
+    std::string device;
+    // UTF-8: device names and descriptions come from the system as they are.
+    std::string text;
+};
+
+// "Com 1" .. "Com 9", each followed by the device it maps to and the device's
+// description when there is one.
+std::string ComPortItemText(int number, const std::string& device, const std::string& description);
+std::vector<ComPortChoice> ComPortChoices(const std::map<int, std::string>& pinned,
+                                          const SystemRoots& roots = {});
+
+// Where the focus went when a number field lost it.
+enum class FocusTarget { CancelButton, OkButton, Other };
+
+class PreferencesLogic {
+  public:
+    // Reloads the record from its settings file, as the dialog does on opening, and
+    // offers the COM ports found under `roots`.
+    explicit PreferencesLogic(const PreferenceSettings& settings, const SystemRoots& roots = {});
+
+    const PreferenceSettings& settings() const { return settings_; }
+    bool dirty() const { return settings_.dirty; }
+
+    std::string Title() const { return PreferencesTitle(settings_.instrument); }
+    LoggingControls Controls() const;
+
+    const std::vector<ComPortChoice>& ComPorts() const { return comPorts_; }
+    int ComPortSelection() const { return settings_.comPort - kFirstComPort; }
+    void SelectComPort(int position);
+
+    void SetSaveOrgFile(bool on);
+    void SelectDecimalSeparator(int position);
+    void SetRecordingBlocks(bool on);
+    // Saves the settings shown so far, whatever the dialog's later outcome, then loads
+    // the new instrument's own settings.
+    void SelectInstrument(int position);
+
+    GraphOptions GraphOptionsToEdit() const { return settings_.CurrentGraphOptions(); }
+    // The values of an accepted and changed graph options run.
+    void ApplyGraphOptions(const GraphOptions& edited);
+
+    // "%d" of the stored value: what the edit shows, and gets back after a refusal.
+    std::string NumberText(NumberField field) const;
+    // Stores the typed text when it is a whole number in the field's range.
+    bool CommitNumber(NumberField field, const std::string& text);
+    // Checks the editable fields in order; the first refused one, or nullopt when all
+    // are stored. A disabled field keeps its stored value unchecked: the settings file
+    // accepts values the dialog does not, and a field the user cannot edit must never
+    // keep the dialog from closing.
+    std::optional<NumberField> CommitNumbers(const std::map<NumberField, std::string>& texts);
+
+    // A field that loses the focus is checked at once, except when the user is leaving
+    // through Cancel (nothing is kept) or OK (which checks every field itself), and
+    // while OK's own checks run.
+    bool CheckOnFocusLoss(FocusTarget target) const;
+    void SetValidating(bool validating) { validating_ = validating; }
+
+    // Writes the settings and the COM port the user chose. False when the file could
+    // not be written.
+    bool Save();
+
+  private:
+    int& Number(NumberField field);
+
+    PreferenceSettings settings_;
+    std::vector<ComPortChoice> comPorts_;
+    // The device of the COM port chosen in this run, pinned to its number on save.
+    std::optional<std::string> pinDevice_;
+    bool validating_ = false;
+};
+
+}  // namespace harvold
