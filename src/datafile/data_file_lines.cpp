@@ -15,9 +15,8 @@ constexpr const char* kKolva3TransferColumns =
 constexpr const char* kMab6Columns =
     ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
     "2\tInput 3\tInput 4\tInput 5\tATMP\tECode\r\n";
-constexpr const char* kWid7Columns =
-    ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
-    "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+// Shared with the block fences of a DYK-2 transfer.
+constexpr const char* kWid7Columns = kWid7ColumnLine.data();
 constexpr const char* kVoqTransferColumns =
     ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\r\n";

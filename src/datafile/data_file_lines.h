@@ -4,12 +4,14 @@
 
 #include "common/clock.h"
 #include "connection/instrument_catalogue.h"
+#include "connection/record_formats.h"
 
 // Every line the program writes into a data file (.dat) other than the
 // converted records themselves: headers, column lines, markers, comments and
-// trailers. Each text is returned complete with its CR LF, ready for
-// DataFileWriter::WriteData. The format strings are the file format other
-// tools read back, so they are kept here byte for byte.
+// trailers. The DYK-2 block fences kWid7DataStartLine and kWid7DataEndLine
+// come with the record formats, which write them. Each text is returned
+// complete with its CR LF, ready for DataFileWriter::WriteData. The format
+// strings are the file format other tools read back: keep them byte for byte.
 
 namespace harvold {
 
@@ -26,8 +28,6 @@ inline constexpr const char* kInstrumentLineFormat = ";Instrument=%s\r\n";
 inline constexpr const char* kCommentLineFormat = ";Comment=%02d/%02d/%d %02d:%02d:%02d\t%s\r\n";
 inline constexpr const char* kDiagnosticsStartLine = ";Diagnostics=Start\r\n";
 inline constexpr const char* kDiagnosticsEndLine = ";Diagnostics=End\r\n";
-inline constexpr const char* kWid7DataStartLine = ";WID7Data=Start\r\n";
-inline constexpr const char* kWid7DataEndLine = ";WID7Data=End\r\n";
 inline constexpr const char* kContinuesInFormat = ";RecordingContinuesIn=%s\r\n";
 inline constexpr const char* kContinuedFromFormat = ";RecordingContinuedFrom=%s\r\n";
 
@@ -84,7 +84,7 @@ std::string DiagnosticsStartLines(InstrumentType instrument);
 // "D" line with every '.' written as decimalChar.
 std::string DiagnosticsLine(const std::string& displayText, char decimalChar);
 
-// ";WID7Data=Start\r\n" and the WID-7 column line that opens a block of WID-7
+// kWid7DataStartLine and the WID-7 column line that opens a block of WID-7
 // records inside a DYK-2 transfer.
 std::string Wid7DataStartLines();
 

@@ -1,0 +1,132 @@
+#include "common/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace harvold {
+namespace {
+
+TEST(NumbersTest, ParseInt) {
+    struct Case {
+        std::string text;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {" 12", 12},
+        {"\t\n-7", -7},
+        {"+5", 5},
+        {"007", 7},
+        {"12x", 0},
+        {"12 ", 0},
+        {"", 0},
+        {"-", 0},
+        {"+ 5", 0},
+        {"1.5", 0},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"99999999999999999999999", 0},
+        {std::string("12\0"
+                     "3",
+                     4),
+         0},
+        {"\xb2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseInt(c.text), c.value);
+    }
+}
+
+TEST(NumbersTest, ParseFloat) {
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", 1.5},    {" -2.25", -2.25}, {"+3", 3.0},     {".5", 0.5},   {"5.", 5.0},
+        {"1e3", 1000.0}, {"2.5E-1", 0.25},  {"1e+2", 100.0}, {"1,5", 0.0},  {"1.5x", 0.0},
+        {"e3", 0.0},     {"1e", 0.0},       {".", 0.0},      {"", 0.0},     {"inf", 0.0},
+        {"nan", 0.0},    {"0x10", 0.0},     {"1e999", 0.0},  {"1.5 ", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(ParseFloat(c.text), c.value);
+    }
+}
+
+TEST(NumbersTest, ParseFloatIgnoresTheLocaleDecimalComma) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    }
+    const double value = ParseFloat("2.5");
+    const double comma = ParseFloat("2,5");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_DOUBLE_EQ(value, 2.5);
+    EXPECT_DOUBLE_EQ(comma, 0.0);
+}
+
+TEST(NumbersTest, ValidateInt) {
+    struct Case {
+        std::string text;
+        int showMessage;
+        int answer;  // what the user clicks when asked
+        int result;
+        int stored;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"5", 1, kPromptOk, kNumberValid, 5, false},
+        {"1", 0, kPromptOk, kNumberValid, 1, false},
+        {"10", 0, kPromptOk, kNumberValid, 10, false},
+        {"0", 0, kPromptOk, kNumberInvalid, 0, false},
+        {"11", 2, kPromptOk, kNumberInvalid, 11, false},
+        {"5x", 0, kPromptOk, kNumberInvalid, 0, false},
+        {"0", 1, kPromptOk, kPromptOk, 0, true},
+        {"-3", 1, kPromptCancel, kPromptCancel, -3, true},
+        {"", 1, kPromptCancel, kPromptCancel, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<std::string> asked;
+        const OkCancelPrompt prompt = [&](const std::string& message) {
+            asked.push_back(message);
+            return c.answer;
+        };
+        int stored = -100;
+        EXPECT_EQ(ValidateInt(c.text, 10, 1, "Enter a value from %d to %d", c.showMessage, &stored,
+                              prompt),
+                  c.result);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{"Enter a value from 1 to 10"}
+                                 : std::vector<std::string>{});
+    }
+    EXPECT_EQ(ValidateInt("99", 10, 1, "%d..%d", 0, nullptr, nullptr), kNumberInvalid);
+    EXPECT_EQ(ValidateInt("99", 10, 1, "%d..%d", 1, nullptr, nullptr), kNumberInvalid);
+}
+
+TEST(NumbersTest, ValidateFloat) {
+    std::vector<std::string> asked;
+    const OkCancelPrompt prompt = [&](const std::string& message) {
+        asked.push_back(message);
+        return kPromptCancel;
+    };
+    double stored = -1;
+    EXPECT_EQ(ValidateFloat("0.5", 1.5, 0.25, "%.2f..%.2f", 1, &stored, prompt), kNumberValid);
+    EXPECT_DOUBLE_EQ(stored, 0.5);
+    EXPECT_EQ(ValidateFloat("1.5", 1.5, 0.25, "%.2f..%.2f", 1, &stored, prompt), kNumberValid);
+    EXPECT_EQ(ValidateFloat("2", 1.5, 0.25, "%.2f..%.2f", 0, &stored, prompt), kNumberInvalid);
+    EXPECT_DOUBLE_EQ(stored, 2.0);
+    EXPECT_EQ(ValidateFloat("0.1x", 1.5, 0.25, "%.2f..%.2f", 1, &stored, prompt), kPromptCancel);
+    EXPECT_DOUBLE_EQ(stored, 0.0);
+    EXPECT_EQ(asked, std::vector<std::string>{"0.25..1.50"});
+}
+
+}  // namespace
+}  // namespace harvold
