@@ -1,0 +1,475 @@
+#include "export/data_file_reader.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "common/text_format.h"
+
+namespace harvold {
+
+namespace {
+
+// Large enough that a read brings in thousands of lines; a line that does not
+// fit is gathered apart.
+constexpr size_t kBufferSize = 256 * 1024;
+// How much of an over-long line an error text quotes.
+constexpr size_t kQuotedPrefix = 256;
+
+constexpr std::array<const char*, kInstrumentCount> kReaderInstrumentNames{
+    "KOLVA-3", "MAB-6", "WID-7", "VOQ", "LUN-3", "DYK-2"};
+
+constexpr unsigned Bit(InstrumentType instrument) {
+    return 1u << instrument;
+}
+
+struct ColumnAcceptance {
+    int kind;
+    unsigned instruments;
+};
+
+// Which instruments a column header line belongs to. The WID-7 columns are
+// also accepted in a DYK-2 file inside a WID7Data block.
+constexpr std::array<ColumnAcceptance, 12> kColumnAcceptance{{
+    {kKindKolva3Columns, Bit(kKolva3)},
+    {kKindMab6Columns, Bit(kMab6)},
+    {kKindWid7Columns, Bit(kWid7)},
+    {kKindVoqColumns, Bit(kVoq)},
+    {kKindDyk2Columns, Bit(kDyk2)},
+    {kKindMab6LogColumns, Bit(kMab6)},
+    {kKindWid7LogColumns, Bit(kWid7)},
+    {kKindVoqLogColumns, Bit(kVoq)},
+    {kKindDyk2LogColumns, Bit(kDyk2)},
+    {kKindLun3Columns, Bit(kLun3)},
+    {kKindSecondsColumns, Bit(kMab6) | Bit(kLun3)},
+    {kKindDiagnosticsColumns, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+}};
+
+struct BlockMarker {
+    int kind;
+    int block;
+    bool start;
+    unsigned instruments;
+};
+
+constexpr std::array<BlockMarker, 4> kBlockMarkers{{
+    {kKindDiagnosticsStart, kBlockDiagnostics, true, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+    {kKindDiagnosticsEnd, kBlockDiagnostics, false, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+    {kKindWid7DataStart, kBlockWid7Data, true, Bit(kDyk2)},
+    {kKindWid7DataEnd, kBlockWid7Data, false, Bit(kDyk2)},
+}};
+
+bool InstrumentIn(int instrument, unsigned instruments) {
+    return instrument >= 0 && instrument < kInstrumentCount && (instruments & Bit(instrument)) != 0;
+}
+
+}  // namespace
+
+DataFileReader::DataFileReader() : buffer_(kBufferSize) {}
+
+DataFileReader::~DataFileReader() {
+    Close();
+}
+
+int DataFileReader::Open(const std::string& path) {
+    Close();
+    prescanOk_ = false;
+    openErrorNumber_ = 0;
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        openErrorNumber_ = errno;
+        return 0;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        openErrorNumber_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return 0;
+    }
+    // The shared lock keeps the export's writer (and any other exclusive
+    // opener) off the file while it is read.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        openErrorNumber_ = EBUSY;
+        ::close(fd);
+        return 0;
+    }
+    fd_ = fd;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    fileSize_ = static_cast<std::uint64_t>(info.st_size);
+    bufferOffset_ = 0;
+    bufferLength_ = 0;
+    bufferPosition_ = 0;
+    Reset();
+    return 1;
+}
+
+void DataFileReader::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool DataFileReader::Rewind() {
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    bufferOffset_ = 0;
+    bufferLength_ = 0;
+    bufferPosition_ = 0;
+    return true;
+}
+
+void DataFileReader::Reset() {
+    status_ = kReaderNoHeader;
+    lastKind_ = kNotSet;
+    instrument_ = kNotSet;
+    lineStart_ = 0;
+    lineNumber_ = 0;
+    blockState_ = kBlockNone;
+    recordCount_ = 0;
+    diagnosticsCount_ = 0;
+    zavRecordCount_ = 0;
+    atEnd_ = false;
+    loggingType_ = kNotSet;
+    readErrorNumber_ = 0;
+}
+
+void DataFileReader::SpillLine(size_t end) {
+    const size_t room =
+        kMaxLineLength + 1 > longLine_.size() ? kMaxLineLength + 1 - longLine_.size() : 0;
+    longLine_.append(buffer_.data(), std::min(end, room));
+    longLineBytes_ += end;
+    std::memmove(buffer_.data(), buffer_.data() + end, bufferLength_ - end);
+    bufferOffset_ += end;
+    bufferLength_ -= end;
+}
+
+// Brings more of the file into the buffer, keeping the line being read.
+// False at the end of the file or on a read error (readErrorNumber_ set).
+bool DataFileReader::Refill(size_t& scan) {
+    if (bufferPosition_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + bufferPosition_,
+                     bufferLength_ - bufferPosition_);
+        bufferOffset_ += bufferPosition_;
+        bufferLength_ -= bufferPosition_;
+        scan -= bufferPosition_;
+        bufferPosition_ = 0;
+    }
+    if (bufferLength_ == buffer_.size()) {
+        SpillLine(scan);
+        scan = 0;
+    }
+    for (;;) {
+        const ssize_t got =
+            ::read(fd_, buffer_.data() + bufferLength_, buffer_.size() - bufferLength_);
+        if (got > 0) {
+            bufferLength_ += static_cast<size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            return false;
+        }
+        if (errno != EINTR && errno != EAGAIN) {
+            readErrorNumber_ = errno;
+            return false;
+        }
+    }
+}
+
+std::string_view DataFileReader::ReadLine() {
+    lineTooLong_ = false;
+    readErrorNumber_ = 0;
+    longLine_.clear();
+    longLineBytes_ = 0;
+    if (fd_ < 0) {
+        return std::string_view();
+    }
+    const std::uint64_t start = bufferOffset_ + bufferPosition_;
+    size_t scan = bufferPosition_;
+    size_t contentEnd = 0;
+    size_t next = 0;
+    bool endedWithCrLf = false;
+    for (;;) {
+        const void* found = std::memchr(buffer_.data() + scan, '\r', bufferLength_ - scan);
+        if (found != nullptr) {
+            const size_t at = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
+            if (at + 1 < bufferLength_) {
+                if (buffer_[at + 1] == '\n') {
+                    contentEnd = at;
+                    next = at + 2;
+                    endedWithCrLf = true;
+                    break;
+                }
+                // A CR and the byte after it belong to the line, whatever that byte is.
+                scan = at + 2;
+                continue;
+            }
+            scan = at;  // the CR needs the byte after it
+        } else {
+            scan = bufferLength_;
+        }
+        if (!Refill(scan)) {
+            if (readErrorNumber_ != 0) {
+                return std::string_view();
+            }
+            atEnd_ = true;
+            contentEnd = bufferLength_;
+            next = bufferLength_;
+            break;
+        }
+    }
+    const size_t inBuffer = contentEnd - bufferPosition_;
+    const std::uint64_t consumed = longLineBytes_ + (next - bufferPosition_);
+    if (endedWithCrLf) {
+        struct stat info {};
+        atEnd_ = ::fstat(fd_, &info) == 0 &&
+                 bufferOffset_ + next == static_cast<std::uint64_t>(info.st_size);
+    }
+    std::string_view text(buffer_.data() + bufferPosition_, inBuffer);
+    if (longLineBytes_ > 0) {
+        const size_t room = kMaxLineLength + 1 - std::min(longLine_.size(), kMaxLineLength + 1);
+        longLine_.append(text.substr(0, room));
+        text = longLine_;
+    }
+    lineTooLong_ = longLineBytes_ + inBuffer > kMaxLineLength;
+    if (text.size() > kMaxLineLength) {
+        text = text.substr(0, kMaxLineLength);
+    }
+    bufferPosition_ = next;
+    if (consumed == 0) {
+        return std::string_view();
+    }
+    ++lineNumber_;
+    lineStart_ = start;
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    if (nul != nullptr) {
+        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    }
+    return text;
+}
+
+int DataFileReader::StopWithStatus(int status) {
+    status_ = status;
+    lastKind_ = classifier_.Kind();
+    return kPassStopped;
+}
+
+int DataFileReader::AcceptHeader(int kind) {
+    const std::string_view name = classifier_.Value();
+    int found = kUnknownInstrument;
+    for (int index = 0; index < kInstrumentCount; ++index) {
+        if (name == kReaderInstrumentNames[static_cast<size_t>(index)]) {
+            found = index;
+            break;
+        }
+    }
+    if (found == kUnknownInstrument) {
+        instrument_ = kUnknownInstrument;
+        return StopWithStatus(kReaderUnknownInstrument);
+    }
+    if ((found == kKolva3 && kind == kKindLoggedHeader) ||
+        (found == kLun3 && kind == kKindTransferHeader)) {
+        return StopWithStatus(kReaderWrongLoggingType);
+    }
+    instrument_ = found;
+    loggingType_ = kind;
+    status_ = kReaderOk;
+    lastKind_ = kind;
+    return kind;
+}
+
+int DataFileReader::AcceptMarker(int kind) {
+    for (const BlockMarker& marker : kBlockMarkers) {
+        if (marker.kind != kind) {
+            continue;
+        }
+        const bool allowed = InstrumentIn(instrument_, marker.instruments) &&
+                             blockState_ == (marker.start ? kBlockNone : marker.block);
+        if (!allowed) {
+            return StopWithStatus(kReaderMisplacedMarker);
+        }
+        blockState_ = marker.start ? marker.block : kBlockNone;
+        return kind;
+    }
+    return StopWithStatus(kReaderMisplacedMarker);
+}
+
+int DataFileReader::AcceptRecord(std::string_view line) {
+    formatter_.Split(line, instrument_, blockState_);
+    if (blockState_ == kBlockDiagnostics) {
+        ++diagnosticsCount_;
+    } else if (blockState_ == kBlockWid7Data) {
+        ++zavRecordCount_;
+    } else {
+        ++recordCount_;
+    }
+    return kKindRecord;
+}
+
+int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
+    bool accepted =
+        kind == kKindWid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
+    for (const ColumnAcceptance& row : kColumnAcceptance) {
+        if (row.kind == kind && InstrumentIn(instrument_, row.instruments)) {
+            accepted = true;
+        }
+    }
+    if (!accepted) {
+        return StopWithStatus(kReaderWrongColumns);
+    }
+    if (kind != kKindDiagnosticsColumns) {
+        formatter_.Split(line.substr(1), instrument_, blockState_);
+    }
+    return kind;
+}
+
+int DataFileReader::NextLine() {
+    const std::string_view line = ReadLine();
+    if (lineTooLong_) {
+        classifier_.KeepRawLine(line.substr(0, kQuotedPrefix));
+        status_ = kReaderLineError;
+        lastKind_ = kKindMalformed;
+        return kPassStopped;
+    }
+    if (line.empty()) {
+        return atEnd_ ? kEmptyLastLine : kPassStopped;
+    }
+    const int kind = classifier_.Classify(line);
+    switch (kind) {
+        case kKindRawDataHeader:
+            return StopWithStatus(kReaderRawData);
+        case kKindLoggedHeader:
+        case kKindTransferHeader:
+            return AcceptHeader(kind);
+        // The program's own log files carry instrument and comment lines;
+        // they are read like the version line and not exported.
+        case kKindSoftwareVersion:
+        case kKindInstrument:
+        case kKindComment:
+        case kKindContinuesIn:
+        case kKindContinuedFrom:
+        case kKindTransferStopped:
+            return kind;
+        case kKindDiagnosticsStart:
+        case kKindDiagnosticsEnd:
+        case kKindWid7DataStart:
+        case kKindWid7DataEnd:
+            return AcceptMarker(kind);
+        case kKindRecord:
+            return AcceptRecord(line);
+        case kKindMalformed:
+        case kKindUnknownComment:
+            return StopWithStatus(kReaderLineError);
+        default:
+            break;
+    }
+    if (IsColumnHeaderKind(kind)) {
+        return AcceptColumnHeader(kind, line);
+    }
+    return kPassStopped;  // trailers other than "Transfer Stopped" end the pass
+}
+
+void DataFileReader::Report(ProgressTarget* progress, const char* format, int first, int second) {
+    if (progress == nullptr) {
+        return;
+    }
+    char text[96];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int length = std::snprintf(text, sizeof text, format, first, second);
+#pragma GCC diagnostic pop
+    if (length < 0) {
+        return;
+    }
+    progress->ShowProgress(
+        std::string_view(text, std::min(static_cast<size_t>(length), sizeof text - 1)),
+        bufferOffset_ + bufferPosition_, fileSize_);
+}
+
+int DataFileReader::Prescan(ProgressTarget* progress) {
+    Reset();
+    prescanOk_ = false;
+    if (!Rewind()) {
+        return 0;
+    }
+    for (;;) {
+        const int before = lineNumber_;
+        const int kind = NextLine();
+        if (lineNumber_ != before && lineNumber_ % 10 == 0) {
+            Report(progress, "Processing Line %d", lineNumber_, 0);
+        }
+        if (kind == kPassStopped || atEnd_) {
+            break;
+        }
+    }
+    prescanOk_ = atEnd_;
+    return prescanOk_ ? 1 : 0;
+}
+
+std::string DataFileReader::Summary() const {
+    if (status_ != kReaderOk) {
+        return FormatText("Errors processing file\r\nLine %d, Error = %d\r\nLine = '%s'",
+                          lineNumber_, status_, classifier_.RawLine().c_str());
+    }
+    std::string text = FormatText("%s [%s]\r\n%d Records", InstrumentName(instrument_).c_str(),
+                                  LoggingTypeName(loggingType_).c_str(), recordCount_);
+    if (diagnosticsCount_ != 0) {
+        text += FormatText("\r\n%d Diagnostics", diagnosticsCount_);
+    }
+    if (zavRecordCount_ != 0) {
+        text += FormatText("\r\n%d WID-7 Records", zavRecordCount_);
+    }
+    return text;
+}
+
+std::string DataFileReader::InstrumentName(int index) {
+    if (index >= 0 && index < kInstrumentCount) {
+        return kReaderInstrumentNames[static_cast<size_t>(index)];
+    }
+    return FormatText("UNKNOWN Instrument [%d]", index);
+}
+
+std::string DataFileReader::LoggingTypeName(int type) {
+    if (type == kKindLoggedHeader) {
+        return "Logged Data";
+    }
+    if (type == kKindTransferHeader) {
+        return "Data Dump";
+    }
+    return FormatText("Unknown Logging Type [%d]", type);
+}
+
+std::optional<int> DataFileReader::FileCreationYear() const {
+    if (fd_ < 0) {
+        return std::nullopt;
+    }
+    struct statx info {};
+    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info) != 0) {
+        return std::nullopt;
+    }
+    const time_t seconds = (info.stx_mask & STATX_BTIME) != 0
+                               ? static_cast<time_t>(info.stx_btime.tv_sec)
+                               : static_cast<time_t>(info.stx_mtime.tv_sec);
+    struct tm local {};
+    if (::localtime_r(&seconds, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return local.tm_year + 1900;
+}
+
+bool DataFileReader::IsSource(const std::string& path) const {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+}  // namespace harvold

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "connection/instrument_catalogue.h"
+#include "export/export_formatter.h"
+#include "export/line_classifier.h"
+
+// Reads a data file back: line by line, every line classified and checked
+// against the instrument header, block markers and column headers. A checking
+// pass (Prescan) comes first; the export pass reads the file again and writes
+// the .tab file.
+
+namespace harvold {
+
+// Reader statuses, shown as "Error = %d".
+inline constexpr int kReaderLineError = 0;
+inline constexpr int kReaderNoHeader = 10;
+inline constexpr int kReaderOk = 100;
+inline constexpr int kReaderRawData = 1000;
+inline constexpr int kReaderUnknownInstrument = 1001;
+inline constexpr int kReaderWrongLoggingType = 1002;
+inline constexpr int kReaderWrongColumns = 1003;
+inline constexpr int kReaderMisplacedMarker = 1005;
+
+// NextLine results beside the line kinds.
+inline constexpr int kEmptyLastLine = -2011;
+inline constexpr int kPassStopped = -2012;
+
+inline constexpr int kNotSet = -100;
+inline constexpr int kUnknownInstrument = -10;
+
+// Longer lines are not kept whole: they are error lines.
+inline constexpr size_t kMaxLineLength = 1024 * 1024;
+
+// Where the passes report progress: the dialog's text area, or a progress bar.
+class ProgressTarget {
+  public:
+    virtual ~ProgressTarget() = default;
+    // `text` is valid during the call only. `position` is the number of bytes
+    // of the source read so far, `size` its size when it was opened.
+    virtual void ShowProgress(std::string_view text, std::uint64_t position,
+                              std::uint64_t size) = 0;
+};
+
+class DataFileReader {
+  public:
+    DataFileReader();
+    DataFileReader(const DataFileReader&) = delete;
+    DataFileReader& operator=(const DataFileReader&) = delete;
+    ~DataFileReader();
+
+    // 1 when the file is open for reading (and shared-locked, so the export
+    // cannot write over it); 0 when it cannot be opened.
+    int Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The next line without its CR LF, cut at its first NUL. Valid until the
+    // next read. Empty at the end of the file or on a read error.
+    std::string_view ReadLine();
+    int NextLine();
+    int Prescan(ProgressTarget* progress);
+    std::string Summary() const;
+    bool Rewind();
+
+    // The export pass; 1 when every line went out. Only after a successful
+    // Prescan. Closes the source.
+    int Export(const std::string& outputPath, ProgressTarget* progress,
+               const ExportOptions& options, const Clock& clock);
+
+    static std::string InstrumentName(int index);
+    static std::string LoggingTypeName(int type);
+
+    int Status() const { return status_; }
+    int LastKind() const { return lastKind_; }
+    int Instrument() const { return instrument_; }
+    int LoggingType() const { return loggingType_; }
+    int BlockState() const { return blockState_; }
+    int LineNumber() const { return lineNumber_; }
+    std::uint64_t LineStart() const { return lineStart_; }
+    bool AtEnd() const { return atEnd_; }
+    bool PrescanOk() const { return prescanOk_; }
+    int RecordCount() const { return recordCount_; }
+    int DiagnosticsCount() const { return diagnosticsCount_; }
+    int ZavRecordCount() const { return zavRecordCount_; }
+    // errno of the last failed read, 0 when none.
+    int ReadErrorNumber() const { return readErrorNumber_; }
+    // Why the last Open failed: errno, EISDIR or EINVAL for what is not a
+    // regular file, EBUSY when another open holds the file exclusively.
+    int OpenErrorNumber() const { return openErrorNumber_; }
+    const LineClassifier& Classifier() const { return classifier_; }
+    const ExportRecordFormatter& Formatter() const { return formatter_; }
+
+    // Counts of the last export pass, and the writer's status and errno.
+    int Exported() const { return exported_; }
+    int ExportTotal() const { return exportTotal_; }
+    int WriterStatus() const { return writerStatus_; }
+    int WriterErrorNumber() const { return writerErrorNumber_; }
+
+    // Local year of the source's creation time (its modification time where
+    // the file system keeps no birth time).
+    std::optional<int> FileCreationYear() const;
+
+  private:
+    void Reset();
+    bool Refill(size_t& scan);
+    void SpillLine(size_t end);
+    int StopWithStatus(int status);
+    int AcceptHeader(int kind);
+    int AcceptMarker(int kind);
+    int AcceptRecord(std::string_view line);
+    int AcceptColumnHeader(int kind, std::string_view line);
+    void Report(ProgressTarget* progress, const char* format, int first, int second);
+    bool IsSource(const std::string& path) const;
+
+    int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    std::uint64_t fileSize_ = 0;
+
+    std::vector<char> buffer_;
+    std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
+    size_t bufferLength_ = 0;
+    size_t bufferPosition_ = 0;  // start of the next line
+    std::string longLine_;       // the part of a line longer than the buffer
+    std::uint64_t longLineBytes_ = 0;
+    bool lineTooLong_ = false;
+    int readErrorNumber_ = 0;
+    int openErrorNumber_ = 0;
+
+    int lineNumber_ = 0;
+    int blockState_ = kBlockNone;
+    int loggingType_ = kNotSet;
+    bool atEnd_ = false;
+    std::uint64_t lineStart_ = 0;
+    LineClassifier classifier_;
+    ExportRecordFormatter formatter_;
+    int lastKind_ = kNotSet;
+    int status_ = kReaderNoHeader;
+    int instrument_ = kNotSet;
+    bool prescanOk_ = false;
+    int recordCount_ = 0;
+    int diagnosticsCount_ = 0;
+    int zavRecordCount_ = 0;
+
+    int exported_ = 0;
+    int exportTotal_ = 0;
+    int writerStatus_ = 0;
+    int writerErrorNumber_ = 0;
+};
+
+}  // namespace harvold

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/clock.h"
+#include "export/data_file_reader.h"
+#include "export/export_formatter.h"
+#include "settings/export_settings.h"
+
+// The rules of the "Export Data Files" dialog without any toolkit: what its
+// lists hold, what is selected, checked and enabled, how each change alters
+// the settings, and the File > Open run. The dialog window only presents the
+// view and forwards the user's actions.
+
+namespace harvold {
+
+inline constexpr const char* kOpenDataFileTitle = "Open Transfer Data File...";
+inline constexpr const char* kOpenDataFileFilter = "Data Files (*.dat)";
+inline constexpr const char* kOpenDataFilePattern = "*.dat";
+inline constexpr const char* kOpenDataFileExtension = "dat";
+
+enum class MessageIcon { None, Warning };
+
+// What the dialog needs from the window around it.
+class ExportDialogHost {
+  public:
+    virtual ~ExportDialogHost() = default;
+    virtual void ShowMessage(const std::string& text, MessageIcon icon) = 0;
+    virtual bool AskYesNo(const std::string& question) = 0;
+    // The open-file dialog; nullopt when cancelled.
+    virtual std::optional<std::string> ChooseDataFile() = 0;
+    // The progress text changed; show it at once (the passes run on the caller's thread).
+    virtual void ShowProgressText(std::string_view text) = 0;
+    // Lists, selections or enabling changed; present View() again.
+    virtual void Refresh() = 0;
+};
+
+struct DropDownList {
+    std::vector<std::string> items;
+    int selection = -1;  // -1: nothing selected
+    bool enabled = true;
+};
+
+struct ExportDialogView {
+    DropDownList dateTimeFormat;  // item values in dateTimeValues
+    std::vector<int> dateTimeValues;
+    bool exportDateTime = true;
+    DropDownList yearBasedOn;
+    bool changeFileFormat = false;
+    DropDownList decimalSeparator;
+    DropDownList fieldSeparator;
+    bool dropFieldsGH = true;
+    std::string progressText;
+};
+
+class ExportDialogModel : private ProgressTarget {
+  public:
+    ExportDialogModel(ExportDialogHost& host, const Clock& clock, int instrument,
+                      std::string iniPath);
+
+    // The checks before the dialog opens: 0 when it may open; otherwise the
+    // warning has been shown and 2 is the result.
+    static int CheckBeforeOpening(int instrument, const std::string& iniPath,
+                                  ExportDialogHost& host);
+
+    // False when the settings file is invalid: the dialog ends with result 2.
+    bool OnInitDialog();
+    // Saves the settings when they changed; returns the dialog's result.
+    int OnClose();
+    void OnFileOpen();
+    void OnDateTimeFormatChanged(int index);
+    void OnExportDateTimeClicked(bool checked);
+    void OnYearBasedOnChanged(int position);
+    void OnChangeFileFormatClicked(bool checked);
+    void OnDecimalSeparatorChanged(int position);
+    void OnFieldSeparatorChanged(int position);
+    void OnDropFieldsClicked(bool checked);
+
+    const ExportDialogView& View() const { return view_; }
+    const ExportSettings& Settings() const { return settings_; }
+    const std::string& SourcePath() const { return sourcePath_; }
+    int Instrument() const { return instrument_; }
+
+  private:
+    void ShowProgress(std::string_view text, std::uint64_t position, std::uint64_t size) override;
+    void SetProgressText(std::string_view text);
+    void FillDateTimeList();
+    void ApplyDateTimeRule();
+    void ApplySeparatorRule();
+
+    ExportDialogHost& host_;
+    const Clock& clock_;
+    int instrument_;
+    ExportSettings settings_;
+    std::string sourcePath_;
+    DataFileReader reader_;
+    ExportDialogView view_;
+};
+
+}  // namespace harvold

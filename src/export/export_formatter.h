@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "connection/instrument_catalogue.h"
+
+// Rewrites record and column header lines of a data file for spreadsheets: one
+// date/time column, optional year, optional drop of fields G and H, and other
+// separators.
+
+namespace harvold {
+
+struct ExportSettings;
+
+inline constexpr int kDateTimeDdmm = 1;
+inline constexpr int kDateTimeMmdd = 2;
+inline constexpr int kDateTimeDefault = 4;
+inline constexpr int kDateTimeNotExported = 8;
+
+inline constexpr int kSeedYearPc = 0;
+inline constexpr int kSeedYearFile = 1;
+inline constexpr int kSeedYearNone = 2;
+
+inline constexpr int kDropFieldsGH = 2;
+
+inline constexpr int kFormatterReset = 10;
+inline constexpr int kFormatterOk = 100;
+inline constexpr int kFormatterBadFieldCount = 1007;
+
+// Reader block states; the formatter picks the WID-7 layout inside a WID7Data block.
+inline constexpr int kBlockNone = 0;
+inline constexpr int kBlockDiagnostics = 1001;
+inline constexpr int kBlockWid7Data = 1002;
+
+struct ExportOptions {
+    int dateTimeFlags = kDateTimeDdmm;
+    int seedYear = kSeedYearFile;
+    char fieldSepChar = '\t';
+    char decimalChar = '.';
+    int dropFlags = kDropFieldsGH;
+    int modifyFormat = 0;
+
+    static ExportOptions From(const ExportSettings& settings);
+};
+
+class ExportRecordFormatter {
+  public:
+    // Cuts the line at every tab and checks the field count for the layout of
+    // the instrument; returns the number of fields.
+    int Split(std::string_view line, InstrumentType instrument, int blockState);
+
+    // Builds the output line of the line last split into `out` (emptied
+    // first). False, with `out` empty, when the layout does not format this
+    // kind or this line.
+    bool Format(int kind, const ExportOptions& options, std::string& out);
+
+    // Sets the year written with dates; month counting starts over.
+    void SetYearSeed(int year);
+
+    int State() const { return state_; }
+    int Layout() const { return layout_; }
+    int Year() const { return year_; }
+    size_t FieldCount() const { return fields_.size(); }
+    std::string_view Field(size_t index) const {
+        return index < fields_.size() ? fields_[index] : std::string_view();
+    }
+
+  private:
+    bool LineFormatted(int kind) const;
+    void AppendDateTime(const ExportOptions& options, std::string& out);
+    void AppendYear(const ExportOptions& options, std::string& out);
+
+    std::string line_;
+    std::vector<std::string_view> fields_;
+    int state_ = kFormatterReset;
+    int layout_ = -100;
+    int lastMonth_ = 0;
+    int year_ = 2005;
+};
+
+// The .tab name for a source: its final ".dat" replaced. A path without
+// ".dat" maps to itself (and so is refused as output); a path with ".dat"
+// elsewhere than at its end maps to an empty path.
+std::string OutputPathFor(const std::string& sourcePath);
+
+}  // namespace harvold

@@ -1,0 +1,190 @@
+#include "export/line_classifier.h"
+
+#include <array>
+
+namespace harvold {
+
+namespace {
+
+struct ColumnHeader {
+    int kind;
+    std::string_view text;  // leading ';' included, CR LF removed
+};
+
+// Searched in this order; the first text that begins with the whole line wins,
+// so a second text equal to the first of its instrument is never the one found.
+constexpr std::array<ColumnHeader, 12> kColumnHeaders{{
+    {kKindKolva3Columns,
+     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
+     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLTCal\tLeaf Temp\tPN\tCi"},
+    {kKindMab6Columns,
+     ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
+     "2\tInput 3\tInput 4\tInput 5\tATMP\tECode"},
+    {kKindWid7Columns,
+     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
+     "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type"},
+    {kKindVoqColumns,
+     ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
+     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int"},
+    {kKindDyk2Columns,
+     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap\tRHT\tPAR\tmbIn\tTemp\tmbOut\tFlow\tGs\t"
+     "Input G\tInput H\tATMP\tProbe Type"},
+    {kKindMab6LogColumns,
+     ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
+     "2\tInput 3\tInput 4\tInput 5\tATMP\tECode"},
+    {kKindWid7LogColumns,
+     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
+     "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type"},
+    {kKindVoqLogColumns,
+     ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
+     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\tATMP"},
+    {kKindDyk2LogColumns,
+     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap\tRHT\tPAR\tmbIn\tTemp\tmbOut\tFlow\tGs\t"
+     "Input G\tInput H\tATMP\tProbe Type"},
+    {kKindLun3Columns,
+     ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput A\tInput "
+     "B\tInput C\tInput D\tInput E\tATMP"},
+    {kKindSecondsColumns,
+     ";Day\tMonth\tHour\tMinute\tSecond\tZero\tCO2M\tCO2LIN\tCO2AV\tMB\tAnT\tInput A\tInput "
+     "B\tInput C\tInput D\tInput E\tATMP"},
+    {kKindDiagnosticsColumns,
+     ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP"},
+}};
+
+// Lines with these prefixes are free text (paths, comments, versions) and are
+// tested before the header rules, so a " Data" inside them means nothing.
+struct PrefixKind {
+    std::string_view prefix;
+    int kind;
+};
+constexpr std::array<PrefixKind, 5> kTextLinePrefixes{{
+    {";SoftwareVersion=", kKindSoftwareVersion},
+    {";Instrument=", kKindInstrument},
+    {";Comment=", kKindComment},
+    {";RecordingContinuesIn=", kKindContinuesIn},
+    {";RecordingContinuedFrom=", kKindContinuedFrom},
+}};
+
+// Trailers of the form prefix + text + terminator, the terminator's first
+// occurrence ending the line.
+struct TrailerRule {
+    std::string_view prefix;
+    std::string_view terminator;
+    int kind;
+};
+constexpr std::array<TrailerRule, 5> kTrailerRules{{
+    {";Received ", " record(s)", kKindReceived},
+    {";Transfer Stopped after ", " record(s)", kKindTransferStopped},
+    {";Transfer stopped after ", " record(s)", kKindTransferStopped},
+    {";Logging Stopped after ", " record(s)", kKindLoggingStoppedAfter},
+    {";Logging Stopped [", "]", kKindLoggingStoppedError},
+}};
+
+struct MarkerRule {
+    std::string_view prefix;
+    int startKind;
+    int endKind;
+};
+constexpr std::array<MarkerRule, 2> kMarkerRules{{
+    {";Diagnostics=", kKindDiagnosticsStart, kKindDiagnosticsEnd},
+    {";WID7Data=", kKindWid7DataStart, kKindWid7DataEnd},
+}};
+
+// True when the first occurrence of `needle` in `text` ends it.
+bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
+    const size_t at = text.find(needle);
+    return at != std::string_view::npos && at + needle.size() == text.size();
+}
+
+}  // namespace
+
+bool IsColumnHeaderKind(int kind) {
+    for (const ColumnHeader& header : kColumnHeaders) {
+        if (header.kind == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int LineClassifier::Classify(std::string_view line) {
+    raw_.assign(line);
+    value_ = std::string_view();
+    const int kind = ClassifyCommentLine(raw_);
+    previousKind_ = kind_;
+    kind_ = kind;
+    return kind;
+}
+
+int LineClassifier::ClassifyCommentLine(std::string_view line) {
+    if (line.empty()) {
+        return kKindMalformed;
+    }
+    const size_t semicolon = line.find(';');
+    if (semicolon == std::string_view::npos) {
+        return kKindRecord;
+    }
+    if (semicolon != 0) {
+        return kKindMalformed;
+    }
+    for (const PrefixKind& entry : kTextLinePrefixes) {
+        if (line.starts_with(entry.prefix)) {
+            return entry.kind;
+        }
+    }
+    if (line.find("Raw Data") != std::string_view::npos) {
+        return FirstOccurrenceEnds(line, "Raw Data") ? kKindRawDataHeader : kKindMalformed;
+    }
+    constexpr std::string_view kLoggedPrefix = ";Logged ";
+    constexpr std::string_view kData = " Data";
+    if (line.starts_with(kLoggedPrefix)) {
+        const std::string_view rest = line.substr(kLoggedPrefix.size());
+        if (!FirstOccurrenceEnds(rest, kData)) {
+            return kKindMalformed;
+        }
+        value_ = rest.substr(0, rest.size() - kData.size());
+        return kKindLoggedHeader;
+    }
+    constexpr std::string_view kLoggedData = " Logged Data";
+    if (line.find(kLoggedData, 1) != std::string_view::npos) {
+        if (!FirstOccurrenceEnds(line.substr(1), kLoggedData)) {
+            return kKindMalformed;
+        }
+        value_ = line.substr(1, line.size() - 1 - kLoggedData.size());
+        return kKindLoggedHeader;
+    }
+    if (line.find(kData) != std::string_view::npos) {
+        if (!FirstOccurrenceEnds(line, kData)) {
+            return kKindMalformed;
+        }
+        value_ = line.substr(1, line.size() - 1 - kData.size());
+        return kKindTransferHeader;
+    }
+    for (const MarkerRule& rule : kMarkerRules) {
+        if (line.starts_with(rule.prefix)) {
+            const std::string_view rest = line.substr(rule.prefix.size());
+            if (rest == "Start") {
+                return rule.startKind;
+            }
+            return rest == "End" ? rule.endKind : kKindMalformed;
+        }
+    }
+    for (const TrailerRule& rule : kTrailerRules) {
+        if (line.starts_with(rule.prefix)) {
+            return FirstOccurrenceEnds(line.substr(rule.prefix.size()), rule.terminator)
+                       ? rule.kind
+                       : kKindMalformed;
+        }
+    }
+    if (line == ";Logging Stopped") {
+        return kKindLoggingStopped;
+    }
+    for (const ColumnHeader& header : kColumnHeaders) {
+        if (header.text.starts_with(line)) {
+            return header.kind;
+        }
+    }
+    return kKindUnknownComment;
+}
+
+}  // namespace harvold

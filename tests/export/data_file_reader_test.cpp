@@ -1,0 +1,289 @@
+#include "export/data_file_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "export_test_util.h"
+
+namespace harvold {
+namespace {
+
+using test::Lines;
+using test::TempDir;
+using test::WriteFile;
+
+struct ReferenceLine {
+    std::string text;
+    bool atEnd;
+    std::uint64_t start;
+};
+
+// The line rules read one byte at a time: CR LF ends a line, a CR takes the
+// byte after it into the line whatever it is, the end of the file ends the
+// last line, text stops at its first NUL.
+std::vector<ReferenceLine> ReferenceLines(const std::string& file) {
+    std::vector<ReferenceLine> lines;
+    size_t pos = 0;
+    for (;;) {
+        const size_t start = pos;
+        bool crLf = false;
+        bool atEnd = false;
+        for (;;) {
+            if (pos >= file.size()) {
+                atEnd = true;
+                break;
+            }
+            if (file[pos++] != '\r') {
+                continue;
+            }
+            if (pos >= file.size()) {
+                atEnd = true;
+                break;
+            }
+            if (file[pos++] == '\n') {
+                crLf = true;
+                atEnd = pos == file.size();
+                break;
+            }
+        }
+        if (pos == start) {
+            return lines;
+        }
+        std::string text = file.substr(start, pos - start - (crLf ? 2 : 0));
+        text = text.substr(0, text.find('\0'));
+        lines.push_back({text, atEnd, start});
+        if (atEnd) {
+            return lines;
+        }
+    }
+}
+
+void ExpectSameLines(const std::string& content) {
+    TempDir dir;
+    const std::string path = dir.File("lines.dat");
+    WriteFile(path, content);
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    const std::vector<ReferenceLine> expected = ReferenceLines(content);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::string text(reader.ReadLine());
+        ASSERT_EQ(text, expected[i].text) << "line " << i + 1;
+        ASSERT_EQ(reader.AtEnd(), expected[i].atEnd) << "line " << i + 1;
+        ASSERT_EQ(reader.LineStart(), expected[i].start) << "line " << i + 1;
+        ASSERT_EQ(reader.LineNumber(), static_cast<int>(i + 1));
+    }
+    EXPECT_TRUE(reader.ReadLine().empty());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.LineNumber(), static_cast<int>(expected.size()));
+}
+
+TEST(DataFileReaderTest, LineRulesOnSmallCases) {
+    const char* const cases[] = {
+        "",
+        "a",
+        "a\r\n",
+        "a\r\nb",
+        "a\r\nb\r\n",
+        "a\rb\r\n",       // a lone CR belongs to the line
+        "a\r\r\nb\r\n",   // the CR after a CR is taken with it; the LF then is plain text
+        "a\r",            // a CR at the end of the file
+        "a\nb\r\n",       // a lone LF is plain text
+        "\r\n\r\n",       // empty lines
+        "x\0y\r\nz\r\n",  // text stops at the first NUL
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        ExpectSameLines(text);
+    }
+    ExpectSameLines(std::string("x\0y\r\nz", 7));
+}
+
+TEST(DataFileReaderTest, BufferedReadingMatchesByteRulesOnRandomFiles) {
+    std::mt19937 random(20261212);
+    const char alphabet[] = {'a', '\t', ';', '\r', '\n', '\0', 'Z'};
+    for (int round = 0; round < 4; ++round) {
+        std::string content;
+        // Long lines cross and outgrow the read buffer; short ones pile up
+        // so CR and LF land on every buffer boundary.
+        while (content.size() < 1'500'000) {
+            const bool longLine = random() % 50 == 0;
+            const size_t length = longLine ? 200'000 + random() % 400'000 : random() % 90;
+            for (size_t i = 0; i < length; ++i) {
+                content += random() % 8 == 0 ? alphabet[random() % sizeof alphabet] : 'b';
+            }
+            content += "\r\n";
+        }
+        if (round % 2 == 1) {
+            content.pop_back();  // ends in a lone CR
+        }
+        ExpectSameLines(content);
+    }
+}
+
+TEST(DataFileReaderTest, OverLongLineIsAnErrorLineAndReadingGoesOn) {
+    TempDir dir;
+    const std::string path = dir.File("long.dat");
+    const std::string huge(3 * kMaxLineLength, 'x');
+    WriteFile(path, huge + "\r\nafter\r\n");
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    EXPECT_EQ(reader.NextLine(), kPassStopped);
+    EXPECT_EQ(reader.Status(), kReaderLineError);
+    EXPECT_EQ(reader.Classifier().RawLine(), std::string(256, 'x'));
+    EXPECT_EQ(reader.ReadLine(), "after");
+    EXPECT_EQ(reader.LineStart(), huge.size() + 2);
+    EXPECT_TRUE(reader.AtEnd());
+}
+
+struct PassCase {
+    const char* name;
+    std::string content;
+    int prescan;
+    std::string summary;
+};
+
+TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
+    const std::string& cols = test::kWid7Columns;
+    const std::string& rec = test::kWid7Record;
+    std::vector<std::string> twelve = {";WID-7 Data", ";SoftwareVersion=1.05", cols};
+    for (int i = 0; i < 12; ++i) {
+        twelve.push_back(rec);
+    }
+    twelve.push_back(";Received 12 record(s)");
+    std::string twelveText;
+    for (const std::string& line : twelve) {
+        twelveText += line + "\r\n";
+    }
+    const auto error = [](int line, int status, const std::string& text) {
+        return "Errors processing file\r\nLine " + std::to_string(line) +
+               ", Error = " + std::to_string(status) + "\r\nLine = '" + text + "'";
+    };
+    const PassCase cases[] = {
+        {"wid7 transfer", twelveText, 1, "WID-7 [Data Dump]\r\n12 Records"},
+        {"header only", Lines({";Logged WID-7 Data", ";SoftwareVersion=1.05", cols}), 1,
+         "WID-7 [Logged Data]\r\n0 Records"},
+        {"empty file", "", 1, error(0, 10, "")},
+        {"records without header", Lines({rec, rec}), 1, error(2, 10, rec)},
+        {"kolva3 logged", Lines({";Logged KOLVA-3 Data", rec}), 0,
+         error(1, 1002, ";Logged KOLVA-3 Data")},
+        {"lun3 transfer", Lines({";LUN-3 Data", rec}), 0, error(1, 1002, ";LUN-3 Data")},
+        {"unknown instrument", Lines({";UFO-1 Data", rec}), 0, error(1, 1001, ";UFO-1 Data")},
+        {"raw data", Lines({";WID-7 Raw Data", rec}), 0, error(1, 1000, ";WID-7 Raw Data")},
+        {"columns of another model", Lines({";VOQ Data", cols, rec}), 0, error(2, 1003, cols)},
+        {"columns before header", Lines({cols, ";WID-7 Data"}), 0, error(1, 1003, cols)},
+        {"diagnostics end alone", Lines({";WID-7 Data", ";Diagnostics=End", rec}), 0,
+         error(2, 1005, ";Diagnostics=End")},
+        {"wid7 block in wid7", Lines({";WID-7 Data", ";WID7Data=Start", rec}), 0,
+         error(2, 1005, ";WID7Data=Start")},
+        {"diagnostics in voq", Lines({";VOQ Data", ";Diagnostics=Start", rec}), 0,
+         error(2, 1005, ";Diagnostics=Start")},
+        {"nested blocks", Lines({";DYK-2 Data", ";WID7Data=Start", ";Diagnostics=Start", rec}), 0,
+         error(3, 1005, ";Diagnostics=Start")},
+        {"wid7 columns outside block", Lines({";DYK-2 Data", cols, rec}), 0, error(2, 1003, cols)},
+        {"semicolon in record", Lines({";WID-7 Data", "1\t2;3", rec}), 0, error(2, 0, "1\t2;3")},
+        {"unknown comment line", Lines({";WID-7 Data", ";note", rec}), 0, error(2, 0, ";note")},
+        {"error on the last line", Lines({";WID-7 Data", rec, ";note"}), 1, error(3, 0, ";note")},
+        {"trailer before the end", Lines({";WID-7 Data", rec, ";Received 1 record(s)", rec}), 0,
+         "WID-7 [Data Dump]\r\n1 Records"},
+        {"empty line before the end", Lines({";WID-7 Data", rec, "", rec}), 0,
+         "WID-7 [Data Dump]\r\n1 Records"},
+        {"empty line at the end", Lines({";WID-7 Data", rec, ""}), 1,
+         "WID-7 [Data Dump]\r\n1 Records"},
+        {"no line end at the end", ";WID-7 Data\r\n" + rec, 1, "WID-7 [Data Dump]\r\n1 Records"},
+        {"lone CR in a header", Lines({";WID-7 Data\rx", rec}), 0, error(1, 0, ";WID-7 Data\rx")},
+        {"own log with instrument and comments",
+         Lines({";Logged WID-7 Data", ";Instrument=WID7\t1234\t5.01", cols,
+                ";Comment=01/02/2026 10:00:00\tthe Raw Data of plot 3", rec,
+                ";Logging Stopped after 1 record(s)"}),
+         1, "WID-7 [Logged Data]\r\n1 Records"},
+        {"transfer stopped goes on",
+         Lines({";WID-7 Data", ";Transfer Stopped after 0 record(s)", rec}), 1,
+         "WID-7 [Data Dump]\r\n1 Records"},
+        {"dyk2 with a wid7 block",
+         Lines({";DYK-2 Data", ";WID7Data=Start", cols, rec, rec, ";WID7Data=End", rec,
+                ";Received 3 record(s)"}),
+         1, "DYK-2 [Data Dump]\r\n1 Records\r\n2 WID-7 Records"},
+        {"mab6 diagnostics",
+         Lines({";Logged MAB-6 Data", ";Diagnostics=Start",
+                ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP", "1\t2",
+                ";Diagnostics=End", rec, ";Logging Stopped"}),
+         1, "MAB-6 [Logged Data]\r\n1 Records\r\n1 Diagnostics"},
+        {"binary",
+         std::string("\x7f"
+                     "ELF\x02\x01\0\0;\xff\r\n",
+                     12),
+         1,
+         error(1, 10,
+               "\x7f"
+               "ELF\x02\x01")},
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("pass.dat");
+        WriteFile(path, c.content);
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(path), 1);
+        EXPECT_EQ(reader.Prescan(nullptr), c.prescan);
+        EXPECT_EQ(reader.PrescanOk(), c.prescan == 1);
+        EXPECT_EQ(reader.Summary(), c.summary);
+    }
+}
+
+TEST(DataFileReaderTest, ProgressEveryTenthLine) {
+    TempDir dir;
+    const std::string path = dir.File("progress.dat");
+    std::string content = ";WID-7 Data\r\n";
+    for (int i = 0; i < 24; ++i) {
+        content += test::kWid7Record + "\r\n";
+    }
+    WriteFile(path, content);
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    test::ProgressRecorder progress;
+    EXPECT_EQ(reader.Prescan(&progress), 1);
+    EXPECT_EQ(progress.texts,
+              (std::vector<std::string>{"Processing Line 10", "Processing Line 20"}));
+}
+
+TEST(DataFileReaderTest, OpenRefusesWhatCannotBeRead) {
+    TempDir dir;
+    DataFileReader reader;
+    EXPECT_EQ(reader.Open(dir.File("missing.dat")), 0);
+    EXPECT_EQ(reader.OpenErrorNumber(), ENOENT);
+    EXPECT_EQ(reader.Open(dir.Path()), 0);
+    EXPECT_EQ(reader.OpenErrorNumber(), EISDIR);
+    if (::geteuid() != 0) {
+        const std::string locked = dir.File("locked.dat");
+        WriteFile(locked, ";WID-7 Data\r\n");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_EQ(reader.Open(locked), 0);
+    }
+    // A file another export is writing is not opened.
+    const std::string busy = dir.File("busy.dat");
+    WriteFile(busy, ";WID-7 Data\r\n");
+    const int writer = ::open(busy.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    EXPECT_EQ(reader.Open(busy), 0);
+    EXPECT_EQ(reader.OpenErrorNumber(), EBUSY);
+    ::close(writer);
+    EXPECT_EQ(reader.Open(busy), 1);
+}
+
+TEST(DataFileReaderTest, Names) {
+    EXPECT_EQ(DataFileReader::InstrumentName(0), "KOLVA-3");
+    EXPECT_EQ(DataFileReader::InstrumentName(5), "DYK-2");
+    EXPECT_EQ(DataFileReader::InstrumentName(-10), "UNKNOWN Instrument [-10]");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(11), "Logged Data");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(12), "Data Dump");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(-100), "Unknown Logging Type [-100]");
+}
+
+}  // namespace
+}  // namespace harvold

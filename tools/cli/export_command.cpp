@@ -1,0 +1,293 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_command.h"
+#include "common/clock.h"
+#include "common/paths.h"
+#include "export/data_file_reader.h"
+#include "export/export_file_writer.h"
+#include "export/export_formatter.h"
+#include "export_progress_bar.h"
+#include "settings/export_settings.h"
+#include "settings/ini_file.h"
+
+namespace harvold::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: harvold-cli export [--date ddmm|mmdd|default|none] [--year pc|file|none]\n"
+    "                          [--fields tab|comma] [--decimal dot|comma] [--keep-gh]\n"
+    "                          [--settings INI] FILE...\n";
+
+constexpr const char* kHelp =
+    "Writes each FILE.dat as FILE.tab beside it; an existing output is overwritten.\n"
+    "Options not given come from the [EXPORT] section of the settings file.\n"
+    "  --date      date/time column layout, or none for no date/time column\n"
+    "  --year      year added to dates: from the PC clock, the file's time, or none\n"
+    "  --fields    field separator (switches \"Change File Format\" on)\n"
+    "  --decimal   decimal separator (switches \"Change File Format\" on)\n"
+    "  --keep-gh   keep fields G and H of WID-7 and DYK-2 records\n"
+    "  --settings  the settings file to take the other options from\n"
+    "Exit status: 0 when every file was exported whole, 1 otherwise, 2 usage error.\n";
+
+struct ExportArguments {
+    std::optional<int> dateLayout;  // kDateTime* value, or kDateTimeNotExported for none
+    std::optional<int> seedYear;
+    std::optional<int> fieldSeparator;
+    std::optional<int> decSep;
+    bool keepGH = false;
+    std::optional<std::string> settingsPath;
+    std::vector<std::string> files;
+};
+
+struct Choice {
+    const char* word;
+    int value;
+};
+
+std::optional<int> ChooseWord(const std::string& word, std::initializer_list<Choice> choices) {
+    for (const Choice& choice : choices) {
+        if (word == choice.word) {
+            return choice.value;
+        }
+    }
+    return std::nullopt;
+}
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "harvold-cli export: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
+
+// 0 when parsed, 2 on a usage error, -1 when help was printed.
+int ParseArguments(const std::vector<std::string>& args, ExportArguments& out) {
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            out.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s%s", kUsage, kHelp);
+            return -1;
+        }
+        if (arg == "--keep-gh") {
+            out.keepGH = true;
+            continue;
+        }
+        std::string value;
+        const size_t equals = arg.find('=');
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError("option '" + arg + "' needs a value");
+        }
+        std::optional<int> chosen;
+        if (arg == "--date") {
+            chosen = ChooseWord(value, {{"ddmm", kDateTimeDdmm},
+                                        {"mmdd", kDateTimeMmdd},
+                                        {"default", kDateTimeDefault},
+                                        {"none", kDateTimeNotExported}});
+            out.dateLayout = chosen;
+        } else if (arg == "--year") {
+            chosen = ChooseWord(
+                value, {{"pc", kSeedYearPc}, {"file", kSeedYearFile}, {"none", kSeedYearNone}});
+            out.seedYear = chosen;
+        } else if (arg == "--fields") {
+            chosen = ChooseWord(value, {{"tab", 0}, {"comma", 1}});
+            out.fieldSeparator = chosen;
+        } else if (arg == "--decimal") {
+            chosen = ChooseWord(value, {{"comma", 0}, {"dot", 1}});
+            out.decSep = chosen;
+        } else if (arg == "--settings") {
+            out.settingsPath = value;
+            continue;
+        } else {
+            return UsageError("unknown option '" + arg + "'");
+        }
+        if (!chosen) {
+            return UsageError("invalid value '" + value + "' for " + arg);
+        }
+    }
+    if (out.files.empty()) {
+        return UsageError("no file given");
+    }
+    return 0;
+}
+
+// The settings file the program itself uses: beside the executable, else in
+// the user's configuration directory. Empty when there is none.
+std::string DefaultSettingsPath() {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        const std::string beside = JoinPath(
+            DirectoryOf(std::string(self, static_cast<size_t>(length)), false), "Harvold.ini");
+        if (FileExists(beside, false)) {
+            return beside;
+        }
+    }
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        config = xdg;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        config = JoinPath(home, ".config");
+    }
+    if (!config.empty()) {
+        const std::string path = JoinPath(JoinPath(config, "harvold"), "Harvold.ini");
+        if (FileExists(path, false)) {
+            return path;
+        }
+    }
+    return std::string();
+}
+
+// The options: the settings file's [EXPORT] values (never written back from
+// here), overridden by the command line.
+std::optional<ExportSettings> SettingsFor(const ExportArguments& args) {
+    ExportSettings settings;
+    const std::string path = args.settingsPath ? *args.settingsPath : DefaultSettingsPath();
+    if (args.settingsPath && !FileExists(path, false)) {
+        std::fprintf(stderr, "harvold-cli export: settings file '%s' does not exist\n",
+                     path.c_str());
+        return std::nullopt;
+    }
+    if (!path.empty()) {
+        settings = ReadExportSettings(IniFile::Load(path));
+    }
+    if (args.dateLayout) {
+        settings.dateTimeFlags = *args.dateLayout == kDateTimeNotExported
+                                     ? (settings.dateTimeFlags | kDateTimeNotExported)
+                                     : *args.dateLayout;
+    }
+    if (args.seedYear) {
+        settings.seedYear = *args.seedYear;
+    }
+    if (args.fieldSeparator) {
+        settings.fieldSeparator = *args.fieldSeparator;
+        settings.modifyFormat = 1;
+    }
+    if (args.decSep) {
+        settings.decSep = *args.decSep;
+        settings.modifyFormat = 1;
+    }
+    if (args.keepGH) {
+        settings.dropFieldsGH = 0;
+    }
+    if (settings.fieldSeparator == 1 && settings.decSep == 0) {
+        settings.decSep = 1;
+        std::fprintf(stderr,
+                     "harvold-cli export: note: with comma fields the decimal separator is "
+                     "dot\n");
+    }
+    return settings;
+}
+
+void ReportWriterFailure(const std::string& source, const std::string& output,
+                         const DataFileReader& reader) {
+    const int status = reader.WriterStatus();
+    if (status == kWriterLineRefused) {
+        std::fprintf(stderr,
+                     "harvold-cli export: %s: line %d has %zu fields, which does not fit the %s "
+                     "layout; the export stops there\n",
+                     source.c_str(), reader.LineNumber(), reader.Formatter().FieldCount(),
+                     DataFileReader::InstrumentName(reader.Instrument()).c_str());
+    } else if (status == kWriterCannotOpen || status == kWriterFailed) {
+        std::fprintf(stderr, "harvold-cli export: %s: cannot write '%s': %s\n", source.c_str(),
+                     output.c_str(), std::strerror(reader.WriterErrorNumber()));
+    } else {
+        std::fprintf(stderr, "harvold-cli export: %s: the export stopped at line %d\n",
+                     source.c_str(), reader.LineNumber());
+    }
+}
+
+// True when the file was exported whole.
+bool ExportFile(const std::string& source, const ExportOptions& options, const Clock& clock) {
+    DataFileReader reader;
+    if (reader.Open(source) == 0) {
+        std::fprintf(stderr, "harvold-cli export: Unable to Open '%s': %s\n", source.c_str(),
+                     std::strerror(reader.OpenErrorNumber()));
+        return false;
+    }
+    {
+        ExportProgressBar bar(source, "Checking");
+        reader.Prescan(&bar);
+    }
+    if (!reader.PrescanOk()) {
+        std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
+                     WithNewlines(reader.Summary()).c_str());
+        return false;
+    }
+    if (reader.Status() != kReaderOk) {
+        std::fprintf(stderr, "harvold-cli export: %s: warning:\n%s\n", source.c_str(),
+                     WithNewlines(reader.Summary()).c_str());
+    }
+    const std::string output = OutputPathFor(source);
+    if (output.empty() || output == source) {
+        std::fprintf(stderr,
+                     "harvold-cli export: %s: not exported: only a name ending in '.dat' gets "
+                     "an output name\n",
+                     source.c_str());
+        return false;
+    }
+    int result = 0;
+    {
+        ExportProgressBar bar(source, "Exporting");
+        result = reader.Export(output, &bar, options, clock);
+    }
+    if (reader.WriterStatus() == kWriterCannotOpen) {
+        ReportWriterFailure(source, output, reader);
+        return false;
+    }
+    std::printf("%s: Exported %d of %d\n", source.c_str(), reader.Exported(), reader.ExportTotal());
+    std::fflush(stdout);
+    if (result != 1) {
+        ReportWriterFailure(source, output, reader);
+        return false;
+    }
+    return reader.Exported() == reader.ExportTotal();
+}
+
+int RunExport(const std::vector<std::string>& argv) {
+    ExportArguments args;
+    const int parsed = ParseArguments(argv, args);
+    if (parsed != 0) {
+        return parsed < 0 ? 0 : parsed;
+    }
+    const std::optional<ExportSettings> settings = SettingsFor(args);
+    if (!settings) {
+        return 2;
+    }
+    const ExportOptions options = ExportOptions::From(*settings);
+    const SystemClock clock;
+    bool allWhole = true;
+    for (const std::string& file : args.files) {
+        allWhole = ExportFile(file, options, clock) && allWhole;
+    }
+    return allWhole ? 0 : 1;
+}
+
+}  // namespace
+
+HARVOLD_CLI_COMMAND("export",
+                    "[--date ddmm|mmdd|default|none] [--year pc|file|none] [--fields tab|comma] "
+                    "[--decimal dot|comma] [--keep-gh] [--settings INI] FILE...  export data "
+                    "files as .tab files",
+                    &RunExport)
+
+}  // namespace harvold::cli
