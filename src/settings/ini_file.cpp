@@ -103,9 +103,9 @@ std::string DirectoryPart(const std::string& path) {
 // Creates an empty, uniquely named file beside `target`; the umask applies to it.
 int CreateTemporary(const std::string& target, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
+    const size_t slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     const std::string directory = DirectoryPart(target);
-    const std::string base =
-        target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = directory + "/." + base +
                    FormatText(".%ld.%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
