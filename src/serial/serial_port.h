@@ -63,8 +63,8 @@ class CSerialPort {
     CSerialPort(const CSerialPort&) = delete;
     CSerialPort& operator=(const CSerialPort&) = delete;
 
-    // Marks the port closed and sets 8N1 at the instrument's speed. Only while
-    // the port is closed.
+    // The instrument's speed for the next Open (always 8 data bits, no parity,
+    // one stop bit). Closes the port first if it is open.
     void SetLineSpeed(InstrumentType instrument);
     // COM number 1..9 (for messages) and the device it maps to (port_names.h).
     // Take effect at the next Open.
@@ -78,7 +78,7 @@ class CSerialPort {
     // Stops and joins the reader, then closes the device. Always 1; a no-op when
     // closed. Never call it from inside the sink (on the reader thread).
     int Close();
-    // Zeroes the last chunk.
+    // Zeroes the last chunk. Only while closed, or from inside OnChunk.
     void ResetBuffers();
 
     // Receivers test this before each line: a closing connection stops there.
@@ -103,9 +103,6 @@ class CSerialPort {
     int portNumber_ = 1;
     std::string devicePath_;
     unsigned baudRate_ = 9600;
-    unsigned char byteSize_ = 8;
-    unsigned char parity_ = 0;    // none
-    unsigned char stopBits_ = 0;  // one
     // Written by the reader only; the sink reads it during OnChunk.
     std::array<char, kChunkSize> rxData_{};
     std::size_t rxCount_ = 0;

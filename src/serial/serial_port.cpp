@@ -1,0 +1,360 @@
+#include "serial/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+// There is no writer thread: nothing in the program ever sends to an
+// instrument, so the link is read-only in practice.
+
+namespace harvold {
+
+namespace {
+
+struct SpeedRow {
+    unsigned bitsPerSecond;
+    speed_t code;
+};
+
+// Every speed an instrument uses (LineSpeed); anything else falls back to 9600.
+constexpr SpeedRow kSpeeds[] = {
+    {1200, B1200},
+    {4800, B4800},
+    {9600, B9600},
+};
+
+speed_t SpeedCode(unsigned bitsPerSecond) {
+    const auto* row = std::find_if(std::begin(kSpeeds), std::end(kSpeeds), [&](const SpeedRow& r) {
+        return r.bitsPerSecond == bitsPerSecond;
+    });
+    return row != std::end(kSpeeds) ? row->code : B9600;
+}
+
+template <typename Call>
+int RetryOnInterrupt(Call call) {
+    int result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// 8 data bits, no parity, one stop bit, no flow control, at the given speed.
+bool ConfigureLine(int fd, unsigned bitsPerSecond) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) {
+        return false;
+    }
+    // Bytes arrive exactly as sent: no line editing, echo, signals or CR/LF mapping.
+    cfmakeraw(&tio);
+    tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8;
+    // The instrument drives no carrier line; CREAD turns the receiver on.
+    tio.c_cflag |= CLOCAL | CREAD;
+    // Closing the port leaves the modem lines as they are.
+    tio.c_cflag &= ~HUPCL;
+    // XON and XOFF are ordinary data bytes for these instruments.
+    tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+    // With O_NONBLOCK and VMIN 1, "nothing yet" is EAGAIN and a read of 0
+    // bytes can only mean the device is gone (with VMIN 0 they look the same).
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    cfsetispeed(&tio, SpeedCode(bitsPerSecond));
+    cfsetospeed(&tio, SpeedCode(bitsPerSecond));
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+}  // namespace
+
+CSerialPort::CSerialPort(SerialSink& sink) : sink_(sink) {}
+
+CSerialPort::~CSerialPort() {
+    Close();
+}
+
+void CSerialPort::SetLineSpeed(InstrumentType instrument) {
+    Close();
+    baudRate_ = static_cast<unsigned>(LineSpeed(instrument));
+}
+
+void CSerialPort::SetPort(int portNumber, std::string devicePath) {
+    portNumber_ = portNumber;
+    devicePath_ = std::move(devicePath);
+}
+
+int CSerialPort::Open() {
+    if (IsOpen()) {
+        return 0;
+    }
+    if (devicePath_.empty()) {
+        return ENOENT;
+    }
+    // Non-blocking so that neither the open (waiting for a carrier) nor a read
+    // can hang; no controlling terminal; not inherited by programs we start.
+    FileDescriptor port(RetryOnInterrupt(
+        [&] { return ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
+    if (!port.Valid()) {
+        return errno;
+    }
+    // Refuse anything that is not a terminal before changing it.
+    termios probe{};
+    if (tcgetattr(port.Get(), &probe) != 0) {
+        return errno;
+    }
+    // The advisory lock is what other careful programs check, and it also
+    // stops root, whom TIOCEXCL lets through.
+    if (RetryOnInterrupt([&] { return flock(port.Get(), LOCK_EX | LOCK_NB); }) != 0) {
+        return errno;
+    }
+    // While we hold the port, other users' opens fail with EBUSY.
+    if (ioctl(port.Get(), TIOCEXCL) != 0) {
+        return errno;
+    }
+    // A port left at a wrong speed or framing would deliver garbage; fail now.
+    if (!ConfigureLine(port.Get(), baudRate_)) {
+        return errno;
+    }
+    // Discard what the device queued before anyone listened. The kernel's
+    // 4096-byte receive buffer absorbs data while the sink is busy.
+    tcflush(port.Get(), TCIOFLUSH);
+    // DTR up and RTS down, as the instruments expect; a pseudo-terminal has no
+    // modem lines and refuses both, which is harmless.
+    const int dtr = TIOCM_DTR;
+    ioctl(port.Get(), TIOCMBIS, &dtr);
+    const int rts = TIOCM_RTS;
+    ioctl(port.Get(), TIOCMBIC, &rts);
+    // Closing a descriptor does not wake a poll() on it in another thread;
+    // Close writes to this eventfd instead.
+    FileDescriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake.Valid()) {
+        return errno;
+    }
+
+    ResetBuffers();
+    handle_ = std::move(port);
+    wakeEvent_ = std::move(wake);
+    closing_.store(false);
+    open_.store(true, std::memory_order_release);
+    sink_.OnPortOpened();
+    try {
+        reader_ = std::thread(&CSerialPort::ReaderLoop, this);
+    } catch (const std::system_error& failure) {
+        open_.store(false, std::memory_order_release);
+        handle_.Reset();
+        wakeEvent_.Reset();
+        return failure.code().value();
+    }
+    return 1;
+}
+
+int CSerialPort::Close() {
+    if (!IsOpen()) {
+        return 1;
+    }
+    // Receivers stop at their next line from here on.
+    open_.store(false, std::memory_order_release);
+    closing_.store(true);
+    const std::uint64_t one = 1;
+    RetryOnInterrupt([&] { return static_cast<int>(::write(wakeEvent_.Get(), &one, sizeof one)); });
+    // Frees a reader that waits inside the hand-off.
+    sink_.OnPortClosing();
+    if (reader_.joinable()) {
+        reader_.join();
+    }
+    // The device and the event go only now that no thread can use them.
+    handle_.Reset();
+    wakeEvent_.Reset();
+    ResetBuffers();
+    return 1;
+}
+
+void CSerialPort::ResetBuffers() {
+    rxData_.fill(0);
+    rxCount_ = 0;
+}
+
+void CSerialPort::ReaderLoop() {
+    pollfd watched[2] = {
+        {handle_.Get(), POLLIN, 0},
+        {wakeEvent_.Get(), POLLIN, 0},
+    };
+    while (!closing_.load()) {
+        // Sleeps until bytes arrive, the device goes away or Close wakes it:
+        // an idle open port costs no processor time.
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            sink_.OnPortLost(errno);
+            return;
+        }
+        if (watched[1].revents != 0) {
+            return;
+        }
+        const short events = watched[0].revents;
+        if ((events & POLLNVAL) != 0) {
+            sink_.OnPortLost(EBADF);
+            return;
+        }
+        if (events != 0 && !DrainPort((events & (POLLHUP | POLLERR)) != 0)) {
+            return;
+        }
+    }
+}
+
+bool CSerialPort::DrainPort(bool hungUp) {
+    while (!closing_.load()) {
+        const ssize_t count = ::read(handle_.Get(), rxData_.data(), rxData_.size());
+        if (count > 0) {
+            rxCount_ = static_cast<std::size_t>(count);
+            sink_.OnChunk(std::span<const char>(rxData_.data(), rxCount_));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !hungUp) {
+            return true;
+        }
+        // End of file, a hang-up with nothing left, or EIO: the adapter was
+        // unplugged. Everything readable has been handed over by now.
+        sink_.OnPortLost(count < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0);
+        return false;
+    }
+    return false;
+}
+
+ChunkHandoff::ChunkHandoff(std::function<void()> notify) : notify_(std::move(notify)) {}
+
+std::optional<ChunkHandoff::Event> ChunkHandoff::WaitUntil(
+    std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    ReleaseLocked();
+    const auto ready = [&] { return chunkPending_ || lostPending_ || closedPending_; };
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        changed_.wait(lock, ready);
+    } else {
+        changed_.wait_until(lock, deadline, ready);
+    }
+    return TakeLocked();
+}
+
+void ChunkHandoff::Done() {
+    std::lock_guard lock(mutex_);
+    ReleaseLocked();
+}
+
+void ChunkHandoff::OnPortOpened() {
+    std::lock_guard lock(mutex_);
+    chunkSize_ = 0;
+    chunkPending_ = false;
+    chunkTaken_ = false;
+    lostPending_ = false;
+    lostError_ = 0;
+    closing_ = false;
+    closedPending_ = false;
+}
+
+void ChunkHandoff::OnChunk(std::span<const char> chunk) {
+    std::unique_lock lock(mutex_);
+    if (closing_) {
+        return;
+    }
+    chunkSize_ = std::min(chunk.size(), chunk_.size());
+    std::copy_n(chunk.begin(), chunkSize_, chunk_.begin());
+    chunkPending_ = true;
+    changed_.notify_all();
+    if (notify_) {
+        lock.unlock();
+        notify_();
+        lock.lock();
+    }
+    changed_.wait(lock, [&] { return closing_ || (!chunkPending_ && !chunkTaken_); });
+}
+
+void ChunkHandoff::OnPortLost(int error) {
+    {
+        std::lock_guard lock(mutex_);
+        lostPending_ = true;
+        lostError_ = error;
+        changed_.notify_all();
+    }
+    if (notify_) {
+        notify_();
+    }
+}
+
+void ChunkHandoff::OnPortClosing() {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+    closedPending_ = true;
+    chunkPending_ = false;
+    changed_.notify_all();
+}
+
+std::optional<ChunkHandoff::Event> ChunkHandoff::TakeLocked() {
+    if (chunkPending_) {
+        chunkPending_ = false;
+        chunkTaken_ = true;
+        return Event{Event::Kind::Chunk, std::string_view(chunk_.data(), chunkSize_), 0};
+    }
+    // The reader reports a loss only after its last chunk was handled.
+    if (lostPending_) {
+        lostPending_ = false;
+        return Event{Event::Kind::Lost, {}, lostError_};
+    }
+    if (closedPending_) {
+        closedPending_ = false;
+        return Event{Event::Kind::Closed, {}, 0};
+    }
+    return std::nullopt;
+}
+
+void ChunkHandoff::ReleaseLocked() {
+    if (chunkTaken_) {
+        chunkTaken_ = false;
+        changed_.notify_all();
+    }
+}
+
+std::string OpenFailureReason(int error) {
+    struct Hint {
+        int error;
+        const char* text;
+    };
+    static constexpr const char* kNoAccess =
+        "Your user may not use serial ports: join the dialout group "
+        "(sudo usermod -aG dialout $USER), then log out and in again.";
+    static constexpr const char* kBusy = "Another program is using the port.";
+    static constexpr const char* kMissing = "The device does not exist (adapter unplugged?).";
+    static constexpr Hint kHints[] = {
+        {EACCES, kNoAccess}, {EPERM, kNoAccess},
+        {EBUSY, kBusy},      {EWOULDBLOCK, kBusy},
+        {ENOENT, kMissing},  {ENODEV, kMissing},
+        {ENXIO, kMissing},   {ENOTTY, "The device is not a serial port."},
+    };
+    std::string reason = std::system_category().message(error);
+    const auto* hint = std::find_if(std::begin(kHints), std::end(kHints),
+                                    [&](const Hint& h) { return h.error == error; });
+    if (hint != std::end(kHints)) {
+        reason += ". ";
+        reason += hint->text;
+    }
+    return reason;
+}
+
+std::string OpenFailureDetail(const std::string& devicePath, int error) {
+    return devicePath + ": " + OpenFailureReason(error);
+}
+
+}  // namespace harvold

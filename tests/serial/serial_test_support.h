@@ -1,0 +1,70 @@
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/file_descriptor.h"
+#include "serial/serial_port.h"
+
+namespace harvold::test {
+
+// A pseudo-terminal pair: the test plays the instrument on the master side and
+// CSerialPort opens the slave path.
+struct PtyPair {
+    FileDescriptor master;
+    std::string slavePath;
+
+    PtyPair() {
+        master.Reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+        std::array<char, 128> name{};
+        if (master.Valid() && grantpt(master.Get()) == 0 && unlockpt(master.Get()) == 0 &&
+            ptsname_r(master.Get(), name.data(), name.size()) == 0) {
+            slavePath = name.data();
+        }
+    }
+};
+
+// What a consumer took from a ChunkHandoff, in order.
+struct Received {
+    std::vector<std::string> chunks;
+    std::string bytes;
+    int lost = 0;
+    int lostError = -1;
+    bool chunkAfterLoss = false;
+};
+
+// Takes events until `done` holds; gives up after 20 s so that a fault shows
+// as a failed expectation instead of a hung test.
+inline Received Collect(ChunkHandoff& handoff, const std::function<bool(const Received&)>& done,
+                        Received received = {}) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done(received)) {
+        const auto event = handoff.WaitUntil(giveUp);
+        if (!event) {
+            break;
+        }
+        switch (event->kind) {
+            case ChunkHandoff::Event::Kind::Chunk:
+                received.chunkAfterLoss = received.chunkAfterLoss || received.lost > 0;
+                received.chunks.emplace_back(event->data);
+                received.bytes.append(event->data);
+                handoff.Done();
+                break;
+            case ChunkHandoff::Event::Kind::Lost:
+                ++received.lost;
+                received.lostError = event->error;
+                break;
+            case ChunkHandoff::Event::Kind::Closed:
+                break;
+        }
+    }
+    return received;
+}
+
+}  // namespace harvold::test

@@ -1,0 +1,335 @@
+#include "sim_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace harvold::sim {
+
+namespace {
+
+struct FaultName {
+    const char* name;
+    Fault fault;
+};
+
+constexpr FaultName kFaults[] = {
+    {"garbage", Fault::Garbage}, {"length", Fault::Length},           {"char", Fault::Char},
+    {"silence", Fault::Silence}, {"noporometer", Fault::NoPorometer}, {"unplug", Fault::Unplug},
+};
+
+// Default probe sequences: the WID-7 walks through several probes, the DYK-2
+// sends porometer records.
+const std::vector<int> kWid7Probes = {1, 7, 8, 11, 0, 9};
+const std::vector<int> kDyk2Probes = {7};
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string WithoutDash(const std::string& text) {
+    std::string result;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [](char c) { return c != '-'; });
+    return result;
+}
+
+std::optional<InstrumentType> ParseModel(const std::string& text) {
+    long id = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (error == std::errc() && end == text.data() + text.size()) {
+        return IsKnownInstrument(static_cast<int>(id)) ? std::optional<int>(id) : std::nullopt;
+    }
+    for (InstrumentType model = 0; model < kInstrumentCount; ++model) {
+        if (WithoutDash(Upper(text)) == WithoutDash(InstrumentName(model))) {
+            return model;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<long> ParseCount(const std::string& text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    try {
+        size_t used = 0;
+        const double value = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(value) && value >= 0 && value <= 86400) {
+            return value;
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<int>> ParseProbes(const std::string& text) {
+    std::vector<int> probes;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::optional<long> probe = ParseCount(text.substr(start, comma - start));
+        if (!probe || *probe > 99) {
+            return std::nullopt;
+        }
+        probes.push_back(static_cast<int>(*probe));
+        start = comma + 1;
+    }
+    return probes;
+}
+
+// Checks that need every option: what the chosen model can do.
+std::string Validate(Options& options, bool dumpGiven, bool probesGiven) {
+    if (dumpGiven == options.live) {
+        return "choose one of --dump N and --live";
+    }
+    if (options.live && !SupportsLog(options.model)) {
+        return InstrumentName(options.model) + " has no live output";
+    }
+    if (!options.live && !SupportsTransfer(options.model)) {
+        return InstrumentName(options.model) + " stores no records";
+    }
+    if (options.repeat && options.delaySeconds) {
+        return "--repeat serves each open of the port; it cannot be combined with --delay";
+    }
+    if (options.fault == Fault::NoPorometer && options.model != kDyk2) {
+        return "--fault noporometer applies to the DYK-2 only";
+    }
+    const bool hasProbes = options.model == kWid7 || options.model == kDyk2;
+    if (probesGiven && !hasProbes) {
+        return "--probes applies to the WID-7 and DYK-2 only";
+    }
+    if (!probesGiven && hasProbes) {
+        options.probes = options.model == kWid7 ? kWid7Probes : kDyk2Probes;
+    }
+    if (options.probeRun < 1) {
+        return "--probe-run must be at least 1";
+    }
+    return {};
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    ParsedCommandLine parsed;
+    Options options;
+    bool dumpGiven = false;
+    bool probesGiven = false;
+    std::string error;
+
+    const auto count = [](long& target) {
+        return [target = &target](const std::string& value) {
+            const std::optional<long> number = ParseCount(value);
+            if (number) {
+                *target = *number;
+            }
+            return number.has_value();
+        };
+    };
+    const auto flag = [](bool& target) {
+        return [target = &target](const std::string&) {
+            *target = true;
+            return true;
+        };
+    };
+    struct OptionRow {
+        bool takesValue;
+        std::function<bool(const std::string&)> apply;
+    };
+    long countValue = 0;
+    long seedValue = 1;
+    const std::map<std::string, OptionRow> rows = {
+        {"--model",
+         {true,
+          [&](const std::string& v) {
+              const auto model = ParseModel(v);
+              if (model) {
+                  options.model = *model;
+              }
+              return model.has_value();
+          }}},
+        {"--dump",
+         {true,
+          [&](const std::string& v) {
+              dumpGiven = true;
+              return count(options.dumpCount)(v);
+          }}},
+        {"--live", {false, flag(options.live)}},
+        {"--delay",
+         {true,
+          [&](const std::string& v) {
+              options.delaySeconds = ParseSeconds(v);
+              return options.delaySeconds.has_value();
+          }}},
+        {"--every",
+         {true,
+          [&](const std::string& v) {
+              const auto seconds = ParseSeconds(v);
+              options.everySeconds = seconds.value_or(0);
+              return seconds.has_value();
+          }}},
+        {"--count",
+         {true,
+          [&](const std::string& v) {
+              const bool ok = count(countValue)(v);
+              options.count = countValue;
+              return ok;
+          }}},
+        {"--fast", {false, flag(options.fast)}},
+        {"--no-status",
+         {false,
+          [&](const std::string&) {
+              options.statusLines = false;
+              return true;
+          }}},
+        {"--repeat", {false, flag(options.repeat)}},
+        {"--fault",
+         {true,
+          [&](const std::string& v) {
+              const auto* row = std::find_if(std::begin(kFaults), std::end(kFaults),
+                                             [&](const FaultName& f) { return v == f.name; });
+              if (row != std::end(kFaults)) {
+                  options.fault = row->fault;
+              }
+              return row != std::end(kFaults);
+          }}},
+        {"--fault-after", {true, count(options.faultAfter)}},
+        {"--garbage-bytes", {true, count(options.garbageBytes)}},
+        {"--seed",
+         {true,
+          [&](const std::string& v) {
+              const bool ok = count(seedValue)(v) && seedValue <= 0xFFFFFFFFL;
+              options.seed = static_cast<std::uint32_t>(seedValue);
+              return ok;
+          }}},
+        {"--link",
+         {true,
+          [&](const std::string& v) {
+              options.linkPath = v;
+              return !v.empty();
+          }}},
+        {"--probes",
+         {true,
+          [&](const std::string& v) {
+              probesGiven = true;
+              const auto probes = ParseProbes(v);
+              if (probes) {
+                  options.probes = *probes;
+              }
+              return probes.has_value();
+          }}},
+        {"--probe-run", {true, count(options.probeRun)}},
+    };
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> value;
+        if (const size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help" || name == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        const auto row = rows.find(name);
+        if (row == rows.end()) {
+            parsed.error = "unknown option " + args[i];
+            return parsed;
+        }
+        if (row->second.takesValue && !value) {
+            if (i + 1 >= args.size()) {
+                parsed.error = name + " needs a value";
+                return parsed;
+            }
+            value = args[++i];
+        }
+        if (!row->second.takesValue && value) {
+            parsed.error = name + " takes no value";
+            return parsed;
+        }
+        if (!row->second.apply(value.value_or(""))) {
+            parsed.error = "bad value for " + name + ": " + *value;
+            return parsed;
+        }
+    }
+    parsed.error = Validate(options, dumpGiven, probesGiven);
+    if (parsed.error.empty()) {
+        parsed.options = options;
+    }
+    return parsed;
+}
+
+std::string HelpText() {
+    return R"(Usage: harvold-sim --model NAME|ID (--dump N | --live) [OPTIONS]
+Plays a Veltrana instrument on a pseudo-terminal. The first line printed is the
+terminal's path; point the program's COM port at it (for example Com1=PATH in
+the [PORTS] section of Harvold.ini, or at the --link path).
+
+Models: 0 KOLVA-3 (1200 bit/s), 1 MAB-6, 2 WID-7, 3 VOQ (4800 bit/s), 4 LUN-3,
+5 DYK-2 (9600 bit/s). Names may be given without the dash and in any case.
+
+What to send:
+  --dump N          N stored records and the end marker, as in the Dump menu
+                    (not the LUN-3).
+  --live            live records every --every seconds, as in Record mode (not
+                    the KOLVA-3). The MAB-6, WID-7, DYK-2 and LUN-3 begin with
+                    their banner, warm-up, initialising and zeroing lines and
+                    send diagnostics, error and zeroing lines among the records.
+  --every S         seconds between live lines (default 1, fractions allowed).
+  --count N         stop after N live records (default: no limit).
+  --no-status       live records only, no banner or status lines.
+  --probes LIST     WID-7/DYK-2 probe types used in turn, e.g. 7,1,1 (default
+                    1,7,8,11,0,9 for the WID-7, 7 for the DYK-2).
+  --probe-run N     records sent with each probe type (default 5).
+  --seed N          seed of the record values (default 1); the same seed gives
+                    the same bytes. Record clocks start at 15/06 09:00.
+
+When to send:
+  By default the transmission starts when the program opens the terminal and
+  purges its input (or half a second after the open if it never purges): the
+  open is seen through inotify on the terminal, the purge through the
+  terminal's packet mode. The simulator keeps a descriptor of its own on the
+  terminal so that closing it in the program is no hang-up.
+  --delay S         start S seconds after launch instead, open or not; bytes
+                    sent before the program opens the port wait in the
+                    terminal, and a program that purges at open discards them.
+  --repeat          serve every later open again (default: exit when the
+                    program closes the port after the transmission).
+
+Pacing:
+  Bytes go out at the model's line speed, 10 bits per byte, unless --fast
+  sends them as quickly as the terminal takes them.
+
+Faults (after --fault-after N good records, default 1):
+  --fault garbage   a burst of --garbage-bytes N (default 16) noise bytes that
+                    no model sends.
+  --fault length    the next record one character too long.
+  --fault char      the next record with a character outside the model's set.
+  --fault silence   nothing more is sent, no end marker; the port stays open.
+  --fault noporometer  DYK-2: the next record comes from another probe.
+  --fault unplug    the terminal is torn down like an unplugged adapter, once
+                    the program has read what was sent.
+
+Other:
+  --link PATH       also make PATH a symbolic link to the terminal (removed at
+                    exit; an existing link there is replaced).
+  --help            this text.
+
+Exits with 0 when done or on SIGINT/SIGTERM/SIGHUP, 1 when the terminal cannot
+be set up, 2 for a usage error.
+)";
+}
+
+}  // namespace harvold::sim
