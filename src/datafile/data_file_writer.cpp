@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <filesystem>
+#include <initializer_list>
 #include <utility>
 
 namespace harvold {
@@ -21,15 +22,9 @@ std::string AbsolutePath(const std::string& path) {
     if (!path.empty() && path.front() == '/') {
         return path;
     }
-    char buffer[PATH_MAX];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) {
-        return path;
-    }
-    std::string absolute = buffer;
-    if (absolute.back() != '/') {
-        absolute += '/';
-    }
-    return absolute + path;
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    return error ? path : (directory / path).string();
 }
 
 }  // namespace
