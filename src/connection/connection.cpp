@@ -1,0 +1,613 @@
+#include "connection/connection.h"
+
+#include <utility>
+
+#include "common/paths.h"
+#include "common/text_format.h"
+#include "connection/text_encoding.h"
+#include "datafile/data_file_lines.h"
+#include "datafile/raw_copy.h"
+#include "serial/serial_port.h"
+
+namespace harvold {
+namespace {
+
+constexpr const char* kAlreadyConnected =
+    "Already Connected.\r\nPlease terminate the current connection before proceding";
+constexpr const char* kPortOpenFailed = "Unable to open Com Port %d";
+constexpr const char* kCapturePortOpenFailed = "Unable to open Comm Port";
+constexpr const char* kPreferencesWhileConnected = "Cannot change preferences whilst connected";
+constexpr const char* kWrongInstrumentFormat =
+    "'%s'\r\n\r\nPlease connect the DYK-2 or switch to %s Mode";
+constexpr const char* kCaptureQuestion =
+    "Capture Data to file with no data checking?\r\n\r\nIf your instrument is functioning "
+    "correcly, please use the Transfer/Logging Options instead.\r\n\r\nProceed?";
+constexpr const char* kStopCaptureQuestion = "Stop Capture?";
+constexpr const char* kCaptureFileOpenFailed = "Unable to open file";
+constexpr const char* kCaptureWriteFailed = "Unable to write to capture file";
+constexpr const char* kPauseText = "&Pause";
+constexpr const char* kResumeText = "R&esume";
+
+// The completion message by direction, logging option and end.
+struct CompletionRow {
+    ConnectionMode mode;
+    bool viewOnly;
+    bool completed;
+    const char* first;   // %s name, then %s reason where the end was abnormal
+    const char* second;  // %d records; empty for view only
+};
+
+constexpr std::array<CompletionRow, 6> kCompletions = {{
+    {Transfer, false, true, "Transfer of %s Records Completed", "%d Record(s) Received"},
+    {Transfer, false, false, "Transfer of %s Data stopped:\r\n%s",
+     "Transfer terminated after %d Record(s)"},
+    {Log, false, true, "Logging %s Data Completed", "%d Record(s) Logged"},
+    {Log, false, false, "Logging of %s Data stopped:\r\n%s",
+     "Logging terminated after %d Record(s)"},
+    {Log, true, true, "Viewing %s data completed.", ""},
+    {Log, true, false, "Viewing %s data terminated.\r\n%s", ""},
+}};
+
+// The question asked before the window closes over a running connection.
+const char* CloseQuestion(ConnectionMode mode, LoggingOption option) {
+    if (mode == Transfer) {
+        return "Cancel Transfer?";
+    }
+    return option == ViewOnly ? "Close Connection?" : "Stop Logging?";
+}
+
+// Why a port would not open, on a line of its own below the fixed message.
+std::string PortFailureDetail(int status, const std::string& device) {
+    const std::string shownDevice = device.empty() ? "(no serial device)" : device;
+    if (status == 0) {
+        return "\r\n" + shownDevice + ": the port is open already.";
+    }
+    return "\r\n" + OpenFailureDetail(shownDevice, status);
+}
+
+}  // namespace
+
+Connection::Connection(ConnectionHost& host, SerialLink& link, const Clock& clock,
+                       std::string iniPath)
+    : host_(host), link_(link), clock_(clock), iniPath_(std::move(iniPath)) {
+    state_.instrumentName = InstrumentName(state_.instrument);
+    context_.markerSink = &writer_;
+    context_.clock = &clock_;
+}
+
+// --- Settings --------------------------------------------------------------
+
+void Connection::ApplySettings(const PreferenceSettings& settings) {
+    state_.instrument = settings.instrument;
+    state_.comPort = settings.comPort;
+    state_.saveOrgFile = settings.saveOrgFile != 0;
+    state_.decimalChar = settings.decimalChar;
+    state_.interval = settings.interval;
+    state_.frequency = settings.frequency;
+    state_.recordingBlocks = settings.recordingBlocks != 0;
+    state_.recordsPerBlock = settings.recordsPerBlock;
+    state_.graph =
+        GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
+    if (state_.instrument == kDyk2) {
+        state_.graph.probe = kPorometerProbe;
+    }
+    context_.decimalChar = state_.decimalChar;
+    link_.SetPortNumber(state_.comPort);
+    ApplyInstrument(state_.graph.probe);
+}
+
+void Connection::ApplyInstrument(int probe) {
+    if (!IsKnownInstrument(state_.instrument)) {
+        return;
+    }
+    if (const std::optional<ConnectionMode> mode = DirectionOnApply(state_.instrument)) {
+        state_.mode = *mode;
+    }
+    context_.previousProbe = kNoProbe;
+    state_.lastKind = line_kind::kIgnored;
+    link_.SetLineSpeed(state_.instrument);
+    state_.instrumentName = InstrumentName(state_.instrument);
+    host_.ShowMessage(
+        1, IdleInstructionMessage(state_.instrument, state_.instrumentName, state_.comPort));
+    EnableControls(true);
+    host_.Configure(Display(probe, state_.mode));
+}
+
+bool Connection::ChooseDataFiles(bool withOrg) {
+    state_.datPath.clear();
+    state_.orgPath.clear();
+    const std::optional<std::string> dat = host_.ChooseSaveFile(
+        SaveFileRequest{"Save dat file as...", "Data Files (*.dat)", "*.dat", "dat", "", ""});
+    if (!dat || dat->empty()) {
+        return false;
+    }
+    const std::string datPath = EnsureExtension(*dat, "dat");
+    if (withOrg) {
+        const std::optional<std::string> org = host_.ChooseSaveFile(SaveFileRequest{
+            "Save org file as...", "Org Files (*.org)", "*.org", "org", DirectoryOf(datPath, true),
+            ReplaceExtension(FileNameOf(datPath), "dat", "")});
+        if (!org || org->empty()) {
+            return false;
+        }
+        state_.orgPath = EnsureExtension(*org, "org");
+    }
+    state_.datPath = datPath;
+    return true;
+}
+
+// --- Starting a connection ---------------------------------------------------
+
+void Connection::StartTransfer() {
+    if (Connected()) {
+        host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
+        return;
+    }
+    if (!ChooseDataFiles(state_.saveOrgFile)) {
+        return;
+    }
+    state_.receiveBuffer.clear();
+    state_.recordCount = 0;
+    state_.result = Success;
+    // Bookkeeping left over from an earlier connection must not shape this
+    // file: a DYK-2 dump always opens its WID-7 block, and no diagnostics
+    // block of an old log is closed in it.
+    context_.previousProbe = kNoProbe;
+    state_.lastKind = line_kind::kIgnored;
+    if (!OpenPort(kPortOpenFailed)) {
+        return;
+    }
+    BeginConnection(Transfer);
+    writer_.SetWriteThrough(false);
+    if (!OpenDataFiles(Transfer, FileWriteFailed)) {
+        return;
+    }
+    ShowConnectionOpened();
+    EnableControls(false);
+}
+
+void Connection::StartLog() {
+    if (Connected()) {
+        host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
+        return;
+    }
+    state_.recordArmed = false;
+    state_.nextDue = 0;
+    state_.recordCount = 0;
+    state_.blockIndex = 0;
+    state_.lastKind = line_kind::kIgnored;
+    context_.previousProbe = kNoProbe;
+
+    const std::optional<LoggingOption> option = host_.ChooseLoggingOption();
+    if (!option) {
+        return;
+    }
+    state_.loggingOption = *option;
+    if (state_.loggingOption != ViewOnly) {
+        if (!ChooseDataFiles(state_.saveOrgFile)) {
+            return;
+        }
+        if (state_.loggingOption == AutoLogging) {
+            state_.nextDue = clock_.NowOleDate() + state_.interval / kSecondsPerDay;
+        }
+    }
+    if (!OpenPort(kPortOpenFailed)) {
+        return;
+    }
+    state_.result = Success;
+    state_.paused = false;
+    BeginConnection(Log);
+    // A log may run for days: every record reaches the disk soon after it
+    // arrives, not only when a buffer fills.
+    writer_.SetWriteThrough(true);
+    if (state_.loggingOption != ViewOnly && !OpenDataFiles(Log, FileOpenFailed)) {
+        return;
+    }
+    ShowConnectionOpened();
+    EnableControls(false);
+    EnableRecord(false);
+    host_.SetPauseButtonText(kPauseText);
+}
+
+bool Connection::OpenPort(const char* failureFormat) {
+    const int status = link_.Open();
+    if (status == 1) {
+        state_.receiveBuffer.clear();
+        return true;
+    }
+    const std::string message =
+        FormatText(failureFormat, state_.comPort) + PortFailureDetail(status, link_.DevicePath());
+    if (failureFormat == kPortOpenFailed) {
+        host_.ShowMessage(1, message);
+    }
+    host_.ShowMessageBox(message, MessageIcon::None);
+    return false;
+}
+
+void Connection::BeginConnection(ConnectionMode mode) {
+    state_.mode = mode;
+    context_.mode = mode;
+    context_.decimalChar = state_.decimalChar;
+    ++connectionId_;
+    running_ = true;
+}
+
+bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure) {
+    const std::string rawPath = state_.saveOrgFile ? state_.orgPath : std::string();
+    if (!writer_.Open(state_.datPath, rawPath)) {
+        Fail(FileOpenFailed);
+        return false;
+    }
+    if (!writer_.WriteData(FileHeader(state_.instrument, mode))) {
+        Fail(FileWriteFailed);
+        return false;
+    }
+    if (state_.saveOrgFile && !writer_.WriteRaw(RawCopyHeader(state_.instrument, mode))) {
+        Fail(rawHeaderFailure);
+        return false;
+    }
+    return true;
+}
+
+void Connection::ShowConnectionOpened() {
+    host_.ResetDisplay();
+    host_.Configure(Display(state_.graph.probe, state_.mode));
+    host_.ShowMessage(1, ConnectionOpenMessage(state_.instrument, state_.instrumentName,
+                                               state_.comPort, state_.mode));
+}
+
+DisplayConfiguration Connection::Display(int probe, ConnectionMode mode) const {
+    return DisplayConfiguration{state_.instrument,          probe,
+                                mode == Log ? 1 : 0,        state_.graph.plotSpan,
+                                state_.graph.analyserRange, state_.graph.graphVar};
+}
+
+// --- Commands during a connection --------------------------------------------
+
+void Connection::StopConnection(ConnectionMode kind) {
+    if (!running_) {
+        return;
+    }
+    state_.result = CancelledByUser;
+    RequestEnd(kind == Log);
+}
+
+void Connection::RequestRecord() {
+    if (state_.loggingOption == ViewOnly) {
+        return;
+    }
+    state_.recordArmed = true;
+    EnableRecord(false);
+}
+
+void Connection::TogglePause() {
+    state_.paused = !state_.paused;
+    if (state_.paused) {
+        host_.SetPauseButtonText(kResumeText);
+        KillInactivityTimer();
+        state_.timerId = 0;
+        host_.SetStatus(1, line_kind::kIgnored, "Paused..");
+    } else {
+        host_.SetPauseButtonText(kPauseText);
+        EnableRecord(state_.loggingOption != CaptureAll);
+        host_.SetStatus(1, line_kind::kIgnored, "Resuming...");
+    }
+    if (state_.loggingOption != ViewOnly) {
+        EnableRecord(!state_.paused && state_.loggingOption != CaptureAll);
+    }
+}
+
+void Connection::InsertComment() {
+    if (!running_) {
+        return;
+    }
+    const std::optional<std::string> text = host_.AskComment();
+    // The connection may have ended while the dialog was open.
+    if (!text || text->empty() || !running_) {
+        return;
+    }
+    if (!writer_.WriteData(CommentLine(Utf8ToWindows1252(*text), clock_))) {
+        Fail(FileWriteFailed);
+    }
+}
+
+void Connection::EditPreferences() {
+    if (Connected()) {
+        host_.ShowMessageBox(kPreferencesWhileConnected, MessageIcon::None);
+        return;
+    }
+    if (const std::optional<PreferenceSettings> settings = host_.EditPreferences(iniPath_)) {
+        ApplySettings(*settings);
+    }
+}
+
+void Connection::EditGraphOptions() {
+    PreferenceSettings settings;
+    settings.LoadPreferences(iniPath_,
+                             [this](PreferenceSettings& loaded, const GraphOptions& current) {
+                                 return host_.EditGraphOptions(loaded, current);
+                             });
+    if (!settings.dirty) {
+        return;
+    }
+    state_.graph =
+        GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
+    if (state_.instrument == kDyk2) {
+        state_.graph.probe = kPorometerProbe;
+    }
+    host_.Configure(Display(state_.graph.probe, state_.mode));
+}
+
+bool Connection::CloseProgram() {
+    if (state_.captureMode) {
+        if (!host_.AskYesNo(kStopCaptureQuestion, MessageIcon::None)) {
+            return false;
+        }
+        EndCapture(std::nullopt);
+    } else if (Connected()) {
+        if (!host_.AskYesNo(CloseQuestion(state_.mode, state_.loggingOption),
+                            MessageIcon::Question)) {
+            return false;
+        }
+        if (running_) {
+            EndSequence(true);
+        }
+    }
+    link_.Close();
+    KillInactivityTimer();
+    return true;
+}
+
+// --- Events --------------------------------------------------------------------
+
+void Connection::OnDataArrived(std::string_view bytes) {
+    if (!link_.IsOpen()) {
+        return;
+    }
+    state_.receiveBuffer.append(bytes);
+    KillInactivityTimer();
+    if (state_.captureMode) {
+        HandleCaptureChunk(bytes);
+        state_.receiveBuffer.clear();
+        return;
+    }
+    Receive();
+}
+
+void Connection::OnPortLost() {
+    if (state_.captureMode) {
+        EndCapture(ResultMessage(ConnectionLost));
+        return;
+    }
+    if (running_) {
+        Fail(ConnectionLost);
+    }
+}
+
+void Connection::OnTimer(int id) {
+    if (!running_ || state_.timerId == 0 || id != state_.timerId) {
+        return;
+    }
+    Fail(RecordTimeout);
+}
+
+void Connection::Deliver(const PostedMessage& message) {
+    if (message.connection != connectionId_) {
+        return;
+    }
+    switch (message.kind) {
+        case PostedMessage::Kind::ConnectionEnded:
+            OnConnectionEnded(message.value == 1);
+            break;
+        case PostedMessage::Kind::WrongInstrument:
+            OnWrongInstrument(message.value);
+            break;
+    }
+}
+
+void Connection::OnConnectionEnded(bool completed) {
+    // A second end notification of the same connection (reception, the timer
+    // and Stop can each post one) finds it ended already.
+    if (!running_) {
+        return;
+    }
+    EndSequence(completed);
+}
+
+void Connection::OnWrongInstrument(int code) {
+    RequestEnd(false);
+    if (code != PorometerMissing) {
+        return;
+    }
+    state_.result = PorometerMissing;
+    host_.ShowMessageBox(FormatText(kWrongInstrumentFormat, ResultMessage(PorometerMissing).c_str(),
+                                    InstrumentName(kWid7).c_str()),
+                         MessageIcon::None);
+}
+
+void Connection::StartInactivityTimer() {
+    if (state_.mode == Log && state_.paused) {
+        return;
+    }
+    host_.StartTimer(kInactivityTimerId, state_.mode == Transfer ? kTransferTimeout : kLogTimeout);
+    state_.timerId = kInactivityTimerId;
+}
+
+void Connection::KillInactivityTimer() {
+    if (state_.timerId != 0) {
+        host_.KillTimer(state_.timerId);
+    }
+}
+
+// --- The end sequence ------------------------------------------------------------
+
+void Connection::EndSequence(bool completed) {
+    running_ = false;
+    KillInactivityTimer();
+    state_.timerId = 0;
+
+    const std::string trailer = TrailerLine(state_.mode, completed, state_.recordCount);
+    host_.SetStatus(1, line_kind::kPlain, trailer.substr(1));
+    std::string text;
+    if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
+        text = kDiagnosticsEndLine;
+    } else if (state_.instrument == kDyk2 && state_.mode == Transfer &&
+               context_.previousProbe != kPorometerProbe) {
+        text = kWid7DataEndLine;
+    }
+    text += trailer;
+
+    std::string writtenPaths = writer_.Path(DataFileWriter::kDataFile);
+    if (writer_.IsOpen(DataFileWriter::kRawFile)) {
+        writtenPaths += "\r\n" + writer_.Path(DataFileWriter::kRawFile);
+    }
+    static_cast<void>(writer_.WriteData(text));
+    if (state_.saveOrgFile) {
+        static_cast<void>(writer_.WriteRaw(text));
+    }
+    // Writes still pending reach the disk only now; a failure here must not
+    // be reported as a success.
+    const bool filesClosed = writer_.Close();
+    if (!filesClosed) {
+        state_.result = FileWriteFailed;
+    }
+    link_.Close();
+    EnableControls(true);
+    host_.SetPauseButtonText(kPauseText);
+
+    const std::string message = CompletionMessage(completed, filesClosed, writtenPaths);
+    host_.ShowMessage(1, message);
+    const bool succeeded =
+        completed && filesClosed && (state_.mode == Log || state_.result == Success);
+    lastEnd_ = ConnectionEnd{state_.mode, completed, state_.result, succeeded, message};
+}
+
+std::string Connection::CompletionMessage(bool completed, bool filesClosed,
+                                          const std::string& writtenPaths) const {
+    const bool normal = completed && filesClosed;
+    std::string reason = ResultMessage(state_.result);
+    if (!filesClosed) {
+        reason += "\r\n" + writtenPaths;
+    }
+    const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
+    for (const CompletionRow& row : kCompletions) {
+        if (row.mode != state_.mode || row.viewOnly != viewOnly || row.completed != normal) {
+            continue;
+        }
+        std::string message = FormatText(row.first, state_.instrumentName.c_str(), reason.c_str()) +
+                              "\r\n\r\n" + FormatText(row.second, state_.recordCount);
+        // A dump that reached its end marker after a damaged record is no success.
+        if (normal && state_.mode == Transfer && state_.result != Success) {
+            message += "\r\nWarning: " + ResultMessage(state_.result);
+        }
+        return message;
+    }
+    return ResultMessage(state_.result);
+}
+
+void Connection::RequestEnd(bool completed) {
+    host_.Post(
+        PostedMessage{PostedMessage::Kind::ConnectionEnded, completed ? 1 : 0, connectionId_});
+}
+
+void Connection::Fail(ConnectionResult result) {
+    state_.result = result;
+    RequestEnd(false);
+}
+
+// --- Controls --------------------------------------------------------------------
+
+void Connection::EnableControls(bool idle) {
+    ApplyControls(EnableTable(state_.instrument, idle, state_.mode, state_.loggingOption));
+}
+
+void Connection::ApplyControls(const ControlStates& states) {
+    if (const std::optional<bool> record = states.Get(Control::RecordButton)) {
+        recordEnabled_ = record;
+    }
+    host_.ApplyControlStates(states);
+}
+
+void Connection::EnableRecord(bool on) {
+    if (recordEnabled_ == on) {
+        return;
+    }
+    ControlStates states;
+    states.Set(Control::RecordButton, on);
+    ApplyControls(states);
+}
+
+// --- Raw capture -------------------------------------------------------------------
+
+void Connection::CaptureData() {
+    if (Connected()) {
+        return;
+    }
+    if (!host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
+        return;
+    }
+    const std::optional<std::string> chosen = host_.ChooseSaveFile(SaveFileRequest{
+        "Save Capture file as...", "Capture Files (*.cap)", "*.cap", "cap", "", ""});
+    if (!chosen || chosen->empty()) {
+        return;
+    }
+    const std::string path = EnsureExtension(*chosen, "cap");
+    std::string error;
+    if (!capture_.Open(path, error)) {
+        host_.ShowMessageBox(std::string(kCaptureFileOpenFailed) + "\r\n" + path + ": " + error,
+                             MessageIcon::None);
+        return;
+    }
+    EnableControls(false);
+    const int status = link_.Open();
+    if (status != 1) {
+        host_.ShowMessageBox(kCapturePortOpenFailed + PortFailureDetail(status, link_.DevicePath()),
+                             MessageIcon::None);
+        capture_.Abandon();
+        EnableControls(true);
+        return;
+    }
+    state_.receiveBuffer.clear();
+    state_.captureMode = true;
+    lastCaptureEnd_.reset();
+    host_.ShowCaptureDialog();
+}
+
+void Connection::StopCapture() {
+    if (!state_.captureMode) {
+        return;
+    }
+    if (!host_.AskYesNo(kStopCaptureQuestion, MessageIcon::None)) {
+        return;
+    }
+    EndCapture(std::nullopt);
+}
+
+void Connection::HandleCaptureChunk(std::string_view bytes) {
+    std::string error;
+    const bool written = capture_.Write(bytes, error);
+    host_.UpdateCaptureDialog(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
+    if (!written) {
+        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + error);
+    }
+}
+
+void Connection::EndCapture(const std::optional<std::string>& failure) {
+    link_.Close();
+    state_.captureMode = false;
+    std::string error;
+    const bool finished = capture_.Finish(error);
+    EnableControls(true);
+    host_.CloseCaptureDialog();
+    std::string message;
+    if (failure) {
+        message = *failure;
+    } else if (!finished) {
+        message = std::string(kCaptureWriteFailed) + "\r\n" + error;
+    }
+    if (!message.empty()) {
+        host_.ShowMessageBox(message, MessageIcon::None);
+    }
+    lastCaptureEnd_ = CaptureEnd{message.empty(), message, capture_.BytesWritten()};
+}
+
+}  // namespace harvold

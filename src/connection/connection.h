@@ -1,0 +1,196 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "connection/connection_host.h"
+#include "connection/connection_result.h"
+#include "connection/instrument_catalogue.h"
+#include "connection/reception.h"
+#include "connection/record_formats.h"
+#include "datafile/data_file_writer.h"
+#include "serial/raw_capture.h"
+#include "settings/preference_settings.h"
+
+// The connection engine: one Transfer or Log at a time from its start command
+// to its end sequence, the reception of every received chunk, and the raw
+// capture. It owns the connection and reception state and the data files;
+// everything else (dialogs, the live display, the timer, its own message
+// queue, the serial port) is reached through ConnectionHost and SerialLink.
+//
+// All methods run on one thread, the host's. Nothing here blocks or sleeps.
+
+namespace harvold {
+
+// Plot options handed to the live display.
+struct GraphSettings {
+    int plotSpan = 0;
+    int analyserRange = 1;
+    int probe = 0;
+    std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
+};
+
+// The state of the current or last connection, for hosts and tests to read.
+struct ConnectionState {
+    InstrumentType instrument = kKolva3;
+    std::string instrumentName;
+    int comPort = 1;
+    bool saveOrgFile = false;
+    char decimalChar = '.';
+    int interval = 0;
+    int frequency = 0;
+    bool recordingBlocks = false;
+    int recordsPerBlock = 0;
+    GraphSettings graph;
+
+    ConnectionMode mode = Transfer;
+    LoggingOption loggingOption = ViewOnly;
+    bool paused = false;
+    int recordCount = 0;
+    int result = Success;
+    std::string datPath;
+    std::string orgPath;
+    std::string receiveBuffer;
+    int timerId = 0;
+    bool captureMode = false;
+
+    // Reception bookkeeping.
+    bool recordArmed = false;  // Record was pressed and waits for the next record
+    double nextDue = 0;        // OLE date from which auto logging stores the next record
+    int blockIndex = 0;
+    int lastKind = line_kind::kIgnored;
+};
+
+// How the last connection ended, for a host that reports it (the command-line
+// tool's exit status).
+struct ConnectionEnd {
+    ConnectionMode mode = Transfer;
+    bool completed = false;  // the end notification's flag
+    int result = Success;
+    // Ended as asked for (end marker, or a log stopped), files written whole,
+    // and a Transfer without a damaged record.
+    bool succeeded = false;
+    std::string message;  // the completion message
+};
+
+struct CaptureEnd {
+    bool succeeded = false;  // stopped by the user with every byte written
+    std::string message;     // why it ended otherwise
+    long long bytes = 0;
+};
+
+class Connection {
+  public:
+    static constexpr int kInactivityTimerId = 1001;
+    static constexpr std::chrono::milliseconds kTransferTimeout{5000};
+    static constexpr std::chrono::milliseconds kLogTimeout{300000};
+    // Records (and diagnostics lines) a capture-all file holds before the log
+    // continues in a new one.
+    static constexpr int kRecordsPerFile = 18000;
+
+    // iniPath: the settings file, read again when a WID-7 changes its probe
+    // and by the graph options; empty for none.
+    Connection(ConnectionHost& host, SerialLink& link, const Clock& clock, std::string iniPath);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // --- Settings ---
+    void ApplySettings(const PreferenceSettings& settings);
+    void ApplyInstrument(int probe);
+    // Asks for the data file (and the raw copy); false when one was cancelled.
+    bool ChooseDataFiles(bool withOrg);
+
+    // --- Commands ---
+    void StartTransfer();
+    void StartLog();
+    // kind: the direction named by the command (the Stop button passes mode()).
+    void StopConnection(ConnectionMode kind);
+    void RequestRecord();
+    void TogglePause();
+    void InsertComment();
+    void EditPreferences();
+    void EditGraphOptions();
+    // Window close / Exit. False when the user chose to keep the connection
+    // (the program stays); true when the program may end.
+    bool CloseProgram();
+    // Tools > Capture Data, and the capture dialog's close (which asks first).
+    void CaptureData();
+    void StopCapture();
+
+    // --- Events delivered by the host ---
+    void OnDataArrived(std::string_view bytes);
+    // The serial device disappeared; every byte read before has been delivered.
+    void OnPortLost();
+    void OnTimer(int id);
+    void Deliver(const PostedMessage& message);
+    void OnConnectionEnded(bool completed);
+    void OnWrongInstrument(int code);
+
+    void EnableControls(bool idle);
+
+    // --- Observers ---
+    // The serial port is open (a connection or a capture runs).
+    bool Connected() const { return link_.IsOpen(); }
+    // A Transfer or Log is running and has not ended yet.
+    bool ConnectionRunning() const { return running_; }
+    bool Capturing() const { return state_.captureMode; }
+    const ConnectionState& State() const { return state_; }
+    int PreviousProbe() const { return context_.previousProbe; }
+    const std::optional<ConnectionEnd>& LastEnd() const { return lastEnd_; }
+    const std::optional<CaptureEnd>& LastCaptureEnd() const { return lastCaptureEnd_; }
+
+  private:
+    // Connection control.
+    bool OpenPort(const char* failureFormat);
+    void BeginConnection(ConnectionMode mode);
+    bool OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure);
+    void ShowConnectionOpened();
+    void StartInactivityTimer();
+    void KillInactivityTimer();
+    void EndSequence(bool completed);
+    std::string CompletionMessage(bool completed, bool filesClosed,
+                                  const std::string& writtenPaths) const;
+    DisplayConfiguration Display(int probe, ConnectionMode mode) const;
+    void RequestEnd(bool completed);
+    void Fail(ConnectionResult result);
+    void ApplyControls(const ControlStates& states);
+    void EnableRecord(bool on);
+
+    // Reception.
+    void Receive();
+    void ReceiveTransfer(const TransferFraming& framing);
+    void ReceiveLog(const LogFraming& framing);
+    bool HandleLogLine(const LogFraming& framing, const std::string& line);
+    void StoreLogLine(int kind, const std::string& text, const std::string& raw);
+    void StoreRecord(const std::string& text, const std::string& raw);
+    void WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw);
+    void ContinueFiles();
+    void ReconfigureForProbe(int probe);
+    bool WriteDataOrFail(const std::string& text);
+    std::string Counter() const;
+
+    // Raw capture.
+    void HandleCaptureChunk(std::string_view bytes);
+    void EndCapture(const std::optional<std::string>& failure);
+
+    ConnectionHost& host_;
+    SerialLink& link_;
+    const Clock& clock_;
+    std::string iniPath_;
+
+    ConnectionState state_;
+    RecordContext context_;
+    DataFileWriter writer_;
+    RawCapture capture_;
+    std::optional<bool> recordEnabled_;
+    unsigned connectionId_ = 0;
+    bool running_ = false;
+    std::optional<ConnectionEnd> lastEnd_;
+    std::optional<CaptureEnd> lastCaptureEnd_;
+};
+
+}  // namespace harvold

@@ -1,0 +1,271 @@
+#include "connection/reception.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/split_text.h"
+#include "common/text_format.h"
+#include "connection/record_formats.h"
+
+namespace harvold {
+namespace {
+
+// Bytes each receiver accepts besides the digits, by direction. A byte that is
+// only accepted in the other direction tells that the instrument is sending
+// the wrong kind of transmission.
+struct CharacterSet {
+    InstrumentType instrument;
+    std::string_view always;
+    std::string_view logOnly;
+    std::string_view transferOnly;
+    // Every printable ASCII byte too (the LUN-3 sends free text).
+    bool printable;
+};
+
+constexpr std::array<CharacterSet, kInstrumentCount> kCharacterSets = {{
+    {kKolva3, "\r\nZ", "", "", false},
+    {kMab6, "\r\nZ", " +,-.ABDEGIMW", "R", false},
+    {kWid7, "\r\nZ", " +,-.BDEGIMW", "R", false},
+    {kVoq, "\r +-Z", "", "", false},
+    {kLun3, "\r\n", "", "", true},
+    {kDyk2, "\r\nZ", " +,-.BDEGIMW", "R", false},
+}};
+
+constexpr std::array<TransferFraming, 5> kTransferFramings = {{
+    {kKolva3, '\n', 65, 65, NoRecordStart::Discard, true, false},
+    {kMab6, 'R', 53, 53, NoRecordStart::KeepIfAnyZ, false, true},
+    {kWid7, 'R', 61, 61, NoRecordStart::KeepIfFirstIsZ, false, true},
+    {kVoq, ' ', 65, 65, NoRecordStart::Discard, false, true},
+    {kDyk2, 'R', 61, 61, NoRecordStart::KeepIfFirstIsZ, false, true},
+}};
+
+constexpr std::array<LogFraming, 5> kLogFramings = {{
+    {kMab6, "\r", LogClassifier::MRecord, line_kind::kMab6Record, {53, 57}, 0, 75, 0, false},
+    {kWid7, "\r", LogClassifier::MRecord, line_kind::kWid7Record, {61, 0}, 0, 75, 0, false},
+    {kVoq, "\r", LogClassifier::Voq, line_kind::kVoqRecord, {0, 0}, 69, 69, 1, false},
+    {kLun3, "\r\n", LogClassifier::Lun3, line_kind::kLun3Record, {0, 0}, 0, 0, 0, true},
+    {kDyk2, "\r", LogClassifier::MRecord, line_kind::kDyk2Record, {61, 0}, 0, 75, 0, false},
+}};
+
+// Banner lines name the model; each name is accepted only from these models.
+struct BannerRow {
+    std::string_view shortName;
+    InstrumentType instrument;
+    int kind;
+};
+
+constexpr std::array<BannerRow, 4> kBanners = {{
+    {"LUN3", kLun3, line_kind::kLun3Banner},
+    {"WID7", kWid7, line_kind::kWid7Banner},
+    {"WID7", kDyk2, line_kind::kDyk2Banner},
+    {"MAB6", kMab6, line_kind::kMab6Banner},
+}};
+
+struct StatusLetter {
+    char letter;
+    int kind;
+};
+
+constexpr std::array<StatusLetter, 5> kStatusLetters = {{
+    {'D', line_kind::kDiagnostics},
+    {'E', line_kind::kError},
+    {'I', line_kind::kInitialising},
+    {'W', line_kind::kWarmUp},
+    {'Z', line_kind::kZeroing},
+}};
+
+bool Contains(std::string_view text, char c) {
+    return text.find(c) != std::string_view::npos;
+}
+
+ClassifiedLine Unrecognised() {
+    return ClassifiedLine{line_kind::kUnrecognised, {}, {}};
+}
+
+ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortName,
+                           const std::string& serial, const std::string& version) {
+    for (const BannerRow& row : kBanners) {
+        if (row.shortName == shortName && row.instrument == instrument) {
+            return ClassifiedLine{row.kind, shortName + '\t' + serial + '\t' + version, {}};
+        }
+    }
+    return Unrecognised();
+}
+
+}  // namespace
+
+ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
+                                 std::string_view buffer) {
+    if (!IsKnownInstrument(instrument)) {
+        return Success;
+    }
+    const CharacterSet& set = kCharacterSets[static_cast<size_t>(instrument)];
+    for (const char c : buffer) {
+        if ((c >= '0' && c <= '9') || Contains(set.always, c) ||
+            (set.printable && c >= 32 && c <= 126)) {
+            continue;
+        }
+        if (Contains(set.logOnly, c)) {
+            if (mode == Transfer) {
+                return TransmittingCurrentData;
+            }
+            continue;
+        }
+        if (Contains(set.transferOnly, c)) {
+            if (mode == Log) {
+                return TransmittingRecords;
+            }
+            continue;
+        }
+        return InvalidCharacters;
+    }
+    return Success;
+}
+
+const TransferFraming* FindTransferFraming(InstrumentType instrument) {
+    for (const TransferFraming& framing : kTransferFramings) {
+        if (framing.instrument == instrument) {
+            return &framing;
+        }
+    }
+    return nullptr;
+}
+
+const LogFraming* FindLogFraming(InstrumentType instrument) {
+    for (const LogFraming& framing : kLogFramings) {
+        if (framing.instrument == instrument) {
+            return &framing;
+        }
+    }
+    return nullptr;
+}
+
+void Resynchronise(char recordStart, NoRecordStart noRecordStart, std::string& buffer) {
+    const size_t start = buffer.find(recordStart);
+    if (start == std::string::npos) {
+        const bool keep = (noRecordStart == NoRecordStart::KeepIfFirstIsZ && !buffer.empty() &&
+                           buffer.front() == 'Z') ||
+                          (noRecordStart == NoRecordStart::KeepIfAnyZ && Contains(buffer, 'Z'));
+        if (!keep) {
+            buffer.clear();
+        }
+        return;
+    }
+    const size_t cr = buffer.find('\r');
+    const bool followsLine = cr != std::string::npos && start == cr + 1;
+    if (start > 0 && !followsLine) {
+        buffer.erase(0, start);
+    }
+}
+
+bool HoldsEndMarker(std::string_view buffer) {
+    for (size_t z = buffer.find('Z'); z != std::string_view::npos; z = buffer.find('Z', z + 1)) {
+        const bool crFollows = z + 1 < buffer.size() && buffer[z + 1] == '\r';
+        if (crFollows || buffer.find('\r', z) == std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ClassifiedLine ParseStatusLine(InstrumentType instrument, std::string_view line) {
+    const std::string_view original = line;
+    while (!line.empty() && line.front() == '\n') {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && line.front() == '\r') {
+        line.remove_prefix(1);
+    }
+    std::vector<std::string> fields;
+    const int count = SplitText(std::string(line), ",", fields);
+    if (count < 1 || fields[0].size() < 2 || fields[0][0] != ' ') {
+        return Unrecognised();
+    }
+    const char letter = fields[0][1];
+    if (letter == 'B') {
+        if (count == 4) {
+            return CheckBanner(instrument, fields[1], fields[2], fields[3]);
+        }
+        if (count == 3 && instrument == kLun3) {
+            const size_t space = fields[2].rfind(' ');
+            if (space == std::string::npos || space == 0) {
+                return Unrecognised();
+            }
+            return CheckBanner(instrument, fields[1], fields[2].substr(0, space),
+                               fields[2].substr(space + 1));
+        }
+        return Unrecognised();
+    }
+    if (count != 2 && count != 12) {
+        return Unrecognised();
+    }
+    for (const StatusLetter& status : kStatusLetters) {
+        if (status.letter != letter) {
+            continue;
+        }
+        switch (status.kind) {
+            case line_kind::kDiagnostics:
+                return ClassifiedLine{status.kind, DiagnosticsDisplayText(original), {}};
+            case line_kind::kError:
+                return ClassifiedLine{status.kind, ErrorDisplayText(instrument, fields[1]), {}};
+            default:
+                return ClassifiedLine{status.kind, fields[1], {}};
+        }
+    }
+    return Unrecognised();
+}
+
+ClassifiedLine ClassifyLogLine(const LogFraming& framing, std::string_view line) {
+    switch (framing.classifier) {
+        case LogClassifier::Voq:
+            return ClassifiedLine{framing.recordKind, {}, std::string(line)};
+        case LogClassifier::MRecord: {
+            const bool hasM = Contains(line, 'M');
+            if (Contains(line, ',')) {
+                return ParseStatusLine(framing.instrument, line);
+            }
+            if (!hasM) {
+                return ClassifiedLine{};
+            }
+            const bool recordLength =
+                std::find(framing.recordLengths.begin(), framing.recordLengths.end(),
+                          line.size()) != framing.recordLengths.end();
+            if (line.front() == 'M' && recordLength) {
+                return ClassifiedLine{framing.recordKind, {}, std::string(line)};
+            }
+            return Unrecognised();
+        }
+        case LogClassifier::Lun3: {
+            if (line.empty()) {
+                return ClassifiedLine{};
+            }
+            if (!Contains(line, 'M')) {
+                const auto commas = std::count(line.begin(), line.end(), ',');
+                if (commas == 11 && line.front() != ',') {
+                    return ClassifiedLine{framing.recordKind, {}, std::string(line)};
+                }
+                return ParseStatusLine(framing.instrument, line);
+            }
+            if (line.size() > 1 && line[0] == '\n' && line[1] == 'M') {
+                line.remove_prefix(1);
+            }
+            const bool record =
+                line.size() == 72 || line.size() == 76 || (line.size() > 72 && Contains(line, '?'));
+            if (record) {
+                return ClassifiedLine{framing.recordKind, {}, std::string(line)};
+            }
+            return Unrecognised();
+        }
+    }
+    return Unrecognised();
+}
+
+std::string CounterText(int recordCount, bool recordingBlocks, int blockIndex,
+                        int recordsPerBlock) {
+    if (recordingBlocks && blockIndex > 0) {
+        return FormatText("%d Record(s) [%d of %d]", recordCount, blockIndex, recordsPerBlock);
+    }
+    return FormatText("%d Record(s)", recordCount);
+}
+
+}  // namespace harvold

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "connection/connection_result.h"
+#include "connection/instrument_catalogue.h"
+
+// The pure part of record reception: the character check, the framing rows of
+// each receiver, and the classification of log lines. The receivers that use
+// them (and keep the connection's state) are part of Connection.
+
+namespace harvold {
+
+// Class of one received line. The numbers are also the kinds of the live
+// display's status line.
+namespace line_kind {
+inline constexpr int kUnrecognised = -1;
+// A plain status-line message (the trailer at the end of a connection).
+inline constexpr int kPlain = 0;
+inline constexpr int kLun3Banner = 1;
+inline constexpr int kWid7Banner = 2;
+inline constexpr int kMab6Banner = 3;
+inline constexpr int kDyk2Banner = 4;
+inline constexpr int kWarmUp = 6;
+inline constexpr int kInitialising = 7;
+inline constexpr int kError = 8;
+inline constexpr int kZeroing = 9;
+inline constexpr int kDiagnostics = 10;
+// An empty or ignored line; also the record counter of the status line.
+inline constexpr int kIgnored = 11;
+inline constexpr int kLun3Record = 1000;
+inline constexpr int kWid7Record = 1001;
+inline constexpr int kMab6Record = 1002;
+inline constexpr int kVoqRecord = 1004;
+inline constexpr int kDyk2Record = 1005;
+
+inline bool IsBanner(int kind) {
+    return kind >= kLun3Banner && kind <= kDyk2Banner;
+}
+inline bool IsStatus(int kind) {
+    return kind >= kWarmUp && kind <= kDiagnostics;
+}
+inline bool IsRecord(int kind) {
+    return kind == kLun3Record || kind == kWid7Record || kind == kMab6Record ||
+           kind == kVoqRecord || kind == kDyk2Record;
+}
+}  // namespace line_kind
+
+// Success when every byte of the buffer belongs to the receiver's set for the
+// direction; otherwise the reason, decided by the first byte outside it.
+ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
+                                 std::string_view buffer);
+
+// What a receiver does with a buffer that holds no record start at all.
+enum class NoRecordStart {
+    Discard,
+    KeepIfFirstIsZ,  // the end marker may arrive on its own
+    KeepIfAnyZ,
+};
+
+struct TransferFraming {
+    InstrumentType instrument;
+    char recordStart;
+    // Length of a record line before its CR, start character included.
+    size_t lineLength;
+    // Longest incomplete line that may wait for the next chunk.
+    size_t tailLimit;
+    NoRecordStart noRecordStart;
+    // The KOLVA-3 receiver shows a record before writing it, and leaves a
+    // failed conversion to the end marker instead of ending at once.
+    bool showBeforeWrite;
+    bool endOnFailedConversion;
+};
+
+// The framing of the instrument's transfer receiver; null when it has none.
+const TransferFraming* FindTransferFraming(InstrumentType instrument);
+
+// Drops the text in front of the first record start, unless that text ends
+// with a CR right before it (the line then reaches the conversion and fails
+// there, as it should).
+void Resynchronise(char recordStart, NoRecordStart noRecordStart, std::string& buffer);
+
+// The buffer holds a dump's end marker: a 'Z' followed by CR, or a 'Z' with no
+// CR after it.
+bool HoldsEndMarker(std::string_view buffer);
+
+enum class LogClassifier { MRecord, Voq, Lun3 };
+
+struct LogFraming {
+    InstrumentType instrument;
+    std::string_view terminator;
+    LogClassifier classifier;
+    // Record kind of the instrument's records.
+    int recordKind;
+    // 'M'-record classifier: the lengths of a record line (0 = unused).
+    std::array<size_t, 2> recordLengths;
+    // VOQ: resynchronise on the record start first, and then the first CR
+    // must be at this position or absent (0 = no such test).
+    size_t firstLineLength;
+    // 0 = no limit.
+    size_t tailLimit;
+    // showStatus of the live display for records under view-only logging.
+    int viewOnlyShowStatus;
+    // LUN-3 shows status lines only while viewing.
+    bool statusOnlyWhileViewing;
+};
+
+// The framing of the instrument's log receiver; null when it has none.
+const LogFraming* FindLogFraming(InstrumentType instrument);
+
+struct ClassifiedLine {
+    int kind = line_kind::kIgnored;
+    // Display text of a status or banner line.
+    std::string text;
+    // The line to convert and copy raw: the received line, or for a LUN-3
+    // record the line without its leading LFs.
+    std::string line;
+};
+
+// Classifies one log line (the text before its terminator).
+ClassifiedLine ClassifyLogLine(const LogFraming& framing, std::string_view line);
+
+// Parses a status line (" X,field,...") of the instrument's log, banners
+// included; kind -1 for anything that is not one.
+ClassifiedLine ParseStatusLine(InstrumentType instrument, std::string_view line);
+
+// The record counter of a log's status line.
+std::string CounterText(int recordCount, bool recordingBlocks, int blockIndex, int recordsPerBlock);
+
+}  // namespace harvold

@@ -1,0 +1,363 @@
+// The receivers of Connection: what becomes of every received line.
+
+#include "common/text_format.h"
+#include "connection/connection.h"
+#include "datafile/data_file_lines.h"
+#include "datafile/raw_copy.h"
+
+namespace harvold {
+namespace {
+
+// Status lines arrive between records; the next record is then due a little
+// later, so a schedule does not store the record that the status displaced.
+constexpr double kStatusDelaySeconds = 1.6;
+constexpr double kVoqStatusDelaySeconds = 3.2;
+
+// The clock has millisecond resolution while due times are sums of OLE dates;
+// a record that arrives at its due time must not miss it by a rounding error.
+constexpr double kDueTolerance = 1e-9;
+
+}  // namespace
+
+void Connection::Receive() {
+    const bool transferReceiver = state_.mode == Transfer || state_.instrument == kKolva3;
+    if (transferReceiver) {
+        if (const TransferFraming* framing = FindTransferFraming(state_.instrument)) {
+            ReceiveTransfer(*framing);
+            StartInactivityTimer();
+            return;
+        }
+    } else if (const LogFraming* framing = FindLogFraming(state_.instrument)) {
+        ReceiveLog(*framing);
+        StartInactivityTimer();
+        return;
+    }
+    Fail(NoHandler);
+}
+
+void Connection::ReceiveTransfer(const TransferFraming& framing) {
+    std::string& buffer = state_.receiveBuffer;
+    const ConnectionResult check = CheckCharacters(state_.instrument, state_.mode, buffer);
+    if (check != Success) {
+        Fail(check);
+        return;
+    }
+    Resynchronise(framing.recordStart, framing.noRecordStart, buffer);
+    size_t cr = buffer.find('\r');
+    if (cr != std::string::npos && cr != framing.lineLength && !HoldsEndMarker(buffer)) {
+        Fail(WrongLength);
+        return;
+    }
+    while ((cr = buffer.find('\r')) != std::string::npos) {
+        if (!link_.IsOpen()) {
+            return;
+        }
+        const std::string line = buffer.substr(0, cr);
+        if (state_.saveOrgFile && !writer_.WriteRaw(StripRaw(state_.instrument, line) + "\r\n")) {
+            Fail(FileWriteFailed);
+            return;
+        }
+        const ConvertedRecord converted = ConvertRecord(state_.instrument, line, context_);
+        if (converted.result != Success) {
+            // The line is still written and counted; the end follows once
+            // this pass is over.
+            state_.result = converted.result;
+            if (framing.endOnFailedConversion) {
+                RequestEnd(false);
+            }
+        }
+        if (converted.text == "Z") {
+            RequestEnd(true);
+            return;
+        }
+        if (framing.showBeforeWrite) {
+            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+        }
+        if (!writer_.WriteData(RecordLine(converted.text))) {
+            Fail(FileWriteFailed);
+            return;
+        }
+        if (!framing.showBeforeWrite) {
+            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+        }
+        ++state_.recordCount;
+        host_.SetStatus(1, line_kind::kIgnored, FormatText("%d Records", state_.recordCount));
+        buffer.erase(0, cr + 1);
+        if (buffer.empty()) {
+            return;
+        }
+    }
+    if (buffer.size() > framing.tailLimit) {
+        Fail(WrongLength);
+    }
+}
+
+void Connection::ReceiveLog(const LogFraming& framing) {
+    std::string& buffer = state_.receiveBuffer;
+    const ConnectionResult check = CheckCharacters(state_.instrument, state_.mode, buffer);
+    if (check != Success) {
+        Fail(check);
+        return;
+    }
+    if (framing.firstLineLength != 0) {
+        Resynchronise(' ', NoRecordStart::Discard, buffer);
+        const size_t cr = buffer.find('\r');
+        if (cr != std::string::npos && cr != framing.firstLineLength) {
+            Fail(WrongLength);
+            return;
+        }
+    }
+    size_t end;
+    while ((end = buffer.find(framing.terminator)) != std::string::npos) {
+        if (!link_.IsOpen()) {
+            return;
+        }
+        if (!HandleLogLine(framing, buffer.substr(0, end))) {
+            return;
+        }
+        buffer.erase(0, end + framing.terminator.size());
+    }
+    if (framing.tailLimit != 0 && buffer.size() > framing.tailLimit) {
+        Fail(WrongLength);
+    }
+}
+
+bool Connection::HandleLogLine(const LogFraming& framing, const std::string& line) {
+    const ClassifiedLine classified = ClassifyLogLine(framing, line);
+    if (classified.kind == line_kind::kUnrecognised) {
+        Fail(WrongFormat);
+        return false;
+    }
+    if (classified.kind == line_kind::kIgnored) {
+        return true;
+    }
+    if (line_kind::IsRecord(classified.kind)) {
+        const ConvertedRecord converted =
+            ConvertRecord(state_.instrument, classified.line, context_);
+        if (converted.wrongInstrument) {
+            // The notification ends the connection after telling the user why.
+            state_.result = converted.result;
+            host_.Post(PostedMessage{PostedMessage::Kind::WrongInstrument, PorometerMissing,
+                                     connectionId_});
+            return false;
+        }
+        if (converted.result != Success) {
+            Fail(converted.result);
+            return false;
+        }
+        if (converted.probeChanged) {
+            ReconfigureForProbe(converted.probe);
+        }
+        if (state_.loggingOption == ViewOnly) {
+            host_.AddRecord(state_.instrument, converted.text, 0, framing.viewOnlyShowStatus);
+        } else {
+            StoreLogLine(classified.kind, converted.text,
+                         StripRaw(state_.instrument, classified.line));
+        }
+        return true;
+    }
+    if (!framing.statusOnlyWhileViewing || state_.loggingOption == ViewOnly) {
+        host_.SetStatus(1, classified.kind, classified.text);
+    }
+    StoreLogLine(classified.kind, classified.text, StripRaw(state_.instrument, line));
+    return true;
+}
+
+void Connection::StoreLogLine(int kind, const std::string& text, const std::string& raw) {
+    const int previous = state_.lastKind;
+    state_.lastKind = kind;
+    const bool captureAll = state_.loggingOption == CaptureAll;
+    const bool closesDiagnostics =
+        captureAll && previous == line_kind::kDiagnostics && kind != line_kind::kDiagnostics;
+
+    if (line_kind::IsBanner(kind)) {
+        if (state_.loggingOption == ViewOnly) {
+            return;
+        }
+        // A banner inside a diagnostics block would leave the block open.
+        if (closesDiagnostics && !WriteDataOrFail(kDiagnosticsEndLine)) {
+            return;
+        }
+        if (WriteDataOrFail(InstrumentLine(text))) {
+            EnableRecord(false);
+        }
+        return;
+    }
+    const bool isRecord = line_kind::IsRecord(kind);
+    const bool isDiagnostics = captureAll && kind == line_kind::kDiagnostics;
+    if (isDiagnostics && previous != line_kind::kDiagnostics &&
+        !WriteDataOrFail(DiagnosticsStartLines(state_.instrument))) {
+        return;
+    }
+    if (!isRecord && !line_kind::IsStatus(kind)) {
+        return;
+    }
+    if (isRecord) {
+        host_.SetStatus(1, line_kind::kIgnored, Counter());
+    }
+
+    if (captureAll) {
+        if (closesDiagnostics && !WriteDataOrFail(kDiagnosticsEndLine)) {
+            return;
+        }
+        if (isRecord || isDiagnostics) {
+            WriteCaptureAll(isRecord, text, raw);
+        } else {
+            host_.SetStatus(1, kind, text);
+        }
+        return;
+    }
+    if (state_.paused) {
+        if (isRecord) {
+            host_.AddRecord(state_.instrument, text, 0, 1);
+        } else {
+            host_.SetStatus(1, kind, text);
+        }
+        return;
+    }
+    if (!isRecord) {
+        if (state_.loggingOption == AutoLogging) {
+            const double delay =
+                state_.instrument == kVoq ? kVoqStatusDelaySeconds : kStatusDelaySeconds;
+            state_.nextDue += delay / kSecondsPerDay;
+        }
+        EnableRecord(false);
+        return;
+    }
+    StoreRecord(text, raw);
+}
+
+void Connection::StoreRecord(const std::string& text, const std::string& raw) {
+    const double now = clock_.NowOleDate();
+    EnableRecord(true);
+    bool store = false;
+    if (state_.loggingOption == AutoLogging && state_.nextDue <= now + kDueTolerance) {
+        store = true;
+        int step = state_.interval;
+        if (state_.recordingBlocks) {
+            ++state_.blockIndex;
+            if (state_.blockIndex < state_.recordsPerBlock) {
+                step = state_.frequency;
+            } else {
+                state_.blockIndex = 0;
+            }
+        }
+        state_.nextDue = now + step / kSecondsPerDay;
+        ++state_.recordCount;
+    } else if (state_.recordArmed) {
+        store = true;
+        state_.recordArmed = false;
+        ++state_.recordCount;
+    }
+    host_.AddRecord(state_.instrument, text, store ? 1 : 0, 1);
+    if (store) {
+        if (!WriteDataOrFail(RecordLine(text))) {
+            return;
+        }
+        if (state_.saveOrgFile && !writer_.WriteRaw(raw + "\r\n")) {
+            Fail(FileWriteFailed);
+            return;
+        }
+        host_.SetStatus(1, line_kind::kIgnored, Counter());
+    }
+    EnableRecord(!store);
+}
+
+void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw) {
+    if (state_.paused) {
+        if (isRecord) {
+            host_.AddRecord(state_.instrument, text, 0, 0);
+        } else {
+            host_.SetStatus(1, line_kind::kDiagnostics, raw);
+        }
+        host_.SetStatus(1, line_kind::kIgnored, "Paused...");
+        return;
+    }
+    const std::string line =
+        isRecord ? RecordLine(text) : DiagnosticsLine(text, state_.decimalChar);
+    if (!WriteDataOrFail(line)) {
+        return;
+    }
+    ++state_.recordCount;
+    if (state_.saveOrgFile && !writer_.WriteRaw(raw + "\r\n")) {
+        Fail(FileWriteFailed);
+        return;
+    }
+    if (isRecord) {
+        host_.AddRecord(state_.instrument, text, 0, 0);
+        host_.SetStatus(1, line_kind::kIgnored, Counter());
+    }
+    if (state_.recordCount >= kRecordsPerFile) {
+        ContinueFiles();
+    }
+}
+
+void Connection::ContinueFiles() {
+    const ContinuationNames names = NextContinuationNames(
+        state_.datPath, state_.saveOrgFile ? state_.orgPath : std::string(), clock_);
+    if (!names.ok) {
+        if (!names.message.empty()) {
+            host_.ShowMessageBox(names.message, MessageIcon::None);
+        }
+        Fail(CaptureNameFailed);
+        return;
+    }
+    const std::string oldData = writer_.Path(DataFileWriter::kDataFile);
+    const std::string oldRaw = writer_.Path(DataFileWriter::kRawFile);
+    // Each file closes its own diagnostics block; the next "D" line opens
+    // the block again in the new file.
+    if (state_.lastKind == line_kind::kDiagnostics) {
+        if (!WriteDataOrFail(kDiagnosticsEndLine)) {
+            return;
+        }
+        state_.lastKind = line_kind::kIgnored;
+    }
+    if (!WriteDataOrFail(ContinuesInLine(names.dataPath))) {
+        return;
+    }
+    if (state_.saveOrgFile && !writer_.WriteRaw(ContinuesInLine(names.rawPath))) {
+        Fail(FileWriteFailed);
+        return;
+    }
+    if (!writer_.Close() || !writer_.Open(names.dataPath, names.rawPath)) {
+        Fail(FileWriteFailed);
+        return;
+    }
+    if (!WriteDataOrFail(ContinuedFromLine(oldData) + FileHeader(state_.instrument, Log))) {
+        return;
+    }
+    if (state_.saveOrgFile &&
+        !writer_.WriteRaw(ContinuedFromLine(oldRaw) + RawCopyHeader(state_.instrument, Log))) {
+        Fail(FileWriteFailed);
+        return;
+    }
+    state_.recordCount = 0;
+}
+
+void Connection::ReconfigureForProbe(int probe) {
+    if (iniPath_.empty()) {
+        return;
+    }
+    PreferenceSettings scratch;
+    scratch.LoadPreferences(iniPath_);
+    scratch.instrument = kWid7;
+    if (scratch.ReadProbeGraphVariables(probe) == 1) {
+        host_.Configure(DisplayConfiguration{state_.instrument, probe, 1, scratch.plotSpan,
+                                             scratch.analyserRange, scratch.graphVar});
+    }
+}
+
+bool Connection::WriteDataOrFail(const std::string& text) {
+    if (writer_.WriteData(text)) {
+        return true;
+    }
+    Fail(FileWriteFailed);
+    return false;
+}
+
+std::string Connection::Counter() const {
+    return CounterText(state_.recordCount, state_.recordingBlocks, state_.blockIndex,
+                       state_.recordsPerBlock);
+}
+
+}  // namespace harvold

@@ -1,0 +1,63 @@
+#include "connection/serial_link.h"
+
+#include <utility>
+
+#include "serial/port_names.h"
+#include "settings/ini_file.h"
+
+namespace harvold {
+
+SerialPortLink::SerialPortLink(CSerialPort& port, std::string iniPath)
+    : port_(port), iniPath_(std::move(iniPath)) {
+    UpdateDevice();
+}
+
+void SerialPortLink::SetFixedDevice(std::string devicePath) {
+    fixedDevice_ = std::move(devicePath);
+    UpdateDevice();
+}
+
+int SerialPortLink::Open() {
+    // Devices come and go (adapters are plugged in while the program runs), so
+    // the number is mapped afresh at every open.
+    UpdateDevice();
+    return port_.Open();
+}
+
+void SerialPortLink::Close() {
+    port_.Close();
+}
+
+bool SerialPortLink::IsOpen() const {
+    return port_.IsOpen();
+}
+
+void SerialPortLink::SetLineSpeed(InstrumentType instrument) {
+    port_.SetLineSpeed(instrument);
+}
+
+void SerialPortLink::SetPortNumber(int comPort) {
+    comPort_ = comPort;
+    UpdateDevice();
+}
+
+std::string SerialPortLink::DevicePath() const {
+    return port_.DevicePath();
+}
+
+void SerialPortLink::UpdateDevice() {
+    if (port_.IsOpen()) {
+        return;
+    }
+    if (!fixedDevice_.empty()) {
+        port_.SetPort(comPort_, fixedDevice_);
+        return;
+    }
+    std::map<int, std::string> pinned;
+    if (!iniPath_.empty()) {
+        pinned = ReadPinnedPorts(IniFile::Load(iniPath_));
+    }
+    port_.SetPort(comPort_, PortDevicePath(comPort_, pinned));
+}
+
+}  // namespace harvold

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "connection/connection_host.h"
+#include "serial/serial_port.h"
+
+// The engine's SerialLink over a real serial port. COM numbers map to devices
+// through port_names, with the [PORTS] pins of the settings file; a fixed
+// device path (a command-line argument) overrides the mapping.
+
+namespace harvold {
+
+class SerialPortLink final : public SerialLink {
+  public:
+    // iniPath: the settings file whose [PORTS] section pins numbers to
+    // devices; empty for none.
+    SerialPortLink(CSerialPort& port, std::string iniPath);
+
+    // Every Open uses this device, whatever the COM number; empty restores
+    // the mapping.
+    void SetFixedDevice(std::string devicePath);
+
+    int Open() override;
+    void Close() override;
+    bool IsOpen() const override;
+    void SetLineSpeed(InstrumentType instrument) override;
+    void SetPortNumber(int comPort) override;
+    std::string DevicePath() const override;
+
+  private:
+    void UpdateDevice();
+
+    CSerialPort& port_;
+    std::string iniPath_;
+    std::string fixedDevice_;
+    int comPort_ = 1;
+};
+
+}  // namespace harvold

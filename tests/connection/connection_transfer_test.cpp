@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "connection/engine_fixture.h"
+#include "datafile/data_file_lines.h"
+#include "datafile/raw_copy.h"
+#include "serial/serial_port.h"
+
+namespace harvold::testing {
+namespace {
+
+using TransferTest = EngineTest;
+
+TEST_F(TransferTest, Wid7DumpGivesExactFilesAndMessages) {
+    Apply(kWid7, true);
+    StartTransfer();
+    ASSERT_TRUE(engine->Connected());
+    EXPECT_EQ(LastPanel(),
+              "Com Port 3 opened....\r\nAwaiting WID-7 data....\r\n\r\nOn WID-7 begin transfer...");
+    const std::string record = "R" + kWid7Body;
+    Feed(record + "\r" + record + "\rZ\r", 7);
+
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_EQ(Dat(),
+              ";WID-7 Data\r\n;SoftwareVersion=1.05\r\n;Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 "
+              "Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput E\tInput F\tInput "
+              "G\tInput H\tATMP\tProbe Type\r\n" +
+                  kWid7Converted + "\r\n" + kWid7Converted + "\r\n;Received 2 record(s)\r\n");
+    EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + record + "\r\n" + record +
+                         "\r\nZ\r\n;Received 2 record(s)\r\n");
+    EXPECT_EQ(LastPanel(), "Transfer of WID-7 Records Completed\r\n\r\n2 Record(s) Received");
+    EXPECT_EQ(host.statuses.back(), (StatusCall{1, 0, "Received 2 record(s)\r\n"}));
+    ASSERT_EQ(host.records.size(), 2u);
+    EXPECT_EQ(host.records[0], (RecordCall{kWid7, kWid7Converted, 0, 1}));
+    ASSERT_TRUE(engine->LastEnd());
+    EXPECT_TRUE(engine->LastEnd()->succeeded);
+}
+
+struct ModelCase {
+    InstrumentType instrument;
+    std::vector<std::string> lines;  // as received, before the CR
+    std::string endLine;
+};
+
+// Every model's dump, handed over in chunks of every awkward size, gives the
+// same files.
+TEST_F(TransferTest, EveryModelFramesItsDump) {
+    const ModelCase cases[] = {
+        {kKolva3, {"\n" + Digits(64, 1), "\n" + Digits(64, 2), "\n" + Digits(64, 3)}, "\nZ"},
+        {kMab6, {"R" + Digits(52, 1), "R" + Digits(52, 2)}, "Z"},
+        {kWid7, {"R" + ProbeBody(1, "02"), "R" + ProbeBody(2, "07")}, "Z"},
+        {kVoq, {" " + Digits(64, 4), " " + Digits(64, 5)}, " Z"},
+        {kDyk2, {"R" + ProbeBody(3, "07"), "R" + ProbeBody(4, "07")}, "Z"},
+    };
+    for (const ModelCase& c : cases) {
+        for (const size_t chunk : {size_t{80}, size_t{61}, size_t{13}, size_t{1}}) {
+            SCOPED_TRACE(InstrumentName(c.instrument) + " chunk " + std::to_string(chunk));
+            host = ScriptedHost();
+            Apply(c.instrument, true);
+            StartTransfer();
+            std::string stream;
+            std::string expectedDat = FileHeader(c.instrument, Transfer);
+            std::string expectedOrg = RawCopyHeader(c.instrument, Transfer);
+            for (const std::string& line : c.lines) {
+                stream += line + "\r";
+                expectedDat += Converted(c.instrument, Transfer, line, kPorometerProbe) + "\r\n";
+                expectedOrg += StripRaw(c.instrument, line) + "\r\n";
+            }
+            stream += c.endLine + "\r";
+            const std::string trailer =
+                ";Received " + std::to_string(c.lines.size()) + " record(s)\r\n";
+            Feed(stream, chunk);
+            EXPECT_EQ(Dat(), expectedDat + trailer);
+            EXPECT_EQ(Org(), expectedOrg + StripRaw(c.instrument, c.endLine) + "\r\n" + trailer);
+            EXPECT_EQ(engine->State().result, Success);
+            EXPECT_FALSE(engine->Connected());
+        }
+    }
+}
+
+TEST_F(TransferTest, Dyk2DumpFencesItsWid7Records) {
+    Apply(kDyk2);
+    StartTransfer();
+    const std::string poro1 = "R" + ProbeBody(1, "07"), wid1 = "R" + ProbeBody(2, "01"),
+                      wid2 = "R" + ProbeBody(3, "01"), poro2 = "R" + ProbeBody(4, "07");
+    Feed(poro1 + "\r" + wid1 + "\r" + wid2 + "\r" + poro2 + "\rZ\r");
+    EXPECT_EQ(Dat(), FileHeader(kDyk2, Transfer) + Converted(kDyk2, Transfer, poro1, 7) + "\r\n" +
+                         ";WID7Data=Start\r\n" + ColumnLine(kWid7, Transfer) +
+                         Converted(kDyk2, Transfer, wid1, 7) + "\r\n" +
+                         Converted(kDyk2, Transfer, wid2, 1) + "\r\n" + ";WID7Data=End\r\n" +
+                         Converted(kDyk2, Transfer, poro2, 1) + "\r\n;Received 4 record(s)\r\n");
+
+    // A dump that ends inside a WID-7 block, or holds nothing, closes the block.
+    for (const std::string& stream : {wid1 + "\rZ\r", std::string("Z\r")}) {
+        StartTransfer("second");
+        Feed(stream);
+        EXPECT_TRUE(Dat("second").ends_with(";WID7Data=End\r\n;Received " +
+                                            std::string(stream.size() > 2 ? "1" : "0") +
+                                            " record(s)\r\n"))
+            << Dat("second");
+    }
+}
+
+TEST_F(TransferTest, SplitRecordWaitsForItsRest) {
+    Apply(kWid7);
+    StartTransfer();
+    const std::string record = "R" + kWid7Body + "\r";
+    FeedOnly(record.substr(0, 30));
+    EXPECT_EQ(engine->State().receiveBuffer, record.substr(0, 30));
+    EXPECT_TRUE(host.records.empty());
+    FeedOnly(record.substr(30));
+    EXPECT_EQ(engine->State().receiveBuffer, "");
+    EXPECT_EQ(host.statuses.back(), (StatusCall{1, 11, "1 Records"}));
+    EXPECT_TRUE(host.queue.empty());
+}
+
+TEST_F(TransferTest, GarbageBeforeFirstRecordIsDropped) {
+    Apply(kWid7);
+    StartTransfer();
+    Feed("12R" + kWid7Body + "\rZ\r");
+    EXPECT_EQ(engine->State().result, Success);
+    EXPECT_EQ(engine->State().recordCount, 1);
+}
+
+struct FailureCase {
+    const char* name;
+    InstrumentType instrument;
+    std::string stream;
+    int result;
+    int recordsWritten;
+    size_t chunk = 80;
+};
+
+// Each malformed transmission ends the dump with its reason; what came before
+// stays in the file.
+TEST_F(TransferTest, MalformedTransmissionsEndWithTheirReason) {
+    const std::string record = "R" + kWid7Body + "\r";
+    const FailureCase cases[] = {
+        {"lowercase letter", kWid7, record + "R" + kWid7Body.substr(0, 20) + "x", InvalidCharacters,
+         1},
+        {"LF in a VOQ block", kVoq, " " + Digits(64, 1) + "\r\n", InvalidCharacters, 0},
+        {"log character", kWid7, record + "R" + Digits(20, 1) + "0.5", TransmittingCurrentData, 1},
+        {"MAB-6 log record", kMab6, "M" + Digits(52, 1) + "\r", TransmittingCurrentData, 0},
+        {"tail longer than a record", kWid7, "R" + kWid7Body + "5", WrongLength, 0},
+        {"short first line", kWid7, "R" + kWid7Body.substr(1) + "\r", WrongLength, 0},
+        // A complete line ahead of the first 'R' is not skipped: it fails its
+        // conversion, is still written, and the dump ends after this pass.
+        {"line without start", kWid7, Digits(61, 3) + "\r" + record, WrongFormat, 2, 200},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = ScriptedHost();
+        Apply(c.instrument);
+        StartTransfer();
+        Feed(c.stream, c.chunk);
+        EXPECT_EQ(engine->State().result, c.result);
+        EXPECT_FALSE(engine->Connected());
+        EXPECT_EQ(engine->State().recordCount, c.recordsWritten);
+        EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after " + std::to_string(c.recordsWritten) +
+                                    " record(s)\r\n"));
+        EXPECT_EQ(LastPanel(), "Transfer of " + InstrumentName(c.instrument) +
+                                   " Data stopped:\r\n" + ResultMessage(c.result) +
+                                   "\r\n\r\nTransfer terminated after " +
+                                   std::to_string(c.recordsWritten) + " Record(s)");
+        EXPECT_FALSE(engine->LastEnd()->succeeded);
+    }
+}
+
+TEST_F(TransferTest, BufferIsKeptAfterFailedCharacterCheck) {
+    Apply(kWid7);
+    StartTransfer();
+    FeedOnly("R12a");
+    EXPECT_EQ(engine->State().receiveBuffer, "R12a");
+    EXPECT_EQ(host.queue.size(), 1u);
+}
+
+// The KOLVA-3 goes on after a damaged record; reaching its end marker then is
+// no success.
+TEST_F(TransferTest, DamagedDumpThatReachesItsEndIsNoSuccess) {
+    Apply(kKolva3);
+    StartTransfer();
+    // In one chunk: the end marker lets the short first line pass the framing.
+    Feed("\n" + Digits(63, 1) + "\r\n" + Digits(64, 2) + "\r\nZ\r", 200);
+    EXPECT_EQ(engine->State().result, WrongLength);
+    EXPECT_TRUE(Dat().ends_with(";Received 2 record(s)\r\n"));
+    EXPECT_EQ(LastPanel(),
+              "Transfer of KOLVA-3 Records Completed\r\n\r\n2 Record(s) Received\r\nWarning: "
+              "Transmission string wrong length.");
+    EXPECT_TRUE(engine->LastEnd()->completed);
+    EXPECT_FALSE(engine->LastEnd()->succeeded);
+}
+
+TEST_F(TransferTest, Lun3HasNoTransferReceiver) {
+    Apply(kLun3);
+    engine->StartTransfer();  // controls forbid it; the engine must still end cleanly
+    host.saveFiles = {Path("run.dat")};
+    engine->StartTransfer();
+    Feed("M 0412");
+    EXPECT_EQ(engine->State().result, NoHandler);
+    EXPECT_EQ(LastPanel(),
+              "Transfer of LUN-3 Data stopped:\r\nProgramming Error. No Handler!\r\n\r\nTransfer "
+              "terminated after 0 Record(s)");
+}
+
+TEST_F(TransferTest, EndNotificationsAfterTheEndAreIgnored) {
+    Apply(kWid7);
+    StartTransfer();
+    // The end marker arrives twice before the first end is handled, and the
+    // timer and Stop post theirs too.
+    FeedOnly("R" + kWid7Body + "\rZ\r");
+    FeedOnly("Z\r");
+    engine->OnTimer(Connection::kInactivityTimerId);
+    engine->StopConnection(Transfer);
+    EXPECT_EQ(host.queue.size(), 4u);
+    const size_t panelsBefore = host.panelMessages.size();
+    host.DeliverAll(*engine);
+    EXPECT_EQ(Dat(),
+              FileHeader(kWid7, Transfer) + kWid7Converted + "\r\n;Received 1 record(s)\r\n");
+    EXPECT_EQ(host.panelMessages.size(), panelsBefore + 1);
+    EXPECT_EQ(link.closes, 1);
+
+    // A late message of that connection does not touch the next one.
+    const PostedMessage late{PostedMessage::Kind::ConnectionEnded, 0, 1};
+    StartTransfer("next");
+    engine->Deliver(late);
+    EXPECT_TRUE(engine->ConnectionRunning());
+}
+
+TEST_F(TransferTest, InactivityTimerStartsWithTheFirstData) {
+    Apply(kWid7);
+    StartTransfer();
+    EXPECT_TRUE(host.timers.empty());
+    Feed("R" + kWid7Body + "\r");
+    ASSERT_EQ(host.timers.count(1001), 1u);
+    EXPECT_EQ(host.timers[1001], std::chrono::milliseconds(5000));
+    engine->OnTimer(1002);
+    EXPECT_TRUE(host.queue.empty());
+    engine->OnTimer(1001);
+    host.DeliverAll(*engine);
+    EXPECT_TRUE(host.timers.empty());
+    EXPECT_EQ(engine->State().result, RecordTimeout);
+    EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
+}
+
+TEST_F(TransferTest, StopCancelsWithTrailer) {
+    Apply(kWid7);
+    StartTransfer();
+    Feed("R" + kWid7Body + "\r");
+    Stop();
+    EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
+    EXPECT_EQ(LastPanel(),
+              "Transfer of WID-7 Data stopped:\r\nCanceled by user.\r\n\r\nTransfer terminated "
+              "after 1 Record(s)");
+}
+
+TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
+    Apply(kWid7, true);
+    StartTransfer();
+    Feed("R" + kWid7Body + "\rR" + kWid7Body.substr(0, 10));
+    engine->OnPortLost();
+    host.DeliverAll(*engine);
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_EQ(engine->State().result, ConnectionLost);
+    EXPECT_EQ(Dat(), FileHeader(kWid7, Transfer) + kWid7Converted +
+                         "\r\n;Transfer Stopped after 1 record(s)\r\n");
+    EXPECT_TRUE(Org().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
+    EXPECT_EQ(LastPanel(),
+              "Transfer of WID-7 Data stopped:\r\nConnection to the instrument lost.\r\n\r\n"
+              "Transfer terminated after 1 Record(s)");
+}
+
+TEST_F(TransferTest, FailedWritesAreReported) {
+    // Buffered writes fail once the disk is reached: mid-dump after enough
+    // records, or only when the file is closed.
+    ASSERT_EQ(::symlink("/dev/full", Path("full.dat").c_str()), 0);
+    Apply(kWid7);
+    for (const int records : {1, 40}) {
+        SCOPED_TRACE(records);
+        host.saveFiles = {Path("full.dat")};
+        engine->StartTransfer();
+        std::string stream;
+        for (int i = 0; i < records; ++i) {
+            stream += "R" + kWid7Body + "\r";
+        }
+        Feed(stream + "Z\r");
+        EXPECT_EQ(engine->State().result, FileWriteFailed);
+        EXPECT_FALSE(engine->Connected());
+        EXPECT_TRUE(LastPanel().starts_with(
+            "Transfer of WID-7 Data stopped:\r\nUnable to write to requested file(s).\r\n" +
+            Path("full.dat") + "\r\n\r\n"))
+            << LastPanel();
+        EXPECT_FALSE(engine->LastEnd()->succeeded);
+    }
+}
+
+TEST_F(TransferTest, FileOpenFailureEndsThroughTheEndSequence) {
+    Apply(kWid7);
+    host.saveFiles = {Path("missing-dir/run.dat")};
+    engine->StartTransfer();
+    EXPECT_TRUE(engine->Connected());
+    host.DeliverAll(*engine);
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_EQ(engine->State().result, FileOpenFailed);
+    EXPECT_EQ(LastPanel(),
+              "Transfer of WID-7 Data stopped:\r\nUnable to Open requested file(s).\r\n\r\n"
+              "Transfer terminated after 0 Record(s)");
+}
+
+TEST_F(TransferTest, SaveDialogsAskAsSpecifiedAndCancelLeavesAllUntouched) {
+    Apply(kWid7, true);
+    host.saveFiles = {Path("RUN.DAT"), std::nullopt};
+    engine->StartTransfer();
+    ASSERT_EQ(host.saveRequests.size(), 2u);
+    EXPECT_EQ(host.saveRequests[0], (SaveFileRequest{"Save dat file as...", "Data Files (*.dat)",
+                                                     "*.dat", "dat", "", ""}));
+    // An upper-case ending is not stripped from the proposed raw-copy name.
+    EXPECT_EQ(host.saveRequests[1], (SaveFileRequest{"Save org file as...", "Org Files (*.org)",
+                                                     "*.org", "org", dir + "/", "RUN.DAT"}));
+    EXPECT_EQ(link.opens, 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("RUN.DAT")));
+
+    host.saveFiles = {Path("run"), Path("copy")};
+    engine->StartTransfer();
+    EXPECT_EQ(host.saveRequests[3].initialName, "run");
+    EXPECT_EQ(engine->State().datPath, Path("run.dat"));
+    EXPECT_EQ(engine->State().orgPath, Path("copy.org"));
+}
+
+TEST_F(TransferTest, PortThatWillNotOpenSaysWhy) {
+    Apply(kWid7);
+    link.openResult = EACCES;
+    StartTransfer();
+    const std::string expected =
+        "Unable to open Com Port 3\r\n/dev/ttyFAKE0: " + OpenFailureReason(EACCES);
+    EXPECT_NE(expected.find("dialout"), std::string::npos);
+    EXPECT_EQ(LastPanel(), expected);
+    EXPECT_EQ(host.messageBoxes, std::vector<std::string>{expected});
+    EXPECT_FALSE(std::filesystem::exists(Path("run.dat")));
+    EXPECT_TRUE(engine->State().datPath == Path("run.dat"));
+
+    link.openResult = 1;
+    StartTransfer();
+    StartTransfer();
+    EXPECT_EQ(host.messageBoxes.back(),
+              "Already Connected.\r\nPlease terminate the current connection before proceding");
+}
+
+}  // namespace
+}  // namespace harvold::testing
