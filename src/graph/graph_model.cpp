@@ -1,0 +1,250 @@
+#include "graph/graph_model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "connection/variable_catalogue.h"
+#include "graph/axis_ranges.h"
+#include "graph/status_text.h"
+#include "graph/value_panel.h"
+
+namespace harvold {
+namespace {
+
+struct SpanChoice {
+    int code;
+    int records;
+};
+
+constexpr std::array kSpans{SpanChoice{1, 150}, SpanChoice{2, 300}, SpanChoice{3, 600}};
+constexpr int kDefaultSpan = 80;
+
+int SpanForCode(int code) {
+    for (const SpanChoice& choice : kSpans) {
+        if (choice.code == code) {
+            return choice.records;
+        }
+    }
+    return kDefaultSpan;
+}
+
+// The probe the DYK-2 reports when it is attached as a porometer.
+constexpr int kDyk2Probe = 7;
+constexpr int kProbeSlot = 15;
+
+bool HasProbe(InstrumentType instrument) {
+    return instrument == kWid7 || instrument == kDyk2;
+}
+
+}  // namespace
+
+GraphModel::GraphModel() {
+    for (size_t i = 0; i < traces_.size(); ++i) {
+        traces_[i].axisMin = static_cast<int>(i) * 100;
+    }
+    traces_[0].slot = 0;
+}
+
+void GraphModel::Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
+                           int analyserRange, int /*probeCopy*/, int slot0, int slot1, int slot2,
+                           int slot3) {
+    if (fullReset == 1) {
+        instrument_ = instrument;
+        ClearChart();
+    } else {
+        layoutDirty_ = 1;
+        namesDirty_ = 1;
+        yLabelsDirty_ = 1;
+    }
+    instrument_ = instrument;
+    namesDirty_ = 1;
+    if (probe != probe_) {
+        selectedTrace_ = 0;
+    }
+    probe_ = probe;
+    shownProbe_ = probe;
+    SetTraceSlots({slot0, slot1, slot2, slot3});
+    analyserRange_ = analyserRange;
+    span_ = SpanForCode(spanCode);
+    logFlag_ = fullReset;
+}
+
+bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
+                           int showStatus) {
+    if (instrument != instrument_) {
+        ClearChart();
+        namesDirty_ = 1;
+        instrument_ = instrument;
+    }
+    statusShown_ = showStatus;
+    crossMarks_ = crossMark;
+    keepText_ = 0;
+    thickNext_ = 0;
+    textPanelShown_ = 0;
+    std::string text = line;
+    std::replace(text.begin(), text.end(), ',', '.');
+    if (!IsKnownInstrument(instrument)) {
+        return false;
+    }
+    const bool parsed = ParseRecordFields(instrument, logFlag_, SplitFields(text), record_);
+    if (!parsed) {
+        statusText_ = "Unable to split data";
+        statusShown_ = 1;
+    }
+    if (HasProbe(instrument)) {
+        probe_ = static_cast<int>(record_.values[kProbeSlot]);
+        if (instrument == kWid7 && probe_ != shownProbe_) {
+            ApplyProbe(kWid7, probe_);
+        }
+        if (instrument == kDyk2 && logFlag_ == 1 && probe_ != kDyk2Probe) {
+            statusText_ = "DYK-2 not connected to WID";
+            statusShown_ = 1;
+        }
+        if (instrument == kDyk2 && logFlag_ == 0 && probe_ != shownProbe_) {
+            if (probe_ == kDyk2Probe) {
+                ApplyProbe(kDyk2, kDyk2Probe);
+            } else {
+                ApplyProbe(kWid7, probe_);
+            }
+        }
+    }
+    valuesDirty_ = parsed ? 1 : 0;
+    strokeDue_ = valuesDirty_;
+    return true;
+}
+
+void GraphModel::ShowMessage(int show, const std::string& text) {
+    textPanelShown_ = show;
+    panelText_ = PanelMessage(text);
+}
+
+void GraphModel::SetStatus(int show, int kind, const std::string& text) {
+    statusText_ = text;
+    statusShown_ = show;
+    textPanelShown_ = 0;
+    if (kind != kStatusDiagnostics) {
+        statusText_ = StatusLineText(kind, text);
+        if (kind == kStatusZeroing) {
+            thickNext_ = 1;
+        }
+        return;
+    }
+    textPanelShown_ = 1;
+    statusText_ = DiagnosticsTitle(instrument_, firstRecord_ + count_);
+    if (std::optional<std::string> listing = DiagnosticsListing(instrument_, statusText_, text)) {
+        keepText_ = 1;
+        valuesDirty_ = 1;
+        panelText_ = std::move(*listing);
+    } else {
+        panelText_ = text;
+    }
+}
+
+void GraphModel::Reset() {
+    ClearChart();
+}
+
+void GraphModel::SelectNextTrace() {
+    int next = selectedTrace_ + 1;
+    if (selectedTrace_ >= kTraceCount - 1 || !Trace(next).Used()) {
+        next = 0;
+    }
+    selectedTrace_ = next;
+    yLabelsDirty_ = 1;
+}
+
+void GraphModel::Click() {
+    textPanelShown_ = keepText_;
+}
+
+void GraphModel::Resize(int width, int height) {
+    if (width == clientWidth_ && height == clientHeight_) {
+        return;
+    }
+    clientWidth_ = width;
+    clientHeight_ = height;
+    ClearChart();
+    namesDirty_ = 1;
+}
+
+void GraphModel::DiscardPicture() {
+    ClearChart();
+    namesDirty_ = 1;
+}
+
+void GraphModel::SetButtonSize(Size size) {
+    if (size != buttonSize_) {
+        buttonSize_ = size;
+        layoutDirty_ = 1;
+    }
+}
+
+int GraphModel::MapX() const {
+    const float position = count_ == 0 ? xScale_ : static_cast<float>(count_) * xScale_;
+    return plotRect_.left + static_cast<int>(position);
+}
+
+int GraphModel::MapY(int trace, float value) const {
+    const PlotTrace& plotted = Trace(trace);
+    const double height = (static_cast<double>(value) - plotted.axisMin) * plotted.yScale;
+    const double y = static_cast<double>(plotRect_.bottom) - std::trunc(height);
+    return static_cast<int>(
+        std::clamp(y, static_cast<double>(plotRect_.top), static_cast<double>(plotRect_.bottom)));
+}
+
+void GraphModel::ClearChart() {
+    pictureValid_ = false;
+    layoutDirty_ = 1;
+    namesDirty_ = 1;
+    if (firstRecord_ != 0) {
+        valuesDirty_ = 1;
+    }
+    count_ = 0;
+    firstRecord_ = 0;
+    lastMarked_ = 0;
+    record_ = RecordValues{};
+    tailPoint_ = {};
+    tailValid_ = {};
+}
+
+void GraphModel::SetScales(InstrumentType instrument, int probe) {
+    const int chartHeight = plotRect_.Height();
+    for (PlotTrace& trace : traces_) {
+        if (!trace.Used()) {
+            continue;
+        }
+        const AxisRange range = LookUpAxisRange(instrument, trace.slot, analyserRange_, probe);
+        trace.axisMax = range.max;
+        trace.axisMin = range.min;
+        trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
+        trace.name = VariableCatalogue::SlotLabel(instrument, probe, trace.slot, false);
+    }
+    yLabelsDirty_ = 1;
+    namesDirty_ = 1;
+}
+
+void GraphModel::ApplyProbe(InstrumentType defaults, int probe) {
+    SetTraceSlots(VariableCatalogue::DefaultTraces(defaults, probe));
+    SetScales(defaults, probe);
+}
+
+void GraphModel::SetTraceSlots(const std::array<int, kTraceCount>& slots) {
+    for (size_t i = 0; i < traces_.size(); ++i) {
+        traces_[i].slot = slots[i];
+    }
+    StepToUsedTrace();
+}
+
+// The left axis must be scaled for a trace that is drawn.
+void GraphModel::StepToUsedTrace() {
+    while (selectedTrace_ > 0 && !Trace(selectedTrace_).Used()) {
+        --selectedTrace_;
+    }
+}
+
+// A DYK-2 replaying records of another probe is scaled as the WID-7 it sat on.
+InstrumentType GraphModel::ScaleInstrument() const {
+    return LabelInstrument(instrument_, logFlag_, probe_);
+}
+
+}  // namespace harvold

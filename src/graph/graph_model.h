@@ -1,0 +1,172 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "connection/instrument_catalogue.h"
+#include "graph/graph_canvas.h"
+#include "graph/record_slots.h"
+
+// The live display without its window: what it holds, what the connection
+// asks of it, and how its state becomes a picture. The chart keeps no history
+// of values; each record adds one stroke per trace to a persistent picture, so
+// memory and the cost of a record stay the same however long a log runs.
+
+namespace harvold {
+
+inline constexpr int kTraceCount = 4;
+
+struct PlotTrace {
+    int axisMax = 2000;
+    int axisMin = 0;
+    int slot = kNoSlot;
+    float yScale = 1.0f;
+    std::string name = "?";
+
+    bool Used() const { return slot != kNoSlot; }
+};
+
+// Trace 3 is black, which cannot stand out among black names; its name is grey.
+inline constexpr std::array<Colour, kTraceCount> kTraceColours{
+    Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{0, 0, 0}};
+inline constexpr std::array<Colour, kTraceCount> kTraceNameColours{
+    Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{128, 128, 128}};
+
+inline constexpr int kThinPen = 3;
+inline constexpr int kThickPen = 5;
+
+class GraphModel {
+  public:
+    GraphModel();
+
+    // fullReset is the connection's mode: 1 (a live log) starts a new chart,
+    // 0 keeps it. spanCode 1..3 gives 150, 300 or 600 records, any other 80.
+    // The sixth argument repeats the probe and is not used.
+    void Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
+                   int analyserRange, int probeCopy, int slot0, int slot1, int slot2, int slot3);
+    // Returns false when the instrument is unknown: nothing was parsed and
+    // nothing needs repainting.
+    bool AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
+                   int showStatus);
+    void ShowMessage(int show, const std::string& text);
+    void SetStatus(int show, int kind, const std::string& text);
+    void Reset();
+    // The value button: scale the left axis for the next plotted trace.
+    void SelectNextTrace();
+    // A click closes the panel unless it lists diagnostics.
+    void Click();
+    // A new client size starts the chart afresh, since old strokes were drawn
+    // for the old geometry.
+    void Resize(int width, int height);
+    // The surface lost the picture (for instance on a screen of another pixel
+    // ratio): start the chart afresh at the same size.
+    void DiscardPicture();
+    void SetButtonSize(Size size);
+
+    // Brings the persistent picture up to date; draws only what changed.
+    void Paint(GraphCanvas& canvas);
+    // The text panel, drawn over a finished copy of the picture.
+    void PaintTextPanel(GraphCanvas& canvas) const;
+
+    InstrumentType Instrument() const { return instrument_; }
+    int Probe() const { return probe_; }
+    int LogFlag() const { return logFlag_; }
+    int Span() const { return span_; }
+    int FirstRecord() const { return firstRecord_; }
+    int Count() const { return count_; }
+    float XScale() const { return xScale_; }
+    int SelectedTrace() const { return selectedTrace_; }
+    const PlotTrace& Trace(int index) const { return traces_[static_cast<size_t>(index)]; }
+    const RecordValues& Record() const { return record_; }
+    const std::string& StatusText() const { return statusText_; }
+    bool StatusShown() const { return statusShown_ != 0; }
+    const std::string& PanelText() const { return panelText_; }
+    bool TextPanelShown() const { return textPanelShown_ != 0; }
+    bool KeepText() const { return keepText_ != 0; }
+    bool ThickNext() const { return thickNext_ != 0; }
+    const Rect& PlotRect() const { return plotRect_; }
+    const Rect& StatusRect() const { return statusRect_; }
+    const Rect& ButtonRect() const { return buttonRect_; }
+    const Rect& SwatchRect() const { return swatchRect_; }
+    const std::string& ButtonText() const { return Trace(selectedTrace_).name; }
+    // Where a value of a trace lands at the current chart position.
+    int MapX() const;
+    int MapY(int trace, float value) const;
+
+  private:
+    struct TextMetrics {
+        int lineHeight = 0;
+        int yLabelWidth = 0;
+        int nameWidth = 0;
+        int valueWidth = 0;
+        int xLabelWidth = 0;
+    };
+
+    void ClearChart();
+    void SetScales(InstrumentType instrument, int probe);
+    void ApplyProbe(InstrumentType defaults, int probe);
+    void SetTraceSlots(const std::array<int, kTraceCount>& slots);
+    void StepToUsedTrace();
+    InstrumentType ScaleInstrument() const;
+    int LineTop(int line) const;
+
+    void ScrollChart(GraphCanvas& canvas);
+    void Layout(GraphCanvas& canvas);
+    void DrawGrid(GraphCanvas& canvas);
+    void DrawXLabels(GraphCanvas& canvas);
+    void DrawYLabels(GraphCanvas& canvas);
+    void DrawNames(GraphCanvas& canvas);
+    void DrawValues(GraphCanvas& canvas);
+    void DrawProbeShading(GraphCanvas& canvas);
+    void DrawStrokes(GraphCanvas& canvas, int penWidth);
+    void DrawCrossMarks(GraphCanvas& canvas);
+    void DrawStatusLine(GraphCanvas& canvas);
+
+    int thickNext_ = 0;
+    int logFlag_ = 0;
+    int keepText_ = 0;
+    int analyserRange_ = 0;
+    std::string statusText_;
+    int selectedTrace_ = 0;
+    std::string panelText_;
+    InstrumentType instrument_ = -1;
+    int shownProbe_ = 0;
+    int probe_ = 0;
+    RecordValues record_;
+    int span_ = 80;
+    int firstRecord_ = 0;
+    int count_ = 0;
+    int lastMarked_ = 0;
+    std::array<Point, kTraceCount> tailPoint_{};
+    // A trace that was empty at the last stroke has no point to continue from.
+    std::array<bool, kTraceCount> tailValid_{};
+    Rect plotRect_;
+    Rect scrollRect_;
+    Rect valueRect_;
+    Rect labelRect_;
+    Rect swatchRect_;
+    Rect statusRect_;
+    Rect buttonRect_;
+    Size buttonSize_{69, 23};
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    int layoutDirty_ = 1;
+    int valuesDirty_ = 0;
+    int xLabelsDirty_ = 1;
+    int gridDirty_ = 1;
+    int yLabelsDirty_ = 1;
+    int namesDirty_ = 0;
+    int textPanelShown_ = 0;
+    int statusShown_ = 0;
+    int crossMarks_ = 0;
+    // A parsed record waits for its strokes. Kept apart from valuesDirty, which
+    // also asks for the value column after a scroll or a clear, so those never
+    // plot a record twice.
+    int strokeDue_ = 0;
+    bool pictureValid_ = false;
+    float xScale_ = 1.0f;
+    std::array<PlotTrace, kTraceCount> traces_;
+    TextMetrics metrics_;
+};
+
+}  // namespace harvold

@@ -1,0 +1,354 @@
+#include <algorithm>
+
+#include "common/text_format.h"
+#include "connection/variable_catalogue.h"
+#include "graph/graph_model.h"
+#include "graph/value_panel.h"
+
+// How the live display's state becomes pixels. Every size comes from the
+// measured extent of a template text in the display font, so the layout
+// follows whatever font the surface uses.
+
+namespace harvold {
+namespace {
+
+constexpr int kMargin = 5;
+constexpr int kGridDivisions = 10;
+constexpr int kMarkerHalf = 4;
+// How far the copied half of the chart reaches past it, to keep whole strokes.
+constexpr int kScrollBleed = 4;
+
+// The i-th of the grid's tenths across a length; the last one lands on the edge.
+int Tenth(int i, int length) {
+    return static_cast<int>(i * length * 0.1);
+}
+
+std::string CounterText(InstrumentType instrument, const RecordValues& record) {
+    if (instrument == kLun3) {
+        return std::string();
+    }
+    if (instrument == kMab6) {
+        return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
+    }
+    return FormatText("P %d [%d]", record.plot, record.recordNo);
+}
+
+}  // namespace
+
+int GraphModel::LineTop(int line) const {
+    return valueRect_.top + kMargin + line * (metrics_.lineHeight + 10);
+}
+
+void GraphModel::Paint(GraphCanvas& canvas) {
+    if (clientWidth_ <= 0 || clientHeight_ <= 0) {
+        return;
+    }
+    if (!pictureValid_) {
+        canvas.Fill({0, 0, clientWidth_, clientHeight_}, kWhite);
+        pictureValid_ = true;
+    }
+    if (count_ > span_) {
+        ScrollChart(canvas);
+    }
+    if (layoutDirty_) {
+        Layout(canvas);
+    }
+    if (xLabelsDirty_) {
+        DrawXLabels(canvas);
+    }
+    if (gridDirty_) {
+        DrawGrid(canvas);
+    }
+    if (yLabelsDirty_) {
+        DrawYLabels(canvas);
+    }
+    if (namesDirty_) {
+        DrawNames(canvas);
+    }
+    if (valuesDirty_) {
+        DrawValues(canvas);
+    }
+    DrawProbeShading(canvas);
+    if (strokeDue_ && !keepText_) {
+        DrawStrokes(canvas, kThinPen);
+        thickNext_ = 0;
+    } else if (thickNext_) {
+        // Zeroing: every repaint without a record advances the chart with a
+        // thick flat stroke, so zeroing periods stand out.
+        DrawStrokes(canvas, kThickPen);
+    }
+    strokeDue_ = 0;
+    if (crossMarks_) {
+        DrawCrossMarks(canvas);
+    }
+    DrawStatusLine(canvas);
+}
+
+void GraphModel::ScrollChart(GraphCanvas& canvas) {
+    const int half = static_cast<int>(span_ * 0.5);
+    const int tailX = plotRect_.left + static_cast<int>(static_cast<float>(half) * xScale_);
+    for (Point& tail : tailPoint_) {
+        tail.x = tailX;
+    }
+    count_ = half + 1;
+    firstRecord_ += half;
+    xLabelsDirty_ = 1;
+    gridDirty_ = 1;
+    yLabelsDirty_ = 1;
+    namesDirty_ = 1;
+    valuesDirty_ = 1;
+    canvas.Scroll(scrollRect_, {plotRect_.left, scrollRect_.top});
+}
+
+void GraphModel::Layout(GraphCanvas& canvas) {
+    const Size yLabel = canvas.MeasureLine("XXXXXXX ");
+    metrics_.lineHeight = yLabel.height;
+    metrics_.yLabelWidth = yLabel.width;
+    metrics_.nameWidth = canvas.MeasureLine("XXXXX ").width;
+    metrics_.valueWidth = canvas.MeasureLine("-XXXXXX.XX ").width;
+    metrics_.xLabelWidth = canvas.MeasureLine("XXXXX").width;
+    const int h = metrics_.lineHeight;
+    const int width = clientWidth_;
+    const int height = clientHeight_;
+
+    buttonRect_ = {width - buttonSize_.width - kMargin, kMargin, width - kMargin,
+                   kMargin + buttonSize_.height};
+    swatchRect_ = {width - 2 * buttonSize_.width - 10, kMargin, width - buttonSize_.width - 10,
+                   kMargin + buttonSize_.height};
+    statusRect_ = {kMargin, kMargin, swatchRect_.left - kMargin, swatchRect_.bottom};
+
+    // The chart starts below the button row: at 38 for the standard button.
+    plotRect_ = {metrics_.yLabelWidth + metrics_.valueWidth + metrics_.nameWidth + 15,
+                 statusRect_.bottom + 10, width - kMargin, height - (h + 10)};
+    if (plotRect_.Width() % 2 != 0) {
+        --plotRect_.right;
+    }
+    // A window too small for a chart still gets a sane one-pixel scale.
+    plotRect_.right = std::max(plotRect_.right, plotRect_.left + 2);
+    plotRect_.bottom = std::max(plotRect_.bottom, plotRect_.top + 1);
+
+    const int panelTop = statusRect_.bottom + kMargin + 3 * (h + 10);
+    valueRect_ = {metrics_.nameWidth + 15, panelTop, metrics_.nameWidth + metrics_.valueWidth + 20,
+                  height};
+    labelRect_ = {kMargin, panelTop, metrics_.nameWidth + 10, height};
+    scrollRect_ = {plotRect_.left + plotRect_.Width() / 2, plotRect_.top - kScrollBleed,
+                   plotRect_.right + kScrollBleed, plotRect_.bottom + kScrollBleed};
+
+    SetScales(ScaleInstrument(), probe_);
+    xScale_ = static_cast<float>(plotRect_.Width()) / static_cast<float>(span_);
+    DrawGrid(canvas);
+    DrawYLabels(canvas);
+    DrawXLabels(canvas);
+    layoutDirty_ = 0;
+}
+
+void GraphModel::DrawGrid(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    const int lastRow = clientHeight_ - 1;
+    const int top = statusRect_.bottom + kMargin;
+    canvas.Line({0, top}, {clientWidth_ - 1, top}, kBlack, 1);
+    canvas.Line({labelRect_.right, labelRect_.top}, {labelRect_.right, lastRow}, kBlack, 1);
+    canvas.Line({valueRect_.right, top}, {valueRect_.right, lastRow}, kBlack, 1);
+    const Rect nameBox{kMargin, statusRect_.bottom + 10, valueRect_.right,
+                       statusRect_.bottom + 10 + h};
+    canvas.Text(nameBox, VariableCatalogue::InstrumentName(instrument_), HorizontalAlign::Left,
+                VerticalAlign::Centre, kBlack);
+    for (int row = 1; row <= 3; ++row) {
+        const int y = top + row * (h + 10);
+        canvas.Line({0, y}, {valueRect_.right, y}, kBlack, 1);
+    }
+    for (int i = 0; i <= kGridDivisions; ++i) {
+        const int x = plotRect_.left + Tenth(i, plotRect_.Width());
+        canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom + kMargin - 1}, kBlack, 1);
+        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        canvas.Line({plotRect_.left - kMargin, y}, {plotRect_.right, y}, kBlack, 1);
+    }
+    gridDirty_ = 0;
+}
+
+void GraphModel::DrawXLabels(GraphCanvas& canvas) {
+    const int top = plotRect_.bottom + kMargin;
+    const int bottom = top + metrics_.lineHeight;
+    canvas.Fill({plotRect_.left, top, clientWidth_, bottom}, kWhite);
+    // Record numbers outgrow the five-digit template after a long log; the box
+    // widens rather than cutting digits off.
+    auto boxWidth = [&](const std::string& label) {
+        return std::max(metrics_.xLabelWidth, canvas.MeasureLine(label).width);
+    };
+    const std::string first = FormatText("%d", firstRecord_);
+    canvas.Text({plotRect_.left, top, plotRect_.left + boxWidth(first), bottom}, first,
+                HorizontalAlign::Left, VerticalAlign::Top, kBlack);
+    for (int i = 1; i < kGridDivisions; ++i) {
+        const std::string label = FormatText("%d", firstRecord_ + Tenth(i, span_));
+        const int x = plotRect_.left + Tenth(i, plotRect_.Width());
+        const int halfBox = boxWidth(label) / 2;
+        canvas.Text({x - halfBox, top, x + halfBox + 1, bottom}, label, HorizontalAlign::Centre,
+                    VerticalAlign::Top, kBlack);
+    }
+    const std::string last = FormatText("%d", firstRecord_ + span_);
+    canvas.Text({plotRect_.right - boxWidth(last), top, plotRect_.right, bottom}, last,
+                HorizontalAlign::Right, VerticalAlign::Top, kBlack);
+    xLabelsDirty_ = 0;
+}
+
+void GraphModel::DrawYLabels(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    const PlotTrace& trace = Trace(selectedTrace_);
+    canvas.Frame(swatchRect_, kBlack);
+    canvas.Fill(swatchRect_.Shrunk(1), kTraceColours[static_cast<size_t>(selectedTrace_)]);
+    const int left = valueRect_.right + 1;
+    canvas.Fill({left, statusRect_.bottom + kMargin + 1, plotRect_.left - kMargin,
+                 plotRect_.bottom + h / 2},
+                kWhite);
+    const int right = plotRect_.left - 10;
+    canvas.Text({left, plotRect_.top, right, plotRect_.top + h}, FormatText("%d", trace.axisMax),
+                HorizontalAlign::Right, VerticalAlign::Top, kBlack);
+    const int step = (trace.axisMax - trace.axisMin) / kGridDivisions;
+    for (int i = 1; i < kGridDivisions; ++i) {
+        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        const int value = (kGridDivisions - i) * step + trace.axisMin;
+        canvas.Text({left, y - h / 2, right, y - h / 2 + h}, FormatText("%d", value),
+                    HorizontalAlign::Right, VerticalAlign::Centre, kBlack);
+    }
+    canvas.Text({left, plotRect_.bottom - h, right, plotRect_.bottom},
+                FormatText("%d", trace.axisMin), HorizontalAlign::Right, VerticalAlign::Bottom,
+                kBlack);
+    yLabelsDirty_ = 0;
+}
+
+void GraphModel::DrawNames(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    canvas.Fill({labelRect_.left, labelRect_.top + 1, labelRect_.right, clientHeight_}, kWhite);
+    canvas.Fill({labelRect_.right + 1, valueRect_.top + 1, valueRect_.right, clientHeight_},
+                kWhite);
+    const std::vector<ValueLine> lines =
+        ValuePanelLines(instrument_, logFlag_, probe_, record_.values);
+    for (size_t line = 0; line < lines.size(); ++line) {
+        Colour colour = kBlack;
+        for (int trace = kTraceCount - 1; trace >= 0; --trace) {
+            if (Trace(trace).slot == lines[line].slot) {
+                colour = kTraceNameColours[static_cast<size_t>(trace)];
+            }
+        }
+        const int top = LineTop(static_cast<int>(line));
+        canvas.Text({labelRect_.left, top, labelRect_.right, top + h}, lines[line].name,
+                    HorizontalAlign::Left, VerticalAlign::Top, colour);
+    }
+    namesDirty_ = 0;
+}
+
+void GraphModel::DrawValues(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    const Rect dateBox{kMargin, statusRect_.bottom + h + 20, valueRect_.right,
+                       statusRect_.bottom + 2 * h + 20};
+    const Rect counterBox{dateBox.left, dateBox.top + h + 10, dateBox.right,
+                          dateBox.bottom + h + 10};
+    canvas.Fill(dateBox, kWhite);
+    canvas.Fill(counterBox, kWhite);
+    canvas.Fill({valueRect_.left, valueRect_.top + 1, valueRect_.right, clientHeight_}, kWhite);
+    valuesDirty_ = 0;
+    if (keepText_) {
+        return;
+    }
+    const std::string date = FormatText("%02d/%02d %02d:%02d:%02d", record_.month, record_.day,
+                                        record_.hour, record_.minute, record_.second);
+    canvas.Text(dateBox, date, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
+    canvas.Text(counterBox, CounterText(instrument_, record_), HorizontalAlign::Left,
+                VerticalAlign::Centre, kBlack);
+    const std::vector<ValueLine> lines =
+        ValuePanelLines(instrument_, logFlag_, probe_, record_.values);
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const int top = LineTop(static_cast<int>(line));
+        canvas.Text({valueRect_.left, top, valueRect_.right, top + h}, lines[line].text,
+                    HorizontalAlign::Left, VerticalAlign::Top, kBlack);
+    }
+    const int errorCode = static_cast<int>(record_.values[15]);
+    if (instrument_ == kMab6 && errorCode != 0) {
+        statusText_ = VariableCatalogue::ErrorCodeText(instrument_, errorCode);
+        statusShown_ = 1;
+    }
+}
+
+// Hatches what was drawn with the previous probe, since those strokes belong
+// to other variables than the ones now plotted.
+void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
+    if ((instrument_ != kWid7 && instrument_ != kDyk2) || probe_ == shownProbe_) {
+        return;
+    }
+    const int right =
+        plotRect_.left +
+        (count_ == 0 ? 0 : static_cast<int>(static_cast<float>(count_ - 1) * xScale_));
+    canvas.Hatch({plotRect_.left, plotRect_.top, right + 1, plotRect_.bottom + 1});
+    shownProbe_ = probe_;
+}
+
+void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
+    const int x = MapX();
+    bool marker = false;
+    if (logFlag_ == 1 && record_.recordNo != lastMarked_) {
+        marker = lastMarked_ != 0;
+        lastMarked_ = record_.recordNo;
+    }
+    for (int i = 0; i < kTraceCount; ++i) {
+        const size_t index = static_cast<size_t>(i);
+        const PlotTrace& trace = Trace(i);
+        if (!trace.Used()) {
+            tailValid_[index] = false;
+            continue;
+        }
+        const Colour colour = kTraceColours[index];
+        const Point to{x, MapY(i, record_.values[static_cast<size_t>(trace.slot)])};
+        Point from = to;
+        if (count_ == 0) {
+            from = {plotRect_.left, to.y};
+        } else if (tailValid_[index]) {
+            from = tailPoint_[index];
+        }
+        canvas.Line(from, to, colour, penWidth);
+        if (marker) {
+            canvas.Frame(
+                {x - kMarkerHalf, to.y - kMarkerHalf, x + kMarkerHalf + 1, to.y + kMarkerHalf + 1},
+                colour);
+        }
+        tailPoint_[index] = to;
+        tailValid_[index] = true;
+    }
+    count_ = count_ == 0 ? 2 : count_ + 1;
+}
+
+void GraphModel::DrawCrossMarks(GraphCanvas& canvas) {
+    for (size_t i = 0; i < traces_.size(); ++i) {
+        if (!traces_[i].Used() || !tailValid_[i]) {
+            continue;
+        }
+        const Point at = tailPoint_[i];
+        const int d = kMarkerHalf;
+        canvas.Line({at.x - d, at.y - d}, {at.x + d, at.y + d}, kTraceColours[i], 1);
+        canvas.Line({at.x - d, at.y + d}, {at.x + d, at.y - d}, kTraceColours[i], 1);
+    }
+}
+
+void GraphModel::DrawStatusLine(GraphCanvas& canvas) {
+    canvas.Fill(statusRect_, kWhite);
+    if (statusShown_ && !statusText_.empty()) {
+        canvas.TextBlock(statusRect_, statusText_);
+    }
+}
+
+void GraphModel::PaintTextPanel(GraphCanvas& canvas) const {
+    Rect frame = plotRect_.Shrunk(15);
+    canvas.Fill(frame, kWhite);
+    canvas.Frame(frame, kBlack);
+    frame = frame.Shrunk(5);
+    canvas.Frame(frame, kBlack);
+    const Rect area = frame.Shrunk(5);
+    const Size text = canvas.MeasureBlock(panelText_);
+    Rect box = area;
+    if (area.Width() > text.width + 10 && area.Height() > text.height + 10) {
+        box.left += (area.Width() - text.width) / 2;
+        box.top += (area.Height() - text.height) / 2;
+    }
+    canvas.TextBlock(box, panelText_);
+}
+
+}  // namespace harvold

@@ -1,0 +1,268 @@
+#include "graph/record_slots.h"
+
+#include <charconv>
+#include <cmath>
+#include <span>
+
+namespace harvold {
+namespace {
+
+// Where each common header value sits in an instrument's record; -1 = the
+// record has no such field, which reads as an empty field (0).
+struct HeaderMap {
+    int channel;
+    int plot;
+    int recordNo;
+    int day;
+    int month;
+    int hour;
+    int minute;
+    int second;
+};
+
+// Header values in the order they are checked, with their upper bounds.
+struct HeaderCheck {
+    int HeaderMap::*field;
+    int RecordValues::*target;
+    int max;
+};
+
+constexpr std::array kHeaderChecks{
+    HeaderCheck{&HeaderMap::channel, &RecordValues::channel, 9999},
+    HeaderCheck{&HeaderMap::plot, &RecordValues::plot, 9999},
+    HeaderCheck{&HeaderMap::recordNo, &RecordValues::recordNo, 9999},
+    HeaderCheck{&HeaderMap::day, &RecordValues::day, 31},
+    HeaderCheck{&HeaderMap::month, &RecordValues::month, 12},
+    HeaderCheck{&HeaderMap::hour, &RecordValues::hour, 24},
+    HeaderCheck{&HeaderMap::minute, &RecordValues::minute, 60},
+    HeaderCheck{&HeaderMap::second, &RecordValues::second, 60},
+};
+
+// One value slot: filled from a field within [min, max], or zeroed (field -1).
+struct SlotRule {
+    int slot;
+    int field;
+    double min;
+    double max;
+};
+
+constexpr SlotRule Field(int slot, int field, double bound) {
+    return {slot, field, -bound, bound};
+}
+constexpr SlotRule Positive(int slot, int field, double max) {
+    return {slot, field, 0.0, max};
+}
+constexpr SlotRule Zero(int slot) {
+    return {slot, -1, 0.0, 0.0};
+}
+
+constexpr HeaderMap kCountedHeader{-1, 0, 1, 2, 3, 4, 5, -1};
+
+constexpr std::array kKolva3Slots{
+    Field(0, 6, 999999),  Field(1, 7, 999999),  Positive(4, 8, 99999), Field(2, 9, 999999),
+    Field(3, 10, 999999), Field(5, 11, 999999), Field(6, 12, 99999),   Positive(7, 13, 99999),
+    Field(8, 14, 99999),  Positive(9, 16, 10),  Positive(10, 17, 100), Field(11, 18, 99999),
+    Field(12, 19, 9999),
+};
+
+constexpr std::array kVoqSlots{
+    Field(0, 6, 999999),   Field(1, 7, 999999),
+    Positive(4, 8, 99999), Field(2, 9, 999999),
+    Field(3, 10, 999999),  Field(5, 11, 999999),
+    Field(6, 12, 99999),   Positive(7, 13, 99999),
+    Field(8, 14, 99999),   Zero(9),
+    Positive(10, 16, 100), Field(11, 17, 99999),
+    Field(12, 18, 9999),
+};
+
+constexpr std::array kVoqLiveSlots{
+    Field(0, 6, 999999),   Field(1, 7, 999999),
+    Positive(4, 8, 99999), Field(2, 9, 999999),
+    Field(3, 10, 999999),  Field(5, 11, 999999),
+    Field(6, 12, 99999),   Positive(7, 13, 99999),
+    Field(8, 14, 99999),   Zero(9),
+    Positive(10, 16, 100), Field(11, 17, 99999),
+    Field(12, 18, 9999),   Positive(14, 19, 2000),
+};
+
+// The WID-7 and the DYK-2 that rides on it share one layout.
+constexpr std::array kWid7Slots{
+    Field(0, 6, 999999),  Zero(1),
+    Field(2, 7, 9999),    Zero(3),
+    Field(5, 8, 9999),    Field(6, 9, 99999),
+    Field(7, 10, 99999),  Field(8, 11, 99999),
+    Field(9, 12, 99999),  Field(10, 13, 99999),
+    Field(11, 14, 99999), Field(12, 15, 99999),
+    Field(13, 16, 99999), Field(14, 17, 99999),
+    Positive(15, 18, 99),
+};
+
+constexpr std::array kMab6Slots{
+    Field(0, 7, 999999),
+    Zero(1),
+    Field(2, 8, 999999),
+    Zero(3),
+    Field(5, 9, 99.9),
+    Field(6, 10, 99999),
+    Field(7, 11, 99999),
+    Field(8, 12, 99999),
+    Field(9, 13, 99999),
+    Field(10, 14, 99999),
+    Zero(11),
+    Zero(12),
+    Zero(13),
+    Field(14, 15, 99999),
+    Positive(15, 16, 99),
+};
+
+constexpr std::array kLun3Slots{
+    Field(0, 5, 99999),  Field(1, 6, 99999),  Field(2, 7, 99999),   Field(3, 8, 99999),
+    Field(4, 9, 99999),  Field(5, 10, 99999), Field(6, 11, 99999),  Field(7, 12, 99999),
+    Field(8, 13, 99999), Field(9, 14, 99999), Field(10, 15, 99999), Positive(14, 16, 99999),
+};
+
+struct SlotMap {
+    int fieldCount;
+    HeaderMap header;
+    // A bad header field fails the whole record instead of only the date.
+    bool headerFailureFails;
+    std::span<const SlotRule> slots;
+};
+
+// Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
+constexpr std::array<SlotMap, kInstrumentCount + 1> kSlotMaps{{
+    {20, kCountedHeader, false, kKolva3Slots},
+    {17, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
+    {19, kCountedHeader, false, kWid7Slots},
+    {19, kCountedHeader, false, kVoqSlots},
+    {17, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
+    {19, kCountedHeader, false, kWid7Slots},
+    {20, kCountedHeader, false, kVoqLiveSlots},
+}};
+constexpr int kVoqLiveMap = kInstrumentCount;
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Leading white space and a plus sign as the C library accepts them; the
+// number itself must then run to the end of the field.
+std::optional<std::string_view> NumberText(std::string_view field) {
+    size_t start = 0;
+    while (start < field.size() && IsSpace(field[start])) {
+        ++start;
+    }
+    field.remove_prefix(start);
+    if (field.size() > 1 && field[0] == '+' && field[1] != '-') {
+        field.remove_prefix(1);
+    }
+    if (field.empty()) {
+        return std::nullopt;
+    }
+    return field;
+}
+
+bool InRange(double value, double min, double max) {
+    return value >= min && value <= max;
+}
+
+std::string_view FieldAt(const std::vector<std::string_view>& fields, int index) {
+    return index < 0 ? std::string_view() : fields[static_cast<size_t>(index)];
+}
+
+bool ParseHeader(const HeaderMap& map, const std::vector<std::string_view>& fields,
+                 RecordValues& record) {
+    for (const HeaderCheck& check : kHeaderChecks) {
+        const std::optional<long> value = ParseIntegerField(FieldAt(fields, map.*check.field));
+        if (!value || *value < 0 || *value > check.max) {
+            return false;
+        }
+        record.*check.target = static_cast<int>(*value);
+    }
+    return true;
+}
+
+bool ParseSlots(std::span<const SlotRule> rules, const std::vector<std::string_view>& fields,
+                RecordValues& record) {
+    for (const SlotRule& rule : rules) {
+        float& slot = record.values[static_cast<size_t>(rule.slot)];
+        if (rule.field < 0) {
+            slot = 0.0f;
+            continue;
+        }
+        const std::optional<double> value = ParseDecimalField(FieldAt(fields, rule.field));
+        if (!value || !InRange(*value, rule.min, rule.max)) {
+            return false;
+        }
+        slot = static_cast<float>(*value);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    if (line.empty()) {
+        return fields;
+    }
+    size_t start = 0;
+    for (size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', start)) {
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+std::optional<long> ParseIntegerField(std::string_view field) {
+    if (field.empty()) {
+        return 0;
+    }
+    const std::optional<std::string_view> text = NumberText(field);
+    if (!text) {
+        return std::nullopt;
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ParseDecimalField(std::string_view field) {
+    if (field.empty()) {
+        return 0.0;
+    }
+    const std::optional<std::string_view> text = NumberText(field);
+    if (!text) {
+        return std::nullopt;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    // Infinity and NaN would slip past any range check.
+    if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool ParseRecordFields(InstrumentType instrument, int logFlag,
+                       const std::vector<std::string_view>& fields, RecordValues& record) {
+    if (!IsKnownInstrument(instrument)) {
+        return false;
+    }
+    const SlotMap& map = kSlotMaps[static_cast<size_t>(
+        instrument == kVoq && logFlag == 1 ? kVoqLiveMap : instrument)];
+    if (fields.size() != static_cast<size_t>(map.fieldCount)) {
+        return false;
+    }
+    if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {
+        return false;
+    }
+    return ParseSlots(map.slots, fields, record);
+}
+
+}  // namespace harvold

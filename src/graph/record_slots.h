@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "connection/instrument_catalogue.h"
+
+// How a converted record line (tab-separated text) becomes the live display's
+// date, counters and sixteen value slots.
+
+namespace harvold {
+
+inline constexpr int kValueSlotCount = 16;
+// A trace or variable index that names no slot.
+inline constexpr int kNoSlot = 1000;
+
+struct RecordValues {
+    int channel = 0;
+    int plot = 0;
+    int recordNo = 0;
+    int day = 0;
+    int month = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    std::array<float, kValueSlotCount> values{};
+
+    bool operator==(const RecordValues&) const = default;
+};
+
+// Cut at every tab: adjacent tabs give an empty field, a trailing tab an empty
+// last field, and an empty line no field at all.
+std::vector<std::string_view> SplitFields(std::string_view line);
+
+// Base-10 integer or decimal number; leading white space allowed, the whole
+// field consumed, an empty field reads as 0. Independent of the C locale.
+std::optional<long> ParseIntegerField(std::string_view field);
+std::optional<double> ParseDecimalField(std::string_view field);
+
+// Applies the instrument's slot map to the fields. Fields are taken in map
+// order and the first bad one stops the parse; what was stored before it stays
+// stored, so `record` is updated in place. `logFlag` selects the VOQ's live
+// layout. Returns whether the whole record parsed; false for an unknown
+// instrument or a wrong number of fields, which store nothing.
+bool ParseRecordFields(InstrumentType instrument, int logFlag,
+                       const std::vector<std::string_view>& fields, RecordValues& record);
+
+}  // namespace harvold

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "connection/instrument_catalogue.h"
+#include "graph/record_slots.h"
+
+// The column of current values beside the chart and the names beside them.
+
+namespace harvold {
+
+// A DYK-2 replaying records taken with another WID-7 probe names its values
+// as that WID-7 does.
+InstrumentType LabelInstrument(InstrumentType instrument, int logFlag, int probe);
+
+struct ValueLine {
+    int slot = 0;
+    std::string name;
+    std::string text;
+};
+
+// The value lines, top to bottom, for the instrument's records.
+std::vector<ValueLine> ValuePanelLines(InstrumentType instrument, int logFlag, int probe,
+                                       const std::array<float, kValueSlotCount>& values);
+
+// printf's "%.Nf" without its dependence on the C locale's decimal point.
+std::string FormatFixed(double value, int decimals);
+
+}  // namespace harvold
