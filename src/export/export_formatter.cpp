@@ -229,14 +229,15 @@ void ExportRecordFormatter::AppendYear(const ExportOptions& options, std::string
         return;
     }
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
-    long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
-    if (month < 0 || month > kMaxMonth) {
-        month = 0;
+    const long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
+    // A line without a real month (a diagnostics line in a MAB-6 file) must
+    // not move the year of the records after it.
+    if (month >= 1 && month <= kMaxMonth) {
+        if (lastMonth_ > 0 && month < lastMonth_) {
+            ++year_;
+        }
+        lastMonth_ = static_cast<int>(month);
     }
-    if (lastMonth_ > 0 && month < lastMonth_) {
-        ++year_;
-    }
-    lastMonth_ = static_cast<int>(month);
     char digits[16];
     const auto [end, error] = std::to_chars(digits, digits + sizeof digits, year_);
     out += '/';

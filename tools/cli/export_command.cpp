@@ -1,8 +1,5 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +14,7 @@
 #include "export_progress_bar.h"
 #include "settings/export_settings.h"
 #include "settings/ini_file.h"
+#include "settings/settings_location.h"
 
 namespace harvold::cli {
 namespace {
@@ -130,44 +128,19 @@ int ParseArguments(const std::vector<std::string>& args, ExportArguments& out) {
     return 0;
 }
 
-// The settings file the program itself uses: beside the executable, else in
-// the user's configuration directory. Empty when there is none.
-std::string DefaultSettingsPath() {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        const std::string beside = JoinPath(
-            DirectoryOf(std::string(self, static_cast<size_t>(length)), false), "Harvold.ini");
-        if (FileExists(beside, false)) {
-            return beside;
-        }
-    }
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        config = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        config = JoinPath(home, ".config");
-    }
-    if (!config.empty()) {
-        const std::string path = JoinPath(JoinPath(config, "harvold"), "Harvold.ini");
-        if (FileExists(path, false)) {
-            return path;
-        }
-    }
-    return std::string();
-}
-
 // The options: the settings file's [EXPORT] values (never written back from
 // here), overridden by the command line.
 std::optional<ExportSettings> SettingsFor(const ExportArguments& args) {
     ExportSettings settings;
-    const std::string path = args.settingsPath ? *args.settingsPath : DefaultSettingsPath();
+    const std::string path = args.settingsPath
+                                 ? *args.settingsPath
+                                 : ChooseSettingsPath(CurrentSettingsLocationInputs());
     if (args.settingsPath && !FileExists(path, false)) {
         std::fprintf(stderr, "harvold-cli export: settings file '%s' does not exist\n",
                      path.c_str());
         return std::nullopt;
     }
-    if (!path.empty()) {
+    if (FileExists(path, false)) {
         settings = ReadExportSettings(IniFile::Load(path));
     }
     if (args.dateLayout) {

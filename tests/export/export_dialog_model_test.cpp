@@ -1,0 +1,199 @@
+#include "export/export_dialog_model.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export_test_util.h"
+
+namespace harvold {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class FakeHost final : public ExportDialogHost {
+  public:
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        messages.push_back(text);
+        icons.push_back(icon);
+    }
+    bool AskYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
+    std::optional<std::string> ChooseDataFile() override { return chosenFile; }
+    void ShowProgressText(std::string_view text) override { progress.emplace_back(text); }
+    void Refresh() override { ++refreshes; }
+
+    std::vector<std::string> messages;
+    std::vector<MessageIcon> icons;
+    std::vector<std::string> questions;
+    std::vector<std::string> progress;
+    std::optional<std::string> chosenFile;
+    bool answer = true;
+    int refreshes = 0;
+};
+
+const char* const kStoredSettings =
+    "[EXPORT]\r\nDateTime=2\r\nSeedYear=0\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n"
+    "WIDDYK_FieldsGH=1\r\n";
+
+class ExportDialogModelTest : public testing::Test {
+  protected:
+    void SetUp() override { WriteFile(iniPath, kStoredSettings); }
+
+    TempDir dir;
+    std::string iniPath = dir.File("Harvold.ini");
+    FakeHost host;
+    FakeClock clock{LocalDateTime{2006, 6, 1, 12, 0, 0, 0}};
+    ExportDialogModel model{host, clock, 2, iniPath};
+};
+
+TEST_F(ExportDialogModelTest, OpeningShowsTheStoredSettings) {
+    ASSERT_TRUE(model.OnInitDialog());
+    const ExportDialogView& view = model.View();
+    EXPECT_EQ(view.dateTimeFormat.items, (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default"}));
+    EXPECT_EQ(view.dateTimeValues, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(view.dateTimeFormat.selection, 1);
+    EXPECT_TRUE(view.exportDateTime);
+    EXPECT_TRUE(view.dateTimeFormat.enabled);
+    EXPECT_EQ(view.yearBasedOn.items,
+              (std::vector<std::string>{"From PC Time", "From File Time", "Don't add Year"}));
+    EXPECT_EQ(view.yearBasedOn.selection, 0);
+    EXPECT_TRUE(view.changeFileFormat);
+    EXPECT_EQ(view.decimalSeparator.items, (std::vector<std::string>{"comma ','", "dot '.'"}));
+    EXPECT_EQ(view.decimalSeparator.selection, 0);
+    EXPECT_TRUE(view.decimalSeparator.enabled);
+    EXPECT_EQ(view.fieldSeparator.items,
+              (std::vector<std::string>{"tab   ['.tab']", "comma ['.csv']"}));
+    EXPECT_TRUE(view.fieldSeparator.enabled);
+    EXPECT_TRUE(view.dropFieldsGH);
+    EXPECT_FALSE(model.Settings().dirty);
+}
+
+TEST_F(ExportDialogModelTest, DontAddYearRelabelsAndKeepsTheChoice) {
+    ASSERT_TRUE(model.OnInitDialog());
+    model.OnYearBasedOnChanged(2);
+    EXPECT_EQ(model.View().dateTimeFormat.items,
+              (std::vector<std::string>{"DDMM", "MMDD", "Default"}));
+    EXPECT_EQ(model.View().dateTimeFormat.selection, 1);
+    EXPECT_EQ(model.Settings().seedYear, 2);
+    model.OnYearBasedOnChanged(1);
+    EXPECT_EQ(model.View().dateTimeFormat.items,
+              (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default"}));
+    EXPECT_EQ(model.View().dateTimeFormat.selection, 1);
+    EXPECT_TRUE(model.Settings().dirty);
+}
+
+TEST_F(ExportDialogModelTest, CommaFieldsSwitchTheDecimalSeparatorToDot) {
+    ASSERT_TRUE(model.OnInitDialog());
+    model.OnFieldSeparatorChanged(1);
+    EXPECT_EQ(model.Settings().fieldSeparator, 1);
+    EXPECT_EQ(model.Settings().decSep, 1);
+    EXPECT_EQ(model.View().decimalSeparator.selection, 1);
+    EXPECT_FALSE(model.View().decimalSeparator.enabled);
+    EXPECT_TRUE(model.View().fieldSeparator.enabled);
+    // Unchecking the format keeps the separators but disables both lists.
+    model.OnChangeFileFormatClicked(false);
+    EXPECT_EQ(model.Settings().modifyFormat, 0);
+    EXPECT_EQ(model.Settings().fieldSeparator, 1);
+    EXPECT_FALSE(model.View().decimalSeparator.enabled);
+    EXPECT_FALSE(model.View().fieldSeparator.enabled);
+    model.OnChangeFileFormatClicked(true);
+    model.OnFieldSeparatorChanged(0);
+    EXPECT_TRUE(model.View().decimalSeparator.enabled);
+}
+
+TEST_F(ExportDialogModelTest, DateTimeCheckBoxAndLayouts) {
+    ASSERT_TRUE(model.OnInitDialog());
+    model.OnExportDateTimeClicked(false);
+    EXPECT_EQ(model.Settings().dateTimeFlags, 2 | 8);
+    EXPECT_FALSE(model.View().exportDateTime);
+    EXPECT_FALSE(model.View().dateTimeFormat.enabled);
+    EXPECT_FALSE(model.View().yearBasedOn.enabled);
+    model.OnDateTimeFormatChanged(2);
+    EXPECT_EQ(model.Settings().dateTimeFlags, 4 | 8);
+    model.OnExportDateTimeClicked(true);
+    EXPECT_EQ(model.Settings().dateTimeFlags, 4);
+    EXPECT_TRUE(model.View().yearBasedOn.enabled);
+    model.OnDropFieldsClicked(false);
+    EXPECT_EQ(model.Settings().dropFieldsGH, 0);
+    model.OnDecimalSeparatorChanged(1);
+    EXPECT_EQ(model.Settings().decSep, 1);
+}
+
+TEST_F(ExportDialogModelTest, ClosingWritesOnlyChanges) {
+    ASSERT_TRUE(model.OnInitDialog());
+    EXPECT_EQ(model.OnClose(), 1);
+    EXPECT_EQ(ReadFile(iniPath), kStoredSettings);
+
+    ExportDialogModel changed(host, clock, 2, iniPath);
+    ASSERT_TRUE(changed.OnInitDialog());
+    changed.OnDropFieldsClicked(false);
+    EXPECT_EQ(changed.OnClose(), 1);
+    EXPECT_EQ(ReadFile(iniPath),
+              "[EXPORT]\r\nDateTime=2\r\nSeedYear=0\r\nModifyFormat=1\r\nDecSep=0\r\n"
+              "FieldSeparator=0\r\nWIDDYK_FieldsGH=0\r\n");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ExportDialogModelTest, MissingSettingsFile) {
+    std::filesystem::remove(iniPath);
+    EXPECT_FALSE(model.OnInitDialog());
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Invalid INI file.\r\nExiting"}));
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(2, iniPath, host), 2);
+    EXPECT_EQ(host.messages.back(),
+              "Harvold INI file \r\n'" + iniPath + "'\r\ndoes not exist.\r\nExiting.");
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(6, iniPath, host), 2);
+    EXPECT_EQ(host.messages.back(), "Unknown Instrument [6]\r\nPlease Report this to Veltrana.");
+    EXPECT_EQ(host.icons.back(), MessageIcon::Warning);
+    WriteFile(iniPath, "");
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(5, iniPath, host), 0);
+}
+
+TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
+    ASSERT_TRUE(model.OnInitDialog());
+    const std::string source = dir.File("run.dat");
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), source);
+    const std::string output = dir.File("run.tab");
+
+    host.chosenFile = std::nullopt;
+    model.OnFileOpen();
+    EXPECT_TRUE(host.progress.empty());
+
+    host.chosenFile = dir.File("run");  // the extension is added
+    host.answer = false;
+    model.OnFileOpen();
+    EXPECT_EQ(model.SourcePath(), source);
+    EXPECT_EQ(host.progress.back(), "WID-7 [Data Dump]\r\n3 Records");
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Export data from\r\n'" + source + "'\r\n\tto\r\n'" + output +
+                                     "' ?\r\n[Output file will be overwritten if it exists.]");
+    EXPECT_FALSE(std::filesystem::exists(output));
+
+    host.answer = true;
+    model.OnFileOpen();
+    EXPECT_EQ(host.progress.back(), "Exported 3 of 3");
+    EXPECT_TRUE(std::filesystem::exists(output));
+
+    host.chosenFile = dir.File("absent.dat");
+    model.OnFileOpen();
+    EXPECT_EQ(host.progress.back(), "Unable to Open\r\n'" + dir.File("absent.dat") + "'");
+    EXPECT_EQ(host.questions.size(), 2u);
+
+    const std::string bad = dir.File("bad.dat");
+    WriteFile(bad, ";Logged KOLVA-3 Data\r\n1\r\n");
+    host.chosenFile = bad;
+    model.OnFileOpen();
+    EXPECT_EQ(host.progress.back(),
+              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'");
+    EXPECT_EQ(host.questions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace harvold

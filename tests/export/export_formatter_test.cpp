@@ -1,0 +1,224 @@
+#include "export/export_formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export/line_classifier.h"
+#include "export_test_util.h"
+#include "settings/export_settings.h"
+
+namespace harvold {
+namespace {
+
+ExportOptions Options(int dateTime, int seedYear, int modify = 0, char fieldSep = '\t',
+                      char decimal = '.', int drop = 0) {
+    ExportOptions options;
+    options.dateTimeFlags = dateTime;
+    options.seedYear = seedYear;
+    options.modifyFormat = modify;
+    options.fieldSepChar = fieldSep;
+    options.decimalChar = decimal;
+    options.dropFlags = drop;
+    return options;
+}
+
+std::string FormatRecord(const std::string& line, InstrumentType instrument,
+                         const ExportOptions& options, int kind = kKindRecord) {
+    ExportRecordFormatter formatter;
+    formatter.SetYearSeed(2006);
+    formatter.Split(line, instrument, kBlockNone);
+    std::string out = "stale";
+    formatter.Format(kind, options, out);
+    return out;
+}
+
+struct RecordCase {
+    const char* name;
+    std::string line;
+    InstrumentType instrument;
+    ExportOptions options;
+    std::string expected;
+};
+
+TEST(ExportFormatterTest, RecordLayouts) {
+    const std::string rest = "0412\t0998\t21.5\t0.123\t1.250\t0.000\t0.000\t0.000\t0.000";
+    const std::string wid7 = test::kWid7Record;
+    const std::string sixToEighteen = rest + "\t0.500\t0.600\t1013\t3";
+    const std::string withoutGH = rest + "\t1013\t3";
+    const std::string kolva =
+        "1\t7\t15\t08\t13\t45\t0360\t-012\t1250\t1010\t+02.5\t28.4\t11.35\t200\t3.25\t0.150\t0\t"
+        "27.9\t12.5\t0250";
+    const std::string voq19 = "3\t12\t01\t09\t07\t30\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13";
+    const std::string lun3 = "28\t02\t23\t59\t58\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12";
+    const RecordCase cases[] = {
+        {"ddmm", wid7, kWid7, Options(1, 0), "24/12/2006 14:30:00\t1\t5\t" + sixToEighteen},
+        {"default", wid7, kWid7, Options(4, 0), "24/12/2006 14:30:00\t1\t5\t" + sixToEighteen},
+        {"mmdd", wid7, kWid7, Options(2, 0), "12/24/2006 14:30:00\t1\t5\t" + sixToEighteen},
+        {"no year", wid7, kWid7, Options(1, 2), "24/12 14:30:00\t1\t5\t" + sixToEighteen},
+        {"not exported", wid7, kWid7, Options(9, 0), "1\t5\t" + sixToEighteen},
+        {"drop G and H", wid7, kWid7, Options(1, 2, 0, '\t', '.', 2),
+         "24/12 14:30:00\t1\t5\t" + withoutGH},
+        {"dyk2 drops G and H", wid7, kDyk2, Options(1, 2, 0, '\t', '.', 2),
+         "24/12 14:30:00\t1\t5\t" + withoutGH},
+        {"voq keeps fields 15 and 16", voq19, kVoq, Options(1, 2, 0, '\t', '.', 2),
+         "01/09 07:30:00\t3\t12\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13"},
+        {"voq with atmp", voq19 + "\t14", kVoq, Options(1, 2),
+         "01/09 07:30:00\t3\t12\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14"},
+        {"kolva3", kolva, kKolva3, Options(2, 0),
+         "08/15/2006 13:45:00\t1\t7\t0360\t-012\t1250\t1010\t+02.5\t28.4\t11.35\t200\t3.25\t0."
+         "150\t0\t27.9\t12.5\t0250"},
+        {"lun3 seconds", lun3, kLun3, Options(1, 2),
+         "28/02 23:59:58\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12"},
+        {"mab6 short line", "1\t42\t7\t17\t03\t12\t00\t0401", kMab6, Options(1, 2),
+         "17/03 12:00:00\t1\t42\t7\t0401"},
+        {"empty trailing fields vanish", "1\t5\t24\t12\t14\t30\t0412" + std::string(12, '\t'),
+         kWid7, Options(1, 2), "24/12 14:30:00\t1\t5\t0412"},
+        {"wid7 probe out of range", "1\t5\t24\t12\t14\t30\t" + rest + "\t0.5\t0.6\t1013\t12", kWid7,
+         Options(1, 2), ""},
+        {"dyk2 probe 7", "1\t5\t24\t12\t14\t30\t" + rest + "\t0.5\t0.6\t1013\t7", kDyk2,
+         Options(1, 2), "24/12 14:30:00\t1\t5\t" + rest + "\t0.5\t0.6\t1013\t7"},
+        {"csv dot", "1\t5\t9\t24\t12\t14\t30\t12.5\t3", kMab6, Options(1, 2, 1, ',', '.'),
+         "24/12 14:30:00,1,5,9,12.5,3"},
+        {"tab comma", "1\t5\t9\t24\t12\t14\t30\t12.5\t3", kMab6, Options(1, 2, 1, '\t', ','),
+         "24/12 14:30:00\t1\t5\t9\t12,5\t3"},
+        {"commas kept with comma decimals", "1\t5\t9\t24\t12\t14\t30\t12,5\t3.0", kMab6,
+         Options(1, 2, 1, '\t', ','), "24/12 14:30:00\t1\t5\t9\t12,5\t3.0"},
+        {"commas become dots", "1\t5\t9\t24\t12\t14\t30\t12,5\t3", kMab6,
+         Options(1, 2, 1, '\t', '.'), "24/12 14:30:00\t1\t5\t9\t12.5\t3"},
+        {"separators only when changing the format", "1\t5\t9\t24\t12\t14\t30\t12.5", kMab6,
+         Options(1, 2, 0, ',', ','), "24/12 14:30:00\t1\t5\t9\t12.5"},
+        {"unknown instrument", wid7, kNotSet, Options(1, 0), ""},
+    };
+    for (const RecordCase& c : cases) {
+        EXPECT_EQ(FormatRecord(c.line, c.instrument, c.options), c.expected) << c.name;
+    }
+}
+
+TEST(ExportFormatterTest, ColumnHeaderLines) {
+    const std::string columns = test::kWid7Columns.substr(1);
+    const std::string names =
+        "Plot\tRecNo\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput "
+        "E\tInput F\tATMP\tProbe Type";
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0, 0, '\t', '.', 2), kKindWid7Columns),
+              "Date\t" + names);
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(10, 0, 0, '\t', '.', 2), kKindWid7Columns),
+              names);
+    // A layout formats only its own header kinds.
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0), kKindDyk2Columns), "");
+    // The header gets a date column exactly when the records get a date.
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(0, 2, 0, '\t', '.', 2), kKindWid7Columns),
+              "Date\t" + names);
+    EXPECT_EQ(FormatRecord(test::kWid7Record, kWid7, Options(0, 2)).substr(0, 15),
+              "24/12 14:30:00\t");
+    // A '.' in a column name follows the decimal separator.
+    EXPECT_EQ(FormatRecord("Ch.\tID\tRecNo\tDay\tMonth\tHour\tMin\tCO2", kMab6,
+                           Options(4, 0, 1, '\t', ','), kKindMab6Columns),
+              "Date\tCh,\tID\tRecNo\tCO2");
+}
+
+TEST(ExportFormatterTest, FieldCountsPerInstrument) {
+    struct CountCase {
+        InstrumentType instrument;
+        int blockState;
+        int fields;
+        int state;
+        int layout;
+    };
+    const CountCase cases[] = {
+        {kKolva3, kBlockNone, 20, kFormatterOk, 0},
+        {kKolva3, kBlockNone, 19, 1007, 0},
+        {kMab6, kBlockNone, 11, kFormatterOk, 1},
+        {kMab6, kBlockNone, 40, kFormatterOk, 1},
+        {kWid7, kBlockNone, 19, kFormatterOk, 2},
+        {kWid7, kBlockDiagnostics, 11, 1007, 2},
+        {kVoq, kBlockNone, 19, kFormatterOk, 3},
+        {kVoq, kBlockNone, 20, kFormatterOk, 3},
+        {kVoq, kBlockNone, 21, 1007, 3},
+        {kLun3, kBlockNone, 17, kFormatterOk, 4},
+        {kDyk2, kBlockNone, 19, kFormatterOk, 5},
+        {kDyk2, kBlockWid7Data, 19, kFormatterOk, 2},
+        {kDyk2, kBlockWid7Data, 18, 1007, 2},
+        {kNotSet, kBlockNone, 19, kFormatterReset, -100},
+    };
+    for (const CountCase& c : cases) {
+        std::string line = "0";
+        for (int i = 1; i < c.fields; ++i) {
+            line += "\t" + std::to_string(i);
+        }
+        ExportRecordFormatter formatter;
+        EXPECT_EQ(formatter.Split(line, c.instrument, c.blockState), c.fields);
+        EXPECT_EQ(formatter.State(), c.state) << c.instrument << " " << c.fields;
+        EXPECT_EQ(formatter.Layout(), c.layout) << c.instrument << " " << c.fields;
+    }
+    ExportRecordFormatter formatter;
+    EXPECT_EQ(formatter.Split("", kMab6, kBlockNone), 0);
+    EXPECT_EQ(formatter.Split("a\t\tb\t", kMab6, kBlockNone), 4);
+}
+
+TEST(ExportFormatterTest, YearRollsOverWhenTheMonthGoesBack) {
+    ExportRecordFormatter formatter;
+    formatter.SetYearSeed(2006);
+    const ExportOptions options = Options(1, 0);
+    std::string out;
+    const char* months[] = {"11", "12", "12", "01", "xx", "13", "02", "01"};
+    const char* years[] = {"2006", "2006", "2006", "2007", "2007", "2007", "2007", "2008"};
+    for (size_t i = 0; i < std::size(months); ++i) {
+        formatter.Split(std::string("1\t5\t9\t01\t") + months[i] + "\t00\t00\t1", kMab6,
+                        kBlockNone);
+        formatter.Format(kKindRecord, options, out);
+        EXPECT_EQ(out.substr(0, out.find(' ')), std::string("01/") + months[i] + "/" + years[i])
+            << i;
+    }
+    formatter.SetYearSeed(1999);
+    formatter.Split("1\t5\t9\t01\t03\t00\t00\t1", kMab6, kBlockNone);
+    formatter.Format(kKindRecord, options, out);
+    EXPECT_EQ(out.substr(0, 10), "01/03/1999");
+}
+
+TEST(ExportFormatterTest, OptionsFromSettings) {
+    struct OptionsCase {
+        int fieldSeparator, decSep, modify, drop;
+        char fieldChar, decimalChar;
+        int expectedModify, expectedDrop;
+    };
+    const OptionsCase cases[] = {
+        {0, 1, 1, 1, '\t', '.', 1, 2}, {1, 1, 1, 0, ',', '.', 1, 0},
+        {0, 0, 0, 1, '\t', ',', 0, 2}, {1, 0, 1, 1, '\t', '.', 0, 0},
+        {2, 1, 1, 1, '\t', '.', 0, 0}, {0, -1, 1, 1, '\t', '.', 0, 0},
+    };
+    for (const OptionsCase& c : cases) {
+        ExportSettings settings;
+        settings.dateTimeFlags = 10;
+        settings.seedYear = 2;
+        settings.fieldSeparator = c.fieldSeparator;
+        settings.decSep = c.decSep;
+        settings.modifyFormat = c.modify;
+        settings.dropFieldsGH = c.drop;
+        const ExportOptions options = ExportOptions::From(settings);
+        EXPECT_EQ(options.dateTimeFlags, 10);
+        EXPECT_EQ(options.seedYear, 2);
+        EXPECT_EQ(options.fieldSepChar, c.fieldChar);
+        EXPECT_EQ(options.decimalChar, c.decimalChar);
+        EXPECT_EQ(options.modifyFormat, c.expectedModify);
+        EXPECT_EQ(options.dropFlags, c.expectedDrop);
+    }
+}
+
+TEST(ExportFormatterTest, OutputPathFor) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/run.dat", "/data/run.tab"},
+        {"/data.dat/run.dat", "/data.dat/run.tab"},
+        {"/data/RUN.DAT", "/data/RUN.DAT"},
+        {"/data/run", "/data/run"},
+        {"/data/run.dat.bak", ""},
+        {"/data.dat/run", ""},
+        {".dat", ".tab"},
+    };
+    for (const auto& [source, output] : cases) {
+        EXPECT_EQ(OutputPathFor(source), output) << source;
+    }
+}
+
+}  // namespace
+}  // namespace harvold

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "common/clock.h"
+#include "export/data_file_reader.h"
+#include "export/export_file_writer.h"
+#include "export/export_formatter.h"
+#include "export_test_util.h"
+#include "settings/export_settings.h"
+
+namespace harvold {
+namespace {
+
+using test::DataFile;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+struct GoldenCase {
+    const char* source;
+    ExportSettings settings;
+    const char* golden;
+    int result;
+    int exported;
+    int total;
+};
+
+ExportSettings Settings(int dateTime, int seedYear, int modify, int fieldSep, int decSep,
+                        int dropGH) {
+    ExportSettings settings;
+    settings.dateTimeFlags = dateTime;
+    settings.seedYear = seedYear;
+    settings.modifyFormat = modify;
+    settings.fieldSeparator = fieldSep;
+    settings.decSep = decSep;
+    settings.dropFieldsGH = dropGH;
+    return settings;
+}
+
+// Copies a fixture into `dir`, checks and exports it; returns the output path.
+std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
+                           const ExportOptions& options, const Clock& clock, int* result,
+                           DataFileReader& reader, test::ProgressRecorder* progress = nullptr) {
+    const std::string source = dir.File(fixture);
+    std::filesystem::copy_file(DataFile(fixture), source);
+    EXPECT_EQ(reader.Open(source), 1);
+    EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
+    const std::string output = OutputPathFor(source);
+    *result = reader.Export(output, progress, options, clock);
+    return output;
+}
+
+// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+TEST(ExportGoldenTest, WholeFileExports) {
+    const GoldenCase cases[] = {
+        {"wid7_transfer.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_ddmm_pc.tab", 1, 3, 3},
+        {"wid7_transfer.dat", Settings(2, 2, 1, 1, 1, 0), "wid7_mmdd_noyear_csv.tab", 1, 3, 3},
+        {"wid7_transfer.dat", Settings(9, 0, 1, 0, 0, 1), "wid7_nodate_comma.tab", 1, 3, 3},
+        {"dyk2_transfer.dat", Settings(4, 0, 0, 0, 1, 1), "dyk2_default.tab", 1, 3, 3},
+        {"dyk2_transfer.dat", Settings(1, 0, 1, 1, 1, 0), "dyk2_keepgh_csv.tab", 1, 3, 3},
+        {"mab6_capture.dat", Settings(1, 0, 0, 0, 1, 1), "mab6_capture.tab", 1, 3, 3},
+        {"kolva3_transfer.dat", Settings(2, 0, 0, 0, 1, 1), "kolva3_mmdd.tab", 1, 1, 1},
+        {"voq_log.dat", Settings(4, 0, 1, 0, 1, 1), "voq_dot.tab", 1, 1, 1},
+        {"lun3_log.dat", Settings(1, 2, 0, 0, 1, 1), "lun3_noyear.tab", 1, 1, 1},
+        // The 11-field diagnostics line does not fit the WID-7 layout: the
+        // export ends there, keeping what was written.
+        {"wid7_capture_diag.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_capture_diag.tab", 0, 2, 3},
+    };
+    const bool update = std::getenv("HARVOLD_UPDATE_GOLDEN") != nullptr;
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    for (const GoldenCase& c : cases) {
+        SCOPED_TRACE(c.golden);
+        TempDir dir;
+        DataFileReader reader;
+        int result = -1;
+        const std::string output =
+            CheckAndExport(dir, c.source, ExportOptions::From(c.settings), clock, &result, reader);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(reader.Exported(), c.exported);
+        EXPECT_EQ(reader.ExportTotal(), c.total);
+        const std::string golden = DataFile(std::string("golden/") + c.golden);
+        if (update) {
+            WriteFile(golden, ReadFile(output));
+        }
+        EXPECT_EQ(ReadFile(output), ReadFile(golden));
+        EXPECT_EQ(ReadFile(dir.File(c.source)), ReadFile(DataFile(c.source)));
+    }
+}
+
+TEST(ExportGoldenTest, YearFromTheFileTime) {
+    TempDir dir;
+    DataFileReader reader;
+    int result = -1;
+    // The clock says 1990; the file was made just now.
+    const FakeClock clock(LocalDateTime{1990, 1, 1, 0, 0, 0, 0});
+    const std::string output =
+        CheckAndExport(dir, "wid7_transfer.dat", ExportOptions::From(Settings(1, 1, 0, 0, 1, 1)),
+                       clock, &result, reader);
+    ASSERT_EQ(result, 1);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string year = std::to_string(local.tm_year + 1900);
+    const std::string next = std::to_string(local.tm_year + 1901);
+    const std::string text = ReadFile(output);
+    EXPECT_NE(text.find("30/11/" + year + " 09:05:00"), std::string::npos) << text;
+    EXPECT_NE(text.find("02/01/" + next + " 08:00:00"), std::string::npos) << text;
+}
+
+TEST(ExportGoldenTest, ProgressTextsAddUp) {
+    TempDir dir;
+    std::string content = ";Logged WID-7 Data\r\n" + test::kWid7Columns + "\r\n";
+    for (int i = 0; i < 21; ++i) {
+        content += test::kWid7Record + "\r\n";
+    }
+    content += ";Logging Stopped after 21 record(s)\r\n";
+    const std::string source = dir.File("log.dat");
+    WriteFile(source, content);
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(source), 1);
+    ASSERT_EQ(reader.Prescan(nullptr), 1);
+    test::ProgressRecorder progress;
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
+    EXPECT_EQ(progress.texts,
+              (std::vector<std::string>{"Exporting Line 8 of 21", "Exporting Line 18 of 21",
+                                        "Exported 21 of 21"}));
+    EXPECT_FALSE(reader.IsOpen());
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* sourceName;
+    // Output relative to the temp dir; empty: OutputPathFor(source).
+    const char* output;
+};
+
+TEST(ExportGoldenTest, RefusedOutputsWriteNothingAndKeepTheSource) {
+    const RefusalCase cases[] = {
+        {"upper-case extension", "DATA.DAT", ""},
+        {"no extension", "data", ""},
+        {".dat inside the name", "data.dat.bak", ""},
+        {"output is the source", "data.dat", "data.dat"},
+        {"output is a link to the source", "data.dat", "link.tab"},
+        {"output directory missing", "data.dat", "missing/data.tab"},
+    };
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = dir.File(c.sourceName);
+        const std::string original = ReadFile(DataFile("wid7_transfer.dat"));
+        WriteFile(source, original);
+        ASSERT_EQ(::symlink(source.c_str(), dir.File("link.tab").c_str()), 0);
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(source), 1);
+        ASSERT_EQ(reader.Prescan(nullptr), 1);
+        const std::string output =
+            std::string(c.output).empty() ? OutputPathFor(source) : dir.File(c.output);
+        EXPECT_EQ(reader.Export(output, nullptr, ExportOptions(), clock), 0);
+        EXPECT_EQ(reader.WriterStatus(), kWriterCannotOpen);
+        EXPECT_EQ(ReadFile(source), original);
+        EXPECT_FALSE(reader.IsOpen());
+    }
+}
+
+TEST(ExportGoldenTest, WriterCannotTruncateAFileBeingRead) {
+    TempDir dir;
+    const std::string path = dir.File("held.dat");
+    WriteFile(path, ";WID-7 Data\r\n");
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    ExportFileWriter writer;
+    EXPECT_FALSE(writer.Open(path));
+    EXPECT_EQ(writer.Status(), kWriterCannotOpen);
+    EXPECT_EQ(ReadFile(path), ";WID-7 Data\r\n");
+    reader.Close();
+    EXPECT_TRUE(writer.Open(path));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST(ExportGoldenTest, ExportNeedsASuccessfulCheck) {
+    TempDir dir;
+    const std::string source = dir.File("bad.dat");
+    WriteFile(source, ";Logged KOLVA-3 Data\r\n1\t2\r\n");
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(source), 1);
+    EXPECT_EQ(reader.Prescan(nullptr), 0);
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    EXPECT_EQ(reader.Export(dir.File("bad.tab"), nullptr, ExportOptions(), clock), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.tab")));
+}
+
+}  // namespace
+}  // namespace harvold
