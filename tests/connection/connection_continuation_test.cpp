@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "connection/engine_fixture.h"
+#include "datafile/data_file_lines.h"
+#include "datafile/raw_copy.h"
+
+namespace harvold::testing {
+namespace {
+
+class ContinuationTest : public EngineTest {
+  protected:
+    const std::string record = "M" + kWid7Body;
+    const std::string diagnostics = " D,1,2,3,4,5,6,7,8,9,10,11";
+    const std::string diagnosticsBlock =
+        ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE"
+        "\tATMP\r\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\r\n";
+
+    void Records(int count) {
+        std::string stream;
+        for (int i = 0; i < count; ++i) {
+            stream += record + "\r";
+        }
+        Feed(stream);
+    }
+    std::string RecordLines(int count) const {
+        std::string lines;
+        for (int i = 0; i < count; ++i) {
+            lines += kWid7Converted + "\r\n";
+        }
+        return lines;
+    }
+};
+
+// The 18000th line, a diagnostics line, moves the log on to a new pair of
+// files; the diagnostics block is closed in the old file and opened again in
+// the new one.
+TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
+    Apply(kWid7, true);
+    StartLog(CaptureAll);
+    Records(Connection::kRecordsPerFile - 1);
+    clock.Set(LocalDateTime{2026, 12, 5, 14, 30, 7, 0});
+    Feed(diagnostics + "\r");
+    EXPECT_EQ(engine->State().recordCount, 0);
+    Feed(diagnostics + "\r" + record + "\r");
+    Stop();
+
+    const std::string nextDat = Path("run@05122026_143007.dat");
+    const std::string nextOrg = Path("run@05122026_143007.org");
+    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(Connection::kRecordsPerFile - 1) +
+                         diagnosticsBlock + ";Diagnostics=End\r\n;RecordingContinuesIn=" + nextDat +
+                         "\r\n");
+    EXPECT_EQ(ReadFile(nextDat), ";RecordingContinuedFrom=" + Path("run.dat") + "\r\n" +
+                                     FileHeader(kWid7, Log) + diagnosticsBlock +
+                                     ";Diagnostics=End\r\n" + kWid7Converted +
+                                     "\r\n;Logging Stopped after 2 record(s)\r\n");
+    const std::string oldOrg = Org();
+    EXPECT_TRUE(oldOrg.ends_with(record + "\r\n" + diagnostics +
+                                 "\r\n;RecordingContinuesIn=" + nextOrg + "\r\n"));
+    EXPECT_EQ(ReadFile(nextOrg), ";RecordingContinuedFrom=" + Path("run.org") +
+                                     "\r\n;WID-7 Raw Data\r\n" + diagnostics + "\r\n" + record +
+                                     "\r\n;Logging Stopped after 2 record(s)\r\n");
+}
+
+struct NamingCase {
+    const char* name;
+    std::string dat;
+    std::string org;  // empty: no raw copy
+    std::string message;
+    bool continues;
+};
+
+TEST_F(ContinuationTest, UnusableNamesEndTheLog) {
+    // Lengths count the whole path, as typed.
+    const std::string prefix = dir + "/";
+    const std::string name244 = prefix + std::string(244 - prefix.size() - 4, 'a') + ".dat";
+    const std::string name245 = prefix + std::string(245 - prefix.size() - 4, 'b') + ".dat";
+    ASSERT_EQ(name244.size(), 244u);
+    WriteFile(Path("taken@05122026_143000.dat"), "");
+    const NamingCase cases[] = {
+        {"upper-case extension", Path("run.DAT"), "", "Invalid Capture filename", false},
+        {"raw copy upper-case", Path("run.dat"), Path("copy.ORG"), "Invalid Capture filename (org)",
+         false},
+        {"244 characters", name244, "", "", true},
+        {"245 characters", name245, "", "Length of filename to long", false},
+        {"name taken", Path("taken.dat"), "", "", false},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = ScriptedHost();
+        Apply(kWid7, !c.org.empty());
+        host.loggingOption = CaptureAll;
+        host.saveFiles = {c.dat, c.org};
+        engine->StartLog();
+        ASSERT_TRUE(engine->ConnectionRunning());
+        Records(Connection::kRecordsPerFile);
+        if (c.continues) {
+            EXPECT_TRUE(engine->ConnectionRunning());
+            EXPECT_TRUE(host.messageBoxes.empty());
+            Stop();
+            continue;
+        }
+        EXPECT_FALSE(engine->Connected());
+        EXPECT_EQ(engine->State().result, CaptureNameFailed);
+        EXPECT_EQ(host.messageBoxes, c.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message});
+        EXPECT_TRUE(ReadFile(c.dat).ends_with(RecordLines(1) + ";Logging Stopped [Error]\r\n"));
+    }
+}
+
+}  // namespace
+}  // namespace harvold::testing
