@@ -93,6 +93,10 @@ std::string PreferencesTitle(InstrumentType instrument) {
     return FormatText("Preferences for %s", InstrumentName(instrument).c_str());
 }
 
+std::string SettingsNotSavedMessage(const std::string& iniPath) {
+    return FormatText("Unable to save the settings to\r\n'%s'", iniPath.c_str());
+}
+
 std::string ComPortItemText(int number, const std::string& device, const std::string& description) {
     std::string text = FormatText("Com %d", number);
     if (!device.empty()) {

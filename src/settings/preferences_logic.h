@@ -55,6 +55,10 @@ std::string ComPortItemText(int number, const std::string& device, const std::st
 std::vector<ComPortChoice> ComPortChoices(const std::map<int, std::string>& pinned,
                                           const SystemRoots& roots = {});
 
+// Shown when the settings could not be written (read-only file or directory, disk full):
+// the values still apply to this session, and the user learns they will not last.
+std::string SettingsNotSavedMessage(const std::string& iniPath);
+
 // Where the focus went when a number field lost it.
 enum class FocusTarget { CancelButton, OkButton, Other };
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "settings/preference_settings.h"
+#include "settings/preferences_logic.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace harvold {
+
+// File > Preferences: instrument, COM port, raw copy, decimal separator and the
+// logging settings, with the graph options one button away. It loads the
+// settings file of the record it is given when it opens and saves on OK.
+class CPreferencesDlg : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit CPreferencesDlg(const PreferenceSettings& settings, QWidget* parent = nullptr,
+                             const SystemRoots& roots = {});
+
+    // The accepted values, once the dialog ended with Accepted.
+    const PreferenceSettings& settings() const { return logic_.settings(); }
+
+    // Escape and the close box leave as Cancel does: with the offer to save.
+    void reject() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowLoggingControls();
+    void OnInstrumentChosen(int position);
+    void OnGraphingOptions();
+    void OnOk();
+    // Checks the typed numbers as OK does; false (after the refusal) when one fails.
+    bool CommitTypedNumbers();
+    void CheckAfterFocusLoss(NumberField field);
+    void Refuse(NumberField field);
+    void SaveOrWarn();
+    QLineEdit* Edit(NumberField field) const;
+
+    PreferencesLogic logic_;
+    QComboBox* instrument_ = nullptr;
+    QComboBox* comPort_ = nullptr;
+    QCheckBox* saveOrgFile_ = nullptr;
+    QComboBox* decimalSeparator_ = nullptr;
+    QCheckBox* recordingBlocks_ = nullptr;
+    std::array<QLineEdit*, 3> numbers_{};
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace harvold
