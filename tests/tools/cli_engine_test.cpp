@@ -1,0 +1,284 @@
+// harvold-cli against harvold-sim on a pseudo-terminal: whole connections
+// through the real serial port, its reader thread and the command's loop.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "connection/instrument_catalogue.h"
+#include "connection/record_formats.h"
+
+namespace harvold {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+class CliSimTest : public ::testing::Test {
+  protected:
+    CliSimTest() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "harvold-cli-sim-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        // An empty settings file: nothing of the user's is read or written.
+        std::ofstream(Path("Harvold.ini")).close();
+    }
+    ~CliSimTest() override {
+        for (const pid_t pid : {cli, sim}) {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    pid_t Spawn(std::vector<std::string> args, const std::string& errPath) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("HARVOLD_INI", Path("Harvold.ini").c_str(), 1);
+            if (::chdir(dir.c_str()) != 0) {
+                ::_exit(127);
+            }
+            std::freopen("/dev/null", "r", stdin);
+            std::freopen(Path("stdout-" + errPath).c_str(), "w", stdout);
+            std::freopen(Path(errPath).c_str(), "w", stderr);
+            std::vector<char*> argv;
+            for (std::string& arg : args) {
+                argv.push_back(arg.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    // Starts the simulator and waits for its terminal.
+    void StartSim(std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(HARVOLD_BINARY_DIR) + "/harvold-sim");
+        args.insert(args.end(), {"--link", Path("pty")});
+        sim = Spawn(args, "sim.err");
+        for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_TRUE(std::filesystem::exists(Path("pty"))) << ReadText(Path("sim.err"));
+    }
+
+    void StartCli(std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(HARVOLD_BINARY_DIR) + "/harvold-cli");
+        cli = Spawn(args, "cli.err");
+    }
+
+    // The exit status, or -1 when it did not end in time (it is killed then).
+    int WaitCli(std::chrono::seconds limit = 60s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(cli, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(cli, SIGKILL);
+                ::waitpid(cli, &status, 0);
+                cli = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        cli = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int RunCli(std::vector<std::string> args) {
+        StartCli(std::move(args));
+        return WaitCli();
+    }
+
+    std::string CliErr() const { return ReadText(Path("cli.err")); }
+
+    std::string dir;
+    pid_t sim = -1;
+    pid_t cli = -1;
+};
+
+// Each record line of the data file is the conversion of the raw copy's line.
+void ExpectFilesAgree(InstrumentType instrument, const std::string& dat, const std::string& org,
+                      int records) {
+    const std::vector<std::string> data = Lines(dat);
+    const std::vector<std::string> raw = Lines(org);
+    ASSERT_EQ(data.size(), static_cast<size_t>(3 + records + 1));
+    ASSERT_EQ(raw.size(), static_cast<size_t>(1 + records + 2));
+    EXPECT_EQ(data.back(), ";Received " + std::to_string(records) + " record(s)");
+    EXPECT_EQ(raw.back(), data.back());
+    RecordContext context;
+    context.previousProbe = kPorometerProbe;
+    for (int i = 0; i < records; ++i) {
+        std::string line = raw[static_cast<size_t>(1 + i)];
+        if (instrument == kKolva3) {
+            line = "\n" + line;  // the raw copy drops the line feed in front
+        }
+        EXPECT_EQ(data[static_cast<size_t>(3 + i)], ConvertRecord(instrument, line, context).text);
+    }
+}
+
+TEST_F(CliSimTest, TransferOfEveryModel) {
+    for (const InstrumentType instrument : {kKolva3, kMab6, kWid7, kVoq, kDyk2}) {
+        SCOPED_TRACE(InstrumentName(instrument));
+        const std::string name = "m" + std::to_string(instrument);
+        StartSim({"--model", std::to_string(instrument), "--dump", "25", "--fast"});
+        EXPECT_EQ(
+            RunCli({"transfer", "--instrument", InstrumentName(instrument), "--port", Path("pty"),
+                    "--output", name, "--org", name + ".org", "--settings", Path("Harvold.ini")}),
+            0)
+            << CliErr();
+        ::waitpid(sim, nullptr, 0);
+        sim = -1;
+        ExpectFilesAgree(instrument, ReadText(Path(name + ".dat")), ReadText(Path(name + ".org")),
+                         25);
+        EXPECT_NE(CliErr().find("25 Record(s) Received"), std::string::npos) << CliErr();
+    }
+}
+
+TEST_F(CliSimTest, UnpluggedAdapterEndsTheTransferWithWhatArrived) {
+    StartSim({"--model", "WID-7", "--dump", "60", "--fault", "unplug", "--fault-after", "20"});
+    EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", Path("pty"), "--output",
+                      "cut.dat", "--settings", Path("Harvold.ini")}),
+              1);
+    const std::vector<std::string> lines = Lines(ReadText(Path("cut.dat")));
+    ASSERT_EQ(lines.size(), 3u + 20u + 1u);
+    EXPECT_EQ(lines.back(), ";Transfer Stopped after 20 record(s)");
+    EXPECT_NE(CliErr().find("Connection to the instrument lost."), std::string::npos) << CliErr();
+}
+
+TEST_F(CliSimTest, CaptureAllLogWithDiagnostics) {
+    StartSim({"--model", "WID-7", "--live", "--every", "0.02", "--count", "60", "--fast"});
+    EXPECT_EQ(RunCli({"log", "--instrument", "WID-7", "--port", Path("pty"), "--option", "all",
+                      "--output", "all", "--org", "all.org", "--duration", "4", "--settings",
+                      Path("Harvold.ini")}),
+              0)
+        << CliErr();
+    const std::vector<std::string> lines = Lines(ReadText(Path("all.dat")));
+    ASSERT_GT(lines.size(), 60u);
+    int records = 0;
+    int diagnostics = 0;
+    bool inBlock = false;
+    for (size_t i = 3; i + 1 < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line == ";Diagnostics=Start") {
+            EXPECT_FALSE(inBlock);
+            inBlock = true;
+            ++i;  // the label line
+        } else if (line == ";Diagnostics=End") {
+            EXPECT_TRUE(inBlock);
+            inBlock = false;
+        } else if (line.starts_with(";")) {
+            EXPECT_FALSE(inBlock) << line;
+        } else if (inBlock) {
+            ++diagnostics;
+        } else {
+            ++records;
+        }
+    }
+    EXPECT_FALSE(inBlock);
+    EXPECT_EQ(records, 60);
+    EXPECT_GT(diagnostics, 0);
+    EXPECT_EQ(lines.back(),
+              ";Logging Stopped after " + std::to_string(records + diagnostics) + " record(s)");
+}
+
+TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
+    StartSim({"--model", "MAB-6", "--live", "--every", "0.05", "--no-status"});
+    StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "manual",
+              "--output", "manual", "--settings", Path("Harvold.ini")});
+    std::this_thread::sleep_for(1s);
+    for (int i = 0; i < 2; ++i) {
+        ::kill(cli, SIGUSR1);
+        std::this_thread::sleep_for(500ms);
+    }
+    ::kill(cli, SIGINT);
+    EXPECT_EQ(WaitCli(), 0) << CliErr();
+    const std::vector<std::string> lines = Lines(ReadText(Path("manual.dat")));
+    ASSERT_EQ(lines.size(), 3u + 2u + 1u);
+    EXPECT_EQ(lines.back(), ";Logging Stopped after 2 record(s)");
+}
+
+TEST_F(CliSimTest, CaptureKeepsEveryByte) {
+    StartSim({"--model", "LUN-3", "--live", "--every", "0.02", "--count", "20", "--fast"});
+    EXPECT_EQ(RunCli({"capture", "--port", Path("pty"), "--output", "raw", "--duration", "3"}), 0)
+        << CliErr();
+    const std::string captured = ReadText(Path("raw.cap"));
+    EXPECT_GT(captured.size(), 20u * 60u);
+    EXPECT_NE(CliErr().find(std::to_string(captured.size()) + " bytes received"),
+              std::string::npos);
+}
+
+TEST_F(CliSimTest, UsageErrorsNameTheArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    };
+    const Case cases[] = {
+        {{"transfer", "--port", "1", "--output", "x"}, "--instrument"},
+        {{"transfer", "--instrument", "WID-9", "--port", "1", "--output", "x"}, "WID-9"},
+        {{"transfer", "--instrument", "LUN-3", "--port", "1", "--output", "x"}, "cannot transfer"},
+        {{"transfer", "--instrument", "2", "--port", "10", "--output", "x"}, "--port"},
+        {{"transfer", "--instrument", "2", "--port", "1"}, "--output"},
+        {{"transfer", "--instrument", "2", "--port", "1", "--output", "x", "--decimal", ";"},
+         "--decimal"},
+        {{"transfer", "--instrument", "2", "--port", "1", "--output", "x", "--bogus"}, "--bogus"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "some"}, "--option"},
+        {{"log", "--instrument", "KOLVA-3", "--port", "1", "--option", "view"}, "cannot log"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "auto"}, "--output"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "auto", "--output", "x",
+          "--interval", "1"},
+         "--interval"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "view", "--duration", "0"},
+         "--duration"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "view", "--settings", "no.ini"},
+         "no.ini"},
+        {{"capture", "--output", "x"}, "--port"},
+        {{"ports", "extra"}, "extra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_EQ(RunCli(c.args), 2);
+        EXPECT_NE(CliErr().find(c.named), std::string::npos) << CliErr();
+    }
+}
+
+TEST_F(CliSimTest, PortThatWillNotOpenFails) {
+    EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", Path("none"), "--output", "x",
+                      "--settings", Path("Harvold.ini")}),
+              1);
+    EXPECT_NE(CliErr().find("Unable to open Com Port 1\n" + Path("none") + ": "), std::string::npos)
+        << CliErr();
+    EXPECT_FALSE(std::filesystem::exists(Path("x.dat")));
+}
+
+}  // namespace
+}  // namespace harvold

@@ -1,0 +1,219 @@
+#include "cli_arguments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/numbers.h"
+#include "common/paths.h"
+#include "settings/settings_location.h"
+
+namespace harvold::cli {
+namespace {
+
+std::string Canonical(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c != '-') {
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ParsedOptions::Get(const std::string& name) const {
+    const auto found = values.find(name);
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args,
+                           const std::vector<OptionSpec>& specs) {
+    ParsedOptions parsed;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (name == "--help" || name == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&](const OptionSpec& s) { return name == s.name; });
+        if (spec == specs.end()) {
+            parsed.error = name.starts_with("-") ? "unknown option '" + name + "'"
+                                                 : "unexpected argument '" + name + "'";
+            return parsed;
+        }
+        if (!spec->takesValue) {
+            if (inlineValue) {
+                parsed.error = "option '" + name + "' takes no value";
+                return parsed;
+            }
+            parsed.values[name] = "";
+            continue;
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                parsed.error = "option '" + name + "' needs a value";
+                return parsed;
+            }
+            inlineValue = args[++i];
+        }
+        parsed.values[name] = *inlineValue;
+    }
+    return parsed;
+}
+
+std::optional<InstrumentType> ParseInstrument(const std::string& text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kInstrumentCount) {
+        return text[0] - '0';
+    }
+    for (InstrumentType id = 0; id < kInstrumentCount; ++id) {
+        if (!text.empty() && Canonical(text) == Canonical(InstrumentName(id))) {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PortArgument> ParsePort(const std::string& text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const std::optional<int> number = ParseBoundedInt(text, 1, 9);
+        if (!number) {
+            return std::nullopt;
+        }
+        return PortArgument{number, ""};
+    }
+    return PortArgument{std::nullopt, text};
+}
+
+std::optional<int> ParseBoundedInt(const std::string& text, int lower, int upper) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    if (text.size() > 9) {
+        return std::nullopt;
+    }
+    const int value = ParseInt(text);
+    if (value < lower || value > upper) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    const double value = ParseFloat(text);
+    if (!(value > 0) || !std::isfinite(value) || value > 1e9) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string SettingsFileFor(const std::optional<std::string>& given, std::string& error) {
+    if (given) {
+        if (!FileExists(*given, false)) {
+            error = "settings file '" + *given + "' does not exist";
+            return "";
+        }
+        return *given;
+    }
+    return ChooseSettingsPath(CurrentSettingsLocationInputs());
+}
+
+PreferenceSettings LoadSettingsFor(const std::string& iniPath) {
+    PreferenceSettings settings;
+    if (FileExists(iniPath, false)) {
+        settings.LoadPreferences(iniPath);
+    }
+    return settings;
+}
+
+bool PrepareConnection(const ParsedOptions& options, SessionConfig& config, std::string& error) {
+    const std::optional<std::string> instrumentText = options.Get("--instrument");
+    if (!instrumentText) {
+        error = "--instrument is required";
+        return false;
+    }
+    const std::optional<InstrumentType> instrument = ParseInstrument(*instrumentText);
+    if (!instrument) {
+        error = "--instrument: unknown instrument '" + *instrumentText +
+                "' (give a name such as WID-7, or an id 0..5)";
+        return false;
+    }
+    const bool supported = config.kind == SessionKind::Transfer ? SupportsTransfer(*instrument)
+                                                                : SupportsLog(*instrument);
+    if (!supported) {
+        error = "--instrument: the " + InstrumentName(*instrument) + " cannot " +
+                (config.kind == SessionKind::Transfer ? "transfer" : "log");
+        return false;
+    }
+    const std::optional<std::string> portText = options.Get("--port");
+    if (!portText) {
+        error = "--port is required";
+        return false;
+    }
+    const std::optional<PortArgument> port = ParsePort(*portText);
+    if (!port) {
+        error = "--port: '" + *portText + "' is neither a COM number 1..9 nor a device path";
+        return false;
+    }
+    std::optional<char> decimalChar;
+    if (const std::optional<std::string> decimal = options.Get("--decimal")) {
+        if (*decimal != "." && *decimal != ",") {
+            error = "--decimal: give '.' or ','";
+            return false;
+        }
+        decimalChar = (*decimal)[0];
+    }
+    config.iniPath = SettingsFileFor(options.Get("--settings"), error);
+    if (config.iniPath.empty()) {
+        error = "--settings: " + error;
+        return false;
+    }
+    config.settings = LoadSettingsFor(config.iniPath);
+    config.settings.instrument = *instrument;
+    if (port->comPort) {
+        config.settings.comPort = *port->comPort;
+    }
+    config.devicePath = port->devicePath;
+    if (decimalChar) {
+        config.settings.SetDecimalSepIndex(*decimalChar == ',' ? 1 : 0);
+    }
+    if (const std::optional<std::string> output = options.Get("--output")) {
+        if (output->empty()) {
+            error = "--output: the file name is empty";
+            return false;
+        }
+        config.output = *output;
+    }
+    if (const std::optional<std::string> org = options.Get("--org")) {
+        if (org->empty()) {
+            error = "--org: the file name is empty";
+            return false;
+        }
+        config.org = *org;
+        config.settings.saveOrgFile = 1;
+    }
+    return true;
+}
+
+int UsageError(const char* command, const std::string& message, const char* usage) {
+    std::fprintf(stderr, "harvold-cli %s: %s\n%s", command, message.c_str(), usage);
+    return 2;
+}
+
+}  // namespace harvold::cli

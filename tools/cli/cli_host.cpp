@@ -1,0 +1,415 @@
+#include "cli_host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "common/clock.h"
+#include "common/paths.h"
+#include "common/text_format.h"
+#include "connection/reception.h"
+#include "connection/serial_link.h"
+#include "connection/text_encoding.h"
+#include "serial/serial_port.h"
+
+namespace harvold::cli {
+namespace {
+
+// Status-line texts of the live display, as a terminal shows them.
+struct StatusFormat {
+    int kind;
+    const char* format;
+};
+
+constexpr StatusFormat kStatusFormats[] = {
+    {line_kind::kWarmUp,
+     "Warm Up [%s \xB0"
+     "C]"},
+    {line_kind::kInitialising, "Initialising [%s]"},
+    {line_kind::kError, "Error : %s"},
+    {line_kind::kZeroing, "Zeroing [%s]"},
+    {line_kind::kDiagnostics, "Diagnostics: %s"},
+};
+
+constexpr InstrumentType kBannerInstruments[] = {kLun3, kWid7, kMab6, kDyk2};
+
+std::string ForTerminal(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        out += text[i] == '\r' ? '\n' : text[i];
+    }
+    while (!out.empty() && out.back() == '\n') {
+        out.pop_back();
+    }
+    return Windows1252ToUtf8(out);
+}
+
+std::string StatusText(int kind, const std::string& text) {
+    if (line_kind::IsBanner(kind)) {
+        const std::string name = InstrumentName(kBannerInstruments[kind - line_kind::kLun3Banner]);
+        const size_t first = text.find('\t');
+        const size_t second = first == text.npos ? text.npos : text.find('\t', first + 1);
+        if (second == text.npos || text.find('\t', second + 1) != text.npos) {
+            return name + " - Bad Version Info";
+        }
+        return FormatText("%s - SN%s - V%s", name.c_str(),
+                          text.substr(first + 1, second - first - 1).c_str(),
+                          text.substr(second + 1).c_str());
+    }
+    for (const StatusFormat& status : kStatusFormats) {
+        if (status.kind == kind) {
+            std::string shown = text;
+            for (char& c : shown) {
+                c = c == '\t' ? ' ' : c;
+            }
+            return FormatText(status.format, shown.c_str());
+        }
+    }
+    return text;
+}
+
+void SetTimer(int fd, std::chrono::milliseconds period, bool repeat) {
+    itimerspec spec{};
+    spec.it_value.tv_sec = static_cast<time_t>(period.count() / 1000);
+    spec.it_value.tv_nsec = static_cast<long>(period.count() % 1000) * 1000000L;
+    if (repeat) {
+        spec.it_interval = spec.it_value;
+    }
+    ::timerfd_settime(fd, 0, &spec, nullptr);
+}
+
+// Empties a timerfd or eventfd that poll() reported readable.
+void Drain(int fd) {
+    uint64_t count = 0;
+    while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
+// Owns a descriptor for the loop's lifetime.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    ~Fd() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+}  // namespace
+
+CliHost::CliHost(const SessionConfig& config)
+    : config_(config),
+      timerFd_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+      terminal_(::isatty(STDERR_FILENO) == 1),
+      instrument_(config.settings.instrument) {}
+
+CliHost::~CliHost() {
+    EndStatusLine();
+    if (timerFd_ >= 0) {
+        ::close(timerFd_);
+    }
+}
+
+void CliHost::ShowMessageBox(const std::string& text, MessageIcon) {
+    PrintBlock(text);
+}
+
+bool CliHost::AskYesNo(const std::string&, MessageIcon) {
+    // The command itself is the answer: capture was asked for, and a signal
+    // or the end of --duration means stop.
+    return true;
+}
+
+std::optional<std::string> CliHost::ChooseSaveFile(const SaveFileRequest& request) {
+    if (request.defaultExtension == "org") {
+        if (config_.org) {
+            return config_.org;
+        }
+        return JoinPath(request.initialDirectory, request.initialName);
+    }
+    return config_.output;
+}
+
+std::optional<LoggingOption> CliHost::ChooseLoggingOption() {
+    return config_.option;
+}
+
+std::optional<std::string> CliHost::AskComment() {
+    return std::nullopt;
+}
+
+std::optional<PreferenceSettings> CliHost::EditPreferences(const std::string&) {
+    return std::nullopt;
+}
+
+std::optional<GraphOptions> CliHost::EditGraphOptions(PreferenceSettings&, const GraphOptions&) {
+    return std::nullopt;
+}
+
+void CliHost::StartTimer(int id, std::chrono::milliseconds period) {
+    timerId_ = id;
+    SetTimer(timerFd_, period, true);
+}
+
+void CliHost::KillTimer(int id) {
+    if (id == timerId_) {
+        SetTimer(timerFd_, std::chrono::milliseconds(0), false);
+    }
+}
+
+void CliHost::Post(const PostedMessage& message) {
+    posted_.push_back(message);
+}
+
+std::optional<PostedMessage> CliHost::TakePosted() {
+    if (posted_.empty()) {
+        return std::nullopt;
+    }
+    const PostedMessage message = posted_.front();
+    posted_.pop_front();
+    return message;
+}
+
+void CliHost::ApplyControlStates(const ControlStates&) {}
+void CliHost::SetPauseButtonText(const std::string&) {}
+void CliHost::Configure(const DisplayConfiguration&) {}
+void CliHost::AddRecord(InstrumentType, const std::string&, int, int) {}
+void CliHost::ResetDisplay() {}
+
+void CliHost::ShowMessage(int show, const std::string& text) {
+    if (started_ && show == 1) {
+        PrintBlock(text);
+    }
+}
+
+void CliHost::SetStatus(int show, int kind, const std::string& text) {
+    if (show != 1) {
+        return;
+    }
+    PrintStatus(StatusText(kind, text));
+}
+
+void CliHost::ShowCaptureDialog() {
+    PrintBlock("Capturing into " + EnsureExtension(config_.output, "cap") + " (interrupt to stop)");
+    PrintStatus("0 bytes received");
+}
+
+void CliHost::UpdateCaptureDialog(long long totalBytes, const std::string&) {
+    PrintStatus(FormatText("%lld bytes received", totalBytes));
+}
+
+void CliHost::CloseCaptureDialog() {
+    EndStatusLine();
+}
+
+void CliHost::PrintStatus(const std::string& text) {
+    const std::string shown = ForTerminal(text);
+    // The engine refreshes some texts more than once per line received.
+    if (shown == lastStatus_) {
+        return;
+    }
+    lastStatus_ = shown;
+    if (terminal_) {
+        std::fprintf(stderr, "\r\033[K%s", shown.c_str());
+        statusOpen_ = true;
+    } else {
+        std::fprintf(stderr, "%s\n", shown.c_str());
+    }
+    std::fflush(stderr);
+}
+
+void CliHost::EndStatusLine() {
+    if (statusOpen_) {
+        std::fputc('\n', stderr);
+        statusOpen_ = false;
+    }
+}
+
+void CliHost::PrintBlock(const std::string& text) {
+    EndStatusLine();
+    lastStatus_.clear();
+    std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
+    std::fflush(stderr);
+}
+
+// --- The session ---------------------------------------------------------------
+
+namespace {
+
+class Session {
+  public:
+    explicit Session(const SessionConfig& config)
+        : config_(config),
+          host_(config),
+          wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          duration_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+          handoff_([this] {
+              const uint64_t one = 1;
+              static_cast<void>(::write(wake_.fd, &one, sizeof one));
+          }),
+          port_(handoff_),
+          link_(port_, config.iniPath),
+          engine_(host_, link_, clock_, config.iniPath) {
+        if (!config.devicePath.empty()) {
+            link_.SetFixedDevice(config.devicePath);
+        }
+    }
+
+    int Run(int signals) {
+        engine_.ApplySettings(config_.settings);
+        host_.BeginCommand();
+        switch (config_.kind) {
+            case SessionKind::Transfer:
+                engine_.StartTransfer();
+                break;
+            case SessionKind::Log:
+                engine_.StartLog();
+                break;
+            case SessionKind::Capture:
+                engine_.CaptureData();
+                break;
+        }
+        if (config_.duration) {
+            SetTimer(duration_.fd, *config_.duration, false);
+        }
+        Loop(signals);
+        if (config_.kind == SessionKind::Capture) {
+            return engine_.LastCaptureEnd() && engine_.LastCaptureEnd()->succeeded ? 0 : 1;
+        }
+        return engine_.LastEnd() && engine_.LastEnd()->succeeded ? 0 : 1;
+    }
+
+  private:
+    bool Running() const {
+        return config_.kind == SessionKind::Capture ? engine_.Capturing()
+                                                    : engine_.ConnectionRunning();
+    }
+
+    void DeliverPosted() {
+        while (const std::optional<PostedMessage> message = host_.TakePosted()) {
+            engine_.Deliver(*message);
+        }
+    }
+
+    void Stop() {
+        if (config_.kind == SessionKind::Capture) {
+            engine_.StopCapture();
+        } else {
+            engine_.StopConnection(engine_.State().mode);
+        }
+    }
+
+    void OnSignal(int signals) {
+        signalfd_siginfo info{};
+        while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            if (info.ssi_signo == SIGUSR1) {
+                if (config_.kind == SessionKind::Log && config_.option == ManualLogging) {
+                    engine_.RequestRecord();
+                }
+            } else {
+                Stop();
+            }
+            DeliverPosted();
+        }
+    }
+
+    void OnSerial() {
+        Drain(wake_.fd);
+        while (const std::optional<ChunkHandoff::Event> event = handoff_.Poll()) {
+            switch (event->kind) {
+                case ChunkHandoff::Event::Kind::Chunk:
+                    engine_.OnDataArrived(event->data);
+                    handoff_.Done();
+                    break;
+                case ChunkHandoff::Event::Kind::Lost:
+                    engine_.OnPortLost();
+                    break;
+                case ChunkHandoff::Event::Kind::Closed:
+                    break;
+            }
+            DeliverPosted();
+        }
+    }
+
+    void Loop(int signals) {
+        DeliverPosted();
+        while (Running()) {
+            pollfd fds[] = {{signals, POLLIN, 0},
+                            {host_.TimerFd(), POLLIN, 0},
+                            {duration_.fd, POLLIN, 0},
+                            {wake_.fd, POLLIN, 0}};
+            if (::poll(fds, 4, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                std::fprintf(stderr, "harvold-cli %s: poll: %s\n", config_.command,
+                             std::strerror(errno));
+                Stop();
+                DeliverPosted();
+                break;
+            }
+            if (fds[3].revents != 0) {
+                OnSerial();
+            }
+            if (fds[0].revents != 0) {
+                OnSignal(signals);
+            }
+            if (fds[1].revents != 0) {
+                Drain(host_.TimerFd());
+                engine_.OnTimer(host_.TimerId());
+                DeliverPosted();
+            }
+            if (fds[2].revents != 0) {
+                Drain(duration_.fd);
+                Stop();
+                DeliverPosted();
+            }
+        }
+        // A capture or connection that ended through an error closed the
+        // port already; this covers a loop that gave up.
+        port_.Close();
+    }
+
+    const SessionConfig& config_;
+    SystemClock clock_;
+    CliHost host_;
+    Fd wake_;
+    Fd duration_;
+    ChunkHandoff handoff_;
+    CSerialPort port_;
+    SerialPortLink link_;
+    Connection engine_;
+};
+
+}  // namespace
+
+int RunSession(const SessionConfig& config) {
+    // Blocked before any thread starts, so that the serial reader inherits the
+    // mask and only the loop's signalfd sees these signals.
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGUSR1);
+    // They stay blocked until the process exits: one arriving after the loop
+    // has ended must not kill it before it reports its status.
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+    const Fd signals(::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK));
+    auto session = std::make_unique<Session>(config);
+    return session->Run(signals.fd);
+}
+
+}  // namespace harvold::cli

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "connection/connection.h"
+#include "connection/connection_host.h"
+#include "settings/preference_settings.h"
+
+// harvold-cli's host of the connection engine: the answers come from the
+// command line, the status line and the messages go to stderr, and one thread
+// runs everything from a poll() loop (signals through a signalfd, the
+// inactivity timer and the --duration end through timerfds, received chunks
+// through the serial hand-off's eventfd).
+
+namespace harvold::cli {
+
+enum class SessionKind { Transfer, Log, Capture };
+
+struct SessionConfig {
+    SessionKind kind = SessionKind::Transfer;
+    const char* command = "transfer";  // for messages
+    PreferenceSettings settings;       // with the command line's values applied
+    std::string iniPath;               // [PORTS] pins, WID-7 probe traces
+    std::string devicePath;            // a --port path; empty: map the COM number
+    std::string output;                // the .dat or .cap file
+    std::optional<std::string> org;    // the raw copy; nullopt: the proposed name
+    LoggingOption option = ViewOnly;
+    std::optional<std::chrono::milliseconds> duration;
+};
+
+class CliHost final : public ConnectionHost {
+  public:
+    explicit CliHost(const SessionConfig& config);
+
+    void ShowMessageBox(const std::string& text, MessageIcon icon) override;
+    bool AskYesNo(const std::string& text, MessageIcon icon) override;
+    std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override;
+    std::optional<LoggingOption> ChooseLoggingOption() override;
+    std::optional<std::string> AskComment() override;
+    std::optional<PreferenceSettings> EditPreferences(const std::string& iniPath) override;
+    std::optional<GraphOptions> EditGraphOptions(PreferenceSettings& settings,
+                                                 const GraphOptions& current) override;
+    void StartTimer(int id, std::chrono::milliseconds period) override;
+    void KillTimer(int id) override;
+    void Post(const PostedMessage& message) override;
+    void ApplyControlStates(const ControlStates& states) override;
+    void SetPauseButtonText(const std::string& text) override;
+    void Configure(const DisplayConfiguration& configuration) override;
+    void AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
+                   int showStatus) override;
+    void ShowMessage(int show, const std::string& text) override;
+    void SetStatus(int show, int kind, const std::string& text) override;
+    void ResetDisplay() override;
+    void ShowCaptureDialog() override;
+    void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;
+    void CloseCaptureDialog() override;
+
+    // Messages shown before the command starts (the idle instructions) are
+    // not for a terminal.
+    void BeginCommand() { started_ = true; }
+    std::optional<PostedMessage> TakePosted();
+    int TimerFd() const { return timerFd_; }
+    int TimerId() const { return timerId_; }
+    ~CliHost() override;
+
+  private:
+    void PrintStatus(const std::string& text);
+    void EndStatusLine();
+    void PrintBlock(const std::string& text);
+
+    const SessionConfig& config_;
+    std::deque<PostedMessage> posted_;
+    int timerFd_ = -1;
+    int timerId_ = 0;
+    bool started_ = false;
+    bool terminal_ = false;
+    bool statusOpen_ = false;  // a status line without its line end is on the terminal
+    std::string lastStatus_;
+    InstrumentType instrument_ = kKolva3;
+};
+
+// Runs the command's connection from its start to its end; the exit status.
+int RunSession(const SessionConfig& config);
+
+}  // namespace harvold::cli

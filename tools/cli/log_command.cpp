@@ -1,0 +1,133 @@
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli_arguments.h"
+#include "cli_command.h"
+#include "cli_host.h"
+
+namespace harvold::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
+    "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
+    "                       [--blocks --frequency S --per-block N] [--duration S]\n"
+    "                       [--settings INI]\n";
+
+constexpr const char* kHelp =
+    "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"
+    "  --option view    show the status only, keep nothing (no --output)\n"
+    "  --option auto    keep a record every --interval seconds; with --blocks, keep\n"
+    "                   --per-block records --frequency seconds apart every --interval\n"
+    "  --option manual  keep the next record each time SIGUSR1 arrives\n"
+    "  --option all     keep every record and diagnostics line\n"
+    "  --duration S     stop after S seconds\n"
+    "Values not given come from the settings file, which is never written.\n"
+    "Interrupt (Ctrl-C), SIGTERM or the end of --duration stops the log.\n"
+    "Exit status: 0 when the log was stopped, 1 when it failed, 2 usage error.\n";
+
+struct OptionWord {
+    const char* word;
+    LoggingOption option;
+};
+
+constexpr OptionWord kOptions[] = {
+    {"view", ViewOnly}, {"auto", AutoLogging}, {"manual", ManualLogging}, {"all", CaptureAll}};
+
+// --interval, --frequency and --per-block, with the settings file's ranges.
+bool ApplySchedule(const ParsedOptions& options, PreferenceSettings& settings, std::string& error) {
+    struct Number {
+        const char* name;
+        int lower;
+        int* field;
+    };
+    const Number numbers[] = {{"--interval", 2, &settings.interval},
+                              {"--frequency", 2, &settings.frequency},
+                              {"--per-block", 1, &settings.recordsPerBlock}};
+    for (const Number& number : numbers) {
+        if (const std::optional<std::string> text = options.Get(number.name)) {
+            const std::optional<int> value = ParseBoundedInt(*text, number.lower, 32000);
+            if (!value) {
+                error = std::string(number.name) + ": give a whole number from " +
+                        std::to_string(number.lower) + " to 32000";
+                return false;
+            }
+            *number.field = *value;
+        }
+    }
+    if (options.Has("--blocks")) {
+        settings.recordingBlocks = 1;
+    }
+    return true;
+}
+
+int RunLog(const std::vector<std::string>& args) {
+    const ParsedOptions options = ParseOptions(args, {{"--instrument", true},
+                                                      {"--port", true},
+                                                      {"--option", true},
+                                                      {"--output", true},
+                                                      {"--org", true},
+                                                      {"--decimal", true},
+                                                      {"--interval", true},
+                                                      {"--blocks", false},
+                                                      {"--frequency", true},
+                                                      {"--per-block", true},
+                                                      {"--duration", true},
+                                                      {"--settings", true}});
+    if (options.help) {
+        std::printf("%s%s", kUsage, kHelp);
+        return 0;
+    }
+    if (!options.error.empty()) {
+        return UsageError("log", options.error, kUsage);
+    }
+    SessionConfig config;
+    config.kind = SessionKind::Log;
+    config.command = "log";
+    const std::optional<std::string> optionText = options.Get("--option");
+    if (!optionText) {
+        return UsageError("log", "--option is required", kUsage);
+    }
+    bool known = false;
+    for (const OptionWord& word : kOptions) {
+        if (*optionText == word.word) {
+            config.option = word.option;
+            known = true;
+        }
+    }
+    if (!known) {
+        return UsageError("log", "--option: '" + *optionText + "' is not view, auto, manual or all",
+                          kUsage);
+    }
+    std::string error;
+    if (!PrepareConnection(options, config, error) ||
+        !ApplySchedule(options, config.settings, error)) {
+        return UsageError("log", error, kUsage);
+    }
+    if (config.option == ViewOnly && (options.Has("--output") || options.Has("--org"))) {
+        return UsageError("log", "--output and --org keep nothing with --option view", kUsage);
+    }
+    if (config.option != ViewOnly && config.output.empty()) {
+        return UsageError("log", "--output is required with --option " + *optionText, kUsage);
+    }
+    if (const std::optional<std::string> duration = options.Get("--duration")) {
+        const std::optional<double> seconds = ParseSeconds(*duration);
+        if (!seconds) {
+            return UsageError("log", "--duration: give a number of seconds above 0", kUsage);
+        }
+        config.duration = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000 + 0.5));
+    }
+    return RunSession(config);
+}
+
+}  // namespace
+
+HARVOLD_CLI_COMMAND("log",
+                    "--instrument NAME|ID --port N|PATH --option view|auto|manual|all "
+                    "[--output FILE] [--org FILE] [--decimal .|,] [--interval S] [--blocks "
+                    "--frequency S --per-block N] [--duration S] [--settings INI]  log live "
+                    "records",
+                    &RunLog)
+
+}  // namespace harvold::cli
