@@ -172,8 +172,19 @@ constexpr ProbeDecimal kWid7ProbeDecimals[] = {
     {kInputF, Probes({8, 11}), 47},
 };
 
-// Probe type 11 sends Input E with its decimal places cut off: one zero
-// decimal is appended, after a further zero when Input G is "10".
+constexpr bool ProbeDecimalsFit() {
+    for (const ProbeDecimal& rule : kWid7ProbeDecimals) {
+        const Field& f = kWid7Fields[rule.field];
+        if (rule.decimalAfter < f.first || rule.decimalAfter >= f.last) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(ProbeDecimalsFit());
+
+// Probe type 11: Input E is followed by a zero decimal, with a further zero
+// before it when Input G is "10".
 constexpr int kScaledInputEProbe = 11;
 constexpr int kInputEScaleAt = 50;
 
@@ -357,8 +368,8 @@ std::string ConvertWid7Body(std::string_view body, int probe, char decimalChar) 
     }
     std::string inputESuffix;
     if (probe == kScaledInputEProbe) {
-        const bool timesTen = body.substr(kInputEScaleAt, 2) == "10";
-        inputESuffix = FormatText(timesTen ? "0%c0" : "%c0", decimalChar);
+        const bool inputGIsTen = body.substr(kInputEScaleAt, 2) == "10";
+        inputESuffix = FormatText(inputGIsTen ? "0%c0" : "%c0", decimalChar);
         fields[kInputE].trailing = inputESuffix;
     }
     if (kSignedInputFProbes.Contains(probe)) {
