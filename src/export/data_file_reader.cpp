@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -108,6 +109,7 @@ int DataFileReader::Open(const std::string& path) {
     bufferOffset_ = 0;
     bufferLength_ = 0;
     bufferPosition_ = 0;
+    nextNul_ = kNulUnknown;
     Reset();
     return 1;
 }
@@ -126,6 +128,7 @@ bool DataFileReader::Rewind() {
     bufferOffset_ = 0;
     bufferLength_ = 0;
     bufferPosition_ = 0;
+    nextNul_ = kNulUnknown;
     return true;
 }
 
@@ -145,6 +148,7 @@ void DataFileReader::Reset() {
 }
 
 void DataFileReader::SpillLine(size_t end) {
+    nextNul_ = kNulUnknown;
     const size_t room =
         kMaxLineLength + 1 > longLine_.size() ? kMaxLineLength + 1 - longLine_.size() : 0;
     longLine_.append(buffer_.data(), std::min(end, room));
@@ -157,6 +161,7 @@ void DataFileReader::SpillLine(size_t end) {
 // Brings more of the file into the buffer, keeping the line being read.
 // False at the end of the file or on a read error (readErrorNumber_ set).
 bool DataFileReader::Refill(size_t& scan) {
+    nextNul_ = kNulUnknown;
     if (bufferPosition_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + bufferPosition_,
                      bufferLength_ - bufferPosition_);
@@ -184,6 +189,27 @@ bool DataFileReader::Refill(size_t& scan) {
             return false;
         }
     }
+}
+
+// Text files hold no NUL, so the next NUL of the buffer is looked for once
+// and kept, not searched for in every line.
+std::string_view DataFileReader::CutAtNul(std::string_view text) {
+    const char* const buffer = buffer_.data();
+    const bool inBuffer = text.data() >= buffer && text.data() <= buffer + bufferLength_;
+    if (!inBuffer) {
+        const void* nul = std::memchr(text.data(), '\0', text.size());
+        return nul == nullptr
+                   ? text
+                   : text.substr(0,
+                                 static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    }
+    const size_t from = static_cast<size_t>(text.data() - buffer);
+    if (nextNul_ == kNulUnknown || nextNul_ < from) {
+        const void* nul = std::memchr(buffer + from, '\0', bufferLength_ - from);
+        nextNul_ = nul == nullptr ? bufferLength_
+                                  : static_cast<size_t>(static_cast<const char*>(nul) - buffer);
+    }
+    return nextNul_ < from + text.size() ? text.substr(0, nextNul_ - from) : text;
 }
 
 std::string_view DataFileReader::ReadLine() {
@@ -231,8 +257,10 @@ std::string_view DataFileReader::ReadLine() {
     const size_t inBuffer = contentEnd - bufferPosition_;
     const std::uint64_t consumed = longLineBytes_ + (next - bufferPosition_);
     if (endedWithCrLf) {
+        // Bytes still in the buffer lie before the end; only a line that
+        // ends the buffered text needs the file's length.
         struct stat info {};
-        atEnd_ = ::fstat(fd_, &info) == 0 &&
+        atEnd_ = next == bufferLength_ && ::fstat(fd_, &info) == 0 &&
                  bufferOffset_ + next == static_cast<std::uint64_t>(info.st_size);
     }
     std::string_view text(buffer_.data() + bufferPosition_, inBuffer);
@@ -251,11 +279,7 @@ std::string_view DataFileReader::ReadLine() {
     }
     ++lineNumber_;
     lineStart_ = start;
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    if (nul != nullptr) {
-        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    }
-    return text;
+    return CutAtNul(text);
 }
 
 int DataFileReader::StopWithStatus(int status) {
@@ -305,7 +329,9 @@ int DataFileReader::AcceptMarker(int kind) {
 }
 
 int DataFileReader::AcceptRecord(std::string_view line) {
-    formatter_.Split(line, instrument_, blockState_);
+    if (splitLines_) {
+        formatter_.Split(line, instrument_, blockState_);
+    }
     if (blockState_ == kBlockDiagnostics) {
         ++diagnosticsCount_;
     } else if (blockState_ == kBlockWid7Data) {
@@ -327,7 +353,7 @@ int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
     }
-    if (kind != kKindDiagnosticsColumns) {
+    if (splitLines_ && kind != kKindDiagnosticsColumns) {
         formatter_.Split(line.substr(1), instrument_, blockState_);
     }
     return kind;
@@ -379,21 +405,27 @@ int DataFileReader::NextLine() {
     return kPassStopped;  // trailers other than "Transfer Stopped" end the pass
 }
 
+// The progress texts hold only "%d" conversions; they are filled in here
+// without printf, as the export pass reports every tenth line.
 void DataFileReader::Report(ProgressTarget* progress, const char* format, int first, int second) {
     if (progress == nullptr) {
         return;
     }
     char text[96];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::snprintf(text, sizeof text, format, first, second);
-#pragma GCC diagnostic pop
-    if (length < 0) {
-        return;
+    char* out = text;
+    char* const limit = text + sizeof text - 16;
+    const int values[] = {first, second};
+    size_t used = 0;
+    for (const char* at = format; *at != '\0' && out < limit; ++at) {
+        if (at[0] == '%' && at[1] == 'd' && used < std::size(values)) {
+            out = std::to_chars(out, limit + 16, values[used++]).ptr;
+            ++at;
+        } else {
+            *out++ = *at;
+        }
     }
-    progress->ShowProgress(
-        std::string_view(text, std::min(static_cast<size_t>(length), sizeof text - 1)),
-        bufferOffset_ + bufferPosition_, fileSize_);
+    progress->ShowProgress(std::string_view(text, static_cast<size_t>(out - text)),
+                           bufferOffset_ + bufferPosition_, fileSize_);
 }
 
 int DataFileReader::Prescan(ProgressTarget* progress) {

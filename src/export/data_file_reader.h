@@ -112,6 +112,7 @@ class DataFileReader {
   private:
     void Reset();
     bool Refill(size_t& scan);
+    std::string_view CutAtNul(std::string_view text);
     void SpillLine(size_t end);
     int StopWithStatus(int status);
     int AcceptHeader(int kind);
@@ -130,7 +131,9 @@ class DataFileReader {
     std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
     size_t bufferLength_ = 0;
     size_t bufferPosition_ = 0;  // start of the next line
-    std::string longLine_;       // the part of a line longer than the buffer
+    static constexpr size_t kNulUnknown = static_cast<size_t>(-1);
+    size_t nextNul_ = kNulUnknown;  // first NUL at or after a line start in the buffer
+    std::string longLine_;          // the part of a line longer than the buffer
     std::uint64_t longLineBytes_ = 0;
     bool lineTooLong_ = false;
     int readErrorNumber_ = 0;
@@ -151,6 +154,9 @@ class DataFileReader {
     int diagnosticsCount_ = 0;
     int zavRecordCount_ = 0;
 
+    // Only the export pass needs the fields of each line; the checking pass
+    // skips the split.
+    bool splitLines_ = false;
     int exported_ = 0;
     int exportTotal_ = 0;
     int writerStatus_ = 0;

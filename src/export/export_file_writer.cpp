@@ -59,9 +59,8 @@ bool ExportFileWriter::WriteLine(int kind, ExportRecordFormatter& formatter,
         refusedKind_ = kind;
         return false;
     }
-    formatter.Format(kind, options, line_);
-    line_ += "\r\n";
-    return Append(line_);
+    formatter.Format(kind, options, pending_);
+    return Append("\r\n");
 }
 
 bool ExportFileWriter::WriteBlankLine() {

@@ -51,7 +51,6 @@ class ExportFileWriter {
     int errorNumber_ = 0;
     int refusedKind_ = 0;
     std::string pending_;
-    std::string line_;
 };
 
 }  // namespace harvold

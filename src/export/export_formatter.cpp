@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "export/line_classifier.h"
@@ -129,6 +132,78 @@ long ReadNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+constexpr size_t kFieldPadding = 16;
+
+// Calls visit(position) for every tab in text, in order. Eight bytes are
+// tested at a time: records are mostly digits, and the split runs for every
+// line of an export.
+template <typename Visit>
+void ForEachTab(std::string_view text, Visit&& visit) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+        for (; end - at >= 8; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            const std::uint64_t x = word ^ kTabs;  // tab bytes become zero
+            // High bit set exactly in the zero bytes; no carry crosses bytes.
+            std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+            while (zeros != 0) {
+                visit(at + (std::countr_zero(zeros) >> 3));
+                zeros &= zeros - 1;
+            }
+        }
+    }
+    for (; at != end; ++at) {
+        if (*at == '\t') {
+            visit(at);
+        }
+    }
+}
+
+// Writes pieces into room made once at the end of a string, so that a line
+// costs no capacity check per piece.
+class LineWriter {
+  public:
+    LineWriter(std::string& out, size_t room) : out_(out), start_(out.size()) {
+        out_.resize(start_ + room);
+        at_ = out_.data() + start_;
+    }
+    void Put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    void Put(char c) { *at_++ = c; }
+    // A field of the split line: kFieldPadding readable bytes follow every
+    // field, and the room holds as many spare bytes.
+    void PutField(std::string_view field) {
+        if (field.empty()) {
+            return;  // also a missing field, which has no bytes behind it
+        }
+        if (field.size() <= kFieldPadding) {
+            std::memcpy(at_, field.data(), kFieldPadding);
+            at_ += field.size();
+        } else {
+            Put(field);
+        }
+    }
+    size_t Size() const { return static_cast<size_t>(at_ - out_.data()); }
+    // Drops the tabs at the end of what was written after `from`.
+    void TrimTabs(size_t from) {
+        while (Size() > from && at_[-1] == '\t') {
+            --at_;
+        }
+    }
+    void Finish() { out_.resize(Size()); }
+
+  private:
+    std::string& out_;
+    size_t start_;
+    char* at_;
+};
+
 enum class DateOrder { None, DayMonth, MonthDay };
 
 // The header gets its "Date" column exactly when the records get a date, so
@@ -150,8 +225,8 @@ DateOrder DateOrderOf(int dateTimeFlags) {
     }
 }
 
-void Replace(std::string& text, char from, char to) {
-    std::replace(text.begin(), text.end(), from, to);
+void Replace(std::string& text, size_t from, char oldChar, char newChar) {
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), oldChar, newChar);
 }
 
 }  // namespace
@@ -178,20 +253,21 @@ ExportOptions ExportOptions::From(const ExportSettings& settings) {
 }
 
 int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
+    // The padding lets a short field be copied as one fixed-size block.
     line_.assign(line);
+    line_.append(kFieldPadding, '\0');
+    const std::string_view text(line_.data(), line.size());
     fields_.clear();
     state_ = kFormatterReset;
     layout_ = -100;
-    if (!line_.empty()) {
-        std::string_view rest = line_;
-        for (;;) {
-            const size_t tab = rest.find('\t');
-            fields_.push_back(rest.substr(0, tab));
-            if (tab == std::string_view::npos) {
-                break;
-            }
-            rest.remove_prefix(tab + 1);
-        }
+    if (!text.empty()) {
+        const char* fieldStart = text.data();
+        ForEachTab(text, [&](const char* tab) {
+            fields_.emplace_back(fieldStart, static_cast<size_t>(tab - fieldStart));
+            fieldStart = tab + 1;
+        });
+        fields_.emplace_back(fieldStart,
+                             static_cast<size_t>(text.data() + text.size() - fieldStart));
     }
     for (const FieldCountRule& rule : kFieldCounts) {
         if (rule.instrument != instrument) {
@@ -224,66 +300,59 @@ bool ExportRecordFormatter::LineFormatted(int kind) const {
     return true;
 }
 
-void ExportRecordFormatter::AppendYear(const ExportOptions& options, std::string& out) {
-    if (options.seedYear == kSeedYearNone) {
-        return;
-    }
+int ExportRecordFormatter::NextYear(const ExportOptions& options) {
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
     const long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
     // A line without a real month (a diagnostics line in a MAB-6 file) must
     // not move the year of the records after it.
-    if (month >= 1 && month <= kMaxMonth) {
+    if (options.seedYear != kSeedYearNone && month >= 1 && month <= kMaxMonth) {
         if (lastMonth_ > 0 && month < lastMonth_) {
             ++year_;
         }
         lastMonth_ = static_cast<int>(month);
     }
-    char digits[16];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, year_);
-    out += '/';
-    if (error == std::errc()) {
-        out.append(digits, end);
-    }
-}
-
-void ExportRecordFormatter::AppendDateTime(const ExportOptions& options, std::string& out) {
-    const DateOrder order = DateOrderOf(options.dateTimeFlags);
-    if (order == DateOrder::None) {
-        return;
-    }
-    const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
-    const auto field = [&](int index) { return Field(static_cast<size_t>(index)); };
-    const std::string_view day = field(layout.dateFields[0]);
-    const std::string_view month = field(layout.dateFields[1]);
-    out += order == DateOrder::DayMonth ? day : month;
-    out += '/';
-    out += order == DateOrder::DayMonth ? month : day;
-    AppendYear(options, out);
-    out += ' ';
-    out += field(layout.dateFields[2]);
-    out += ':';
-    out += field(layout.dateFields[3]);
-    out += ':';
-    out += layout.dateFields[4] == kNoField ? std::string_view("00") : field(layout.dateFields[4]);
-    out += '\t';
+    return year_;
 }
 
 bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::string& out) {
-    out.clear();
+    const size_t start = out.size();
     if (!LineFormatted(kind)) {
         return false;
     }
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
-    if (kind == kKindRecord) {
-        AppendDateTime(options, out);
-    } else if (DateOrderOf(options.dateTimeFlags) != DateOrder::None) {
-        out += "Date\t";
+    const auto field = [&](int index) { return Field(static_cast<size_t>(index)); };
+    // Every field appears at most once, with at most one separator after it.
+    LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
+    const DateOrder order = DateOrderOf(options.dateTimeFlags);
+    if (kind == kKindRecord && order != DateOrder::None) {
+        const bool dayFirst = order == DateOrder::DayMonth;
+        line.PutField(field(layout.dateFields[dayFirst ? 0 : 1]));
+        line.Put('/');
+        line.PutField(field(layout.dateFields[dayFirst ? 1 : 0]));
+        if (options.seedYear != kSeedYearNone) {
+            char digits[16];
+            const int year = NextYear(options);
+            line.Put('/');
+            line.Put(std::string_view(
+                digits, static_cast<size_t>(
+                            std::to_chars(digits, digits + sizeof digits, year).ptr - digits)));
+        }
+        line.Put(' ');
+        line.PutField(field(layout.dateFields[2]));
+        line.Put(':');
+        line.PutField(field(layout.dateFields[3]));
+        line.Put(':');
+        line.Put(layout.dateFields[4] == kNoField ? std::string_view("00")
+                                                  : field(layout.dateFields[4]));
+        line.Put('\t');
+    } else if (kind != kKindRecord && order != DateOrder::None) {
+        line.Put("Date\t");
     }
     for (int i = 0; i < layout.leadingCount; ++i) {
-        out += Field(static_cast<size_t>(layout.leadingFields[static_cast<size_t>(i)]));
-        out += '\t';
+        line.PutField(field(layout.leadingFields[static_cast<size_t>(i)]));
+        line.Put('\t');
     }
-    const size_t trailingStart = out.size();
+    const size_t trailingStart = line.Size();
     const bool dropGH = layout.dropsGH && (options.dropFlags & kDropFieldsGH) != 0;
     const int last = layout.trailingLast == kToLastField ? static_cast<int>(fields_.size()) - 1
                                                          : layout.trailingLast;
@@ -291,19 +360,18 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
         if (dropGH && i >= kDropFirst && i <= kDropLast) {
             continue;
         }
-        out += Field(static_cast<size_t>(i));
-        out += '\t';
+        line.PutField(field(i));
+        line.Put('\t');
     }
-    while (out.size() > trailingStart && out.back() == '\t') {
-        out.pop_back();
-    }
+    line.TrimTabs(trailingStart);
+    line.Finish();
     if (options.modifyFormat == 1) {
-        if (out.find(',', 1) == std::string::npos) {
-            Replace(out, '.', options.decimalChar);
+        if (out.find(',', start + 1) == std::string::npos) {
+            Replace(out, start, '.', options.decimalChar);
         } else if (options.decimalChar != ',') {
-            Replace(out, ',', options.decimalChar);
+            Replace(out, start, ',', options.decimalChar);
         }
-        Replace(out, '\t', options.fieldSepChar);
+        Replace(out, start, '\t', options.fieldSepChar);
     }
     return true;
 }

@@ -51,9 +51,8 @@ class ExportRecordFormatter {
     // the instrument; returns the number of fields.
     int Split(std::string_view line, InstrumentType instrument, int blockState);
 
-    // Builds the output line of the line last split into `out` (emptied
-    // first). False, with `out` empty, when the layout does not format this
-    // kind or this line.
+    // Appends the output line of the line last split to `out`. False, with
+    // nothing appended, when the layout does not format this kind or this line.
     bool Format(int kind, const ExportOptions& options, std::string& out);
 
     // Sets the year written with dates; month counting starts over.
@@ -69,8 +68,8 @@ class ExportRecordFormatter {
 
   private:
     bool LineFormatted(int kind) const;
-    void AppendDateTime(const ExportOptions& options, std::string& out);
-    void AppendYear(const ExportOptions& options, std::string& out);
+    // The year written with the record last split, after its month is counted.
+    int NextYear(const ExportOptions& options);
 
     std::string line_;
     std::vector<std::string_view> fields_;

@@ -36,6 +36,7 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
     }
 
     int result = 1;
+    splitLines_ = true;
     formatter_.SetYearSeed(clock.Now().year);
     if (options.seedYear == kSeedYearFile) {
         if (const std::optional<int> year = FileCreationYear()) {
@@ -60,6 +61,7 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
             writer.Close();
             writerStatus_ = writer.Status();
             writerErrorNumber_ = writer.ErrorNumber();
+            splitLines_ = false;
             Close();
             return 0;
         }
@@ -70,6 +72,7 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
             writerStatus_ = writer.Status();
             writerErrorNumber_ = writer.ErrorNumber();
             Report(progress, "Exported %d of %d", exported_, total);
+            splitLines_ = false;
             Close();
             return result;
         }

@@ -28,9 +28,12 @@ std::string FormatRecord(const std::string& line, InstrumentType instrument,
     ExportRecordFormatter formatter;
     formatter.SetYearSeed(2006);
     formatter.Split(line, instrument, kBlockNone);
-    std::string out = "stale";
+    // Earlier text in the buffer is left alone, separators included.
+    const std::string earlier = "1.5,\t";
+    std::string out = earlier;
     formatter.Format(kind, options, out);
-    return out;
+    EXPECT_EQ(out.substr(0, earlier.size()), earlier);
+    return out.substr(earlier.size());
 }
 
 struct RecordCase {
@@ -166,12 +169,14 @@ TEST(ExportFormatterTest, YearRollsOverWhenTheMonthGoesBack) {
     for (size_t i = 0; i < std::size(months); ++i) {
         formatter.Split(std::string("1\t5\t9\t01\t") + months[i] + "\t00\t00\t1", kMab6,
                         kBlockNone);
+        out.clear();
         formatter.Format(kKindRecord, options, out);
         EXPECT_EQ(out.substr(0, out.find(' ')), std::string("01/") + months[i] + "/" + years[i])
             << i;
     }
     formatter.SetYearSeed(1999);
     formatter.Split("1\t5\t9\t01\t03\t00\t00\t1", kMab6, kBlockNone);
+    out.clear();
     formatter.Format(kKindRecord, options, out);
     EXPECT_EQ(out.substr(0, 10), "01/03/1999");
 }

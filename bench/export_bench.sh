@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Times harvold-cli export against a plain copy and an awk one-liner doing the
+# same layout change, on a generated WID-7 log file.
+#
+#   bench/export_bench.sh [HARVOLD_CLI] [SIZE_MB]
+#
+# HARVOLD_CLI defaults to build/harvold-cli beside this script's repository,
+# SIZE_MB to 100. Each command runs three times; the best time counts.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cli=${1:-$repo/build/harvold-cli}
+size_mb=${2:-100}
+[[ -x $cli ]] || { echo "export_bench: no harvold-cli at '$cli'" >&2; exit 2; }
+command -v mawk >/dev/null || { echo "export_bench: mawk is needed" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/harvold-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+generate() {  # generate FILE SIZE_MB
+    mawk -v bytes=$(( $2 * 1024 * 1024 )) 'BEGIN {
+        printf ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        printf ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        printf "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n"
+        size = 200
+        for (n = 1; size < bytes; n++) {
+            m = int(n / 1440)
+            line = sprintf("%d\t%d\t%02d\t%02d\t%02d\t%02d\t%04d\t%04d\t%4.1f\t%5.3f\t%5.3f" \
+                           "\t%5.3f\t%5.3f\t%5.3f\t%5.3f\t%5.3f\t%5.3f\t%04d\t%d\r\n",
+                           1 + n % 4, n % 10000, 1 + m % 28, 1 + int(m / 28) % 12,
+                           int(n / 60) % 24, n % 60, 350 + n % 97, 990 + n % 23,
+                           18 + (n % 50) / 10, (n % 1000) / 1000, (n % 777) / 100,
+                           (n % 333) / 1000, 0, 0, 0, (n % 500) / 1000, (n % 600) / 1000,
+                           1000 + n % 30, n % 12)
+            printf "%s", line
+            size += length(line)
+        }
+        printf ";Logging Stopped after %d record(s)\r\n", n - 1
+    }' > "$1"
+}
+
+best_seconds() {  # best_seconds COMMAND...: the fastest of three runs
+    local best=""
+    for _ in 1 2 3; do
+        local start end
+        start=$(date +%s%N)
+        "$@"
+        end=$(date +%s%N)
+        local took=$(( end - start ))
+        if [[ -z $best || $took -lt $best ]]; then best=$took; fi
+    done
+    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+copy_file() { cat "$work/log.dat" > "$work/copy.out"; }
+
+awk_export() {
+    mawk -F '\t' '/^;/ { next } {
+        sub(/\r$/, "", $19)
+        printf "%s/%s %s:%s:00\t%s\t%s", $3, $4, $5, $6, $1, $2
+        for (i = 7; i <= 19; i++) printf "\t%s", $i
+        printf "\r\n"
+    }' "$work/log.dat" > "$work/awk.out"
+}
+
+cli_export() {
+    "$cli" export --date ddmm --year none --keep-gh "$work/log.dat" > /dev/null
+}
+
+max_rss_kb() {  # max_rss_kb FILE: peak memory of one export
+    if [[ -x /usr/bin/time ]]; then
+        /usr/bin/time -f %M "$cli" export --date ddmm --year none --keep-gh "$1" 2>&1 >/dev/null |
+            tail -n 1
+    else
+        echo "n/a"
+    fi
+}
+
+echo "Generating a ${size_mb} MB WID-7 log file..."
+generate "$work/log.dat" "$size_mb"
+cat "$work/log.dat" > /dev/null  # into the page cache
+
+cat_s=$(best_seconds copy_file)
+awk_s=$(best_seconds awk_export)
+cli_s=$(best_seconds cli_export)
+
+# The one-liner and the export must agree, or the comparison means nothing.
+if ! tail -n +2 "$work/log.tab" | cmp -s - "$work/awk.out"; then
+    echo "export_bench: harvold-cli and the awk one-liner disagree" >&2
+    exit 1
+fi
+
+generate "$work/small.dat" $(( size_mb / 10 > 0 ? size_mb / 10 : 1 ))
+rss_small=$(max_rss_kb "$work/small.dat")
+rss_large=$(max_rss_kb "$work/log.dat")
+
+printf '%-28s %8s s\n' "(a) cat FILE > OUT" "$cat_s" "(b) mawk one-liner" "$awk_s" \
+    "(c) harvold-cli export" "$cli_s"
+awk -v a="$cat_s" -v b="$awk_s" -v c="$cli_s" 'BEGIN {
+    printf "(c)/(a) = %.2f   (goal: at most 4)\n", c / a
+    printf "(c)/(b) = %.2f   (goal: at most 0.25)\n", c / b
+}'
+echo "peak memory: ${rss_small} kB on $(( size_mb / 10 > 0 ? size_mb / 10 : 1 )) MB, ${rss_large} kB on ${size_mb} MB"
