@@ -144,8 +144,11 @@ void CPreferencesDlg::ShowLoggingControls() {
 }
 
 void CPreferencesDlg::OnInstrumentChosen(int position) {
-    logic_.SelectInstrument(position);
+    const bool saved = logic_.SelectInstrument(position);
     ShowLoggingControls();
+    if (!saved) {
+        WarnNotSaved();
+    }
 }
 
 void CPreferencesDlg::OnGraphingOptions() {
@@ -189,9 +192,12 @@ void CPreferencesDlg::reject() {
 
 void CPreferencesDlg::SaveOrWarn() {
     if (!logic_.Save()) {
-        ShowMessageBox(this, WidgetText(SettingsNotSavedMessage(logic_.settings().iniPath)),
-                       QMessageBox::Ok, QMessageBox::Warning);
+        WarnNotSaved();
     }
+}
+
+void CPreferencesDlg::WarnNotSaved() {
+    ShowMessage(this, SettingsNotSavedMessage(logic_.settings().iniPath), QMessageBox::Warning);
 }
 
 void CPreferencesDlg::Refuse(NumberField field) {

@@ -42,6 +42,7 @@ class CPreferencesDlg : public QDialog {
     void CheckAfterFocusLoss(NumberField field);
     void Refuse(NumberField field);
     void SaveOrWarn();
+    void WarnNotSaved();
     QLineEdit* Edit(NumberField field) const;
 
     PreferencesLogic logic_;

@@ -171,10 +171,10 @@ void PreferencesLogic::SetRecordingBlocks(bool on) {
     }
 }
 
-void PreferencesLogic::SelectInstrument(int position) {
-    Save();
+bool PreferencesLogic::SelectInstrument(int position) {
+    const bool saved = Save();
     if (!IsKnownInstrument(position) || position == settings_.instrument) {
-        return;
+        return saved;
     }
     settings_.instrument = position;
     // Asked before the read, which writes the section's repaired values back.
@@ -186,6 +186,7 @@ void PreferencesLogic::SelectInstrument(int position) {
         settings_.ApplyDefaultGraphVariables();
     }
     settings_.dirty = true;
+    return saved;
 }
 
 void PreferencesLogic::ApplyGraphOptions(const GraphOptions& edited) {

@@ -82,8 +82,8 @@ class PreferencesLogic {
     void SelectDecimalSeparator(int position);
     void SetRecordingBlocks(bool on);
     // Saves the settings shown so far, whatever the dialog's later outcome, then loads
-    // the new instrument's own settings.
-    void SelectInstrument(int position);
+    // the new instrument's own settings. False when that save failed.
+    bool SelectInstrument(int position);
 
     GraphOptions GraphOptionsToEdit() const { return settings_.CurrentGraphOptions(); }
     // The values of an accepted and changed graph options run.

@@ -19,6 +19,7 @@
 #include "app/instrument_select_dlg.h"
 #include "app/logging_option_dlg.h"
 #include "app/message_box.h"
+#include "export/export_dlg.h"
 #include "serial/capture_dlg.h"
 #include "settings/graph_options_dlg.h"
 #include "settings/preferences_dlg.h"
@@ -255,6 +256,39 @@ class DialogsTest : public QObject {
         ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
         QCOMPARE(stop.count(), 1);
+    }
+
+    void exportDialogPresentsTheSeparatorRule() {
+        QFile ini(QString::fromStdString(settings_.iniPath));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[EXPORT]\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n");
+        ini.close();
+        CExportDlg dialog(kWid7, settings_.iniPath);
+        QVERIFY(dialog.Initialise());
+        auto* decimal = dialog.findChild<QComboBox*>(QStringLiteral("decimalSeparator"));
+        auto* field = dialog.findChild<QComboBox*>(QStringLiteral("fieldSeparator"));
+        QCOMPARE(decimal->currentText(), QStringLiteral("comma ','"));
+        QVERIFY(decimal->isEnabled());
+
+        field->setCurrentIndex(1);
+        emit field->activated(1);
+        QCOMPARE(decimal->currentText(), QStringLiteral("dot '.'"));
+        QVERIFY(!decimal->isEnabled());
+        dialog.findChild<QPushButton*>(QStringLiteral("close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray saved = ini.readAll();
+        QVERIFY(saved.contains("FieldSeparator=1"));
+        QVERIFY(saved.contains("DecSep=1"));
+    }
+
+    void exportDialogRefusesAnUnknownInstrument() {
+        ScriptedUser user;
+        QCOMPARE(CExportDlg::OpenExportDialog(7, settings_.iniPath, nullptr), 2);
+        QCOMPARE(user.requests.size(), size_t{1});
+        QCOMPARE(user.requests[0].text,
+                 QStringLiteral("Unknown Instrument [7]\nPlease Report this to Veltrana."));
+        QCOMPARE(user.requests[0].icon, QMessageBox::Warning);
     }
 
   private:

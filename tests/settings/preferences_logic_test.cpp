@@ -230,6 +230,17 @@ TEST_F(PreferencesLogicTest, ChoosingAComPortPinsItsDeviceOnSave) {
     EXPECT_EQ(ini.GetString("PORTS", "Com4", ""), pinned);
 }
 
+TEST_F(PreferencesLogicTest, AFailedSaveIsReported) {
+    PreferenceSettings settings;
+    settings.iniPath = dir_ + "/missing/Harvold.ini";
+    PreferencesLogic logic(settings, roots_);
+    EXPECT_FALSE(logic.Save());
+    EXPECT_FALSE(logic.SelectInstrument(kMab6));
+    EXPECT_EQ(logic.settings().instrument, kMab6);
+    EXPECT_EQ(SettingsNotSavedMessage(settings.iniPath),
+              "Unable to save the settings to\r\n'" + settings.iniPath + "'");
+}
+
 TEST_F(PreferencesLogicTest, OnlyLeavingToAnotherControlChecksAtOnce) {
     PreferencesLogic logic = Open();
     EXPECT_TRUE(logic.CheckOnFocusLoss(FocusTarget::Other));
