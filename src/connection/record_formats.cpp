@@ -468,6 +468,50 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
     return record;
 }
 
+// Without the LUN-3's filler characters, with runs of spaces as one space
+// and no white space around it.
+std::string CleanLun3Text(std::string_view text) {
+    std::string clean;
+    clean.reserve(text.size());
+    for (const char c : text) {
+        if (c == 'M' || c == '?' || c == '#') {
+            continue;
+        }
+        if (c == ' ' && !clean.empty() && clean.back() == ' ') {
+            continue;
+        }
+        clean += c;
+    }
+    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
+    const size_t first = clean.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return clean.substr(first, clean.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+// The LUN-3 sends its twelve values either space-separated after an 'M' or
+// comma-separated without one. Each value becomes one tab-separated column in
+// both forms; commas inside the 'M' form are kept.
+std::string Lun3Values(std::string_view line) {
+    std::string values;
+    if (line.find('M') == std::string_view::npos && line.find(',') != std::string_view::npos) {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = line.find(',', start);
+            values += CleanLun3Text(line.substr(start, comma - start));
+            if (comma == std::string_view::npos) {
+                return values;
+            }
+            values += '\t';
+            start = comma + 1;
+        }
+    }
+    values = CleanLun3Text(line);
+    std::replace(values.begin(), values.end(), ' ', '\t');
+    return values;
+}
+
 }  // namespace
 
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
@@ -498,35 +542,10 @@ std::string StripRaw(InstrumentType instrument, std::string_view line) {
 }
 
 std::string PrepareLun3(std::string_view line, const Clock& clock) {
-    std::string values;
-    values.reserve(line.size());
-    for (const char c : line) {
-        if (c == 'M' || c == '?' || c == '#') {
-            continue;
-        }
-        if (c == ' ' && !values.empty() && values.back() == ' ') {
-            continue;
-        }
-        values += c;
-    }
-
-    constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
-    const size_t first = values.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos) {
-        values.clear();
-    } else {
-        values = values.substr(first, values.find_last_not_of(kWhiteSpace) - first + 1);
-    }
-    for (char& c : values) {
-        if (c == ' ') {
-            c = '\t';
-        }
-    }
-
     const LocalDateTime now = clock.Now();
     return FormatText("%02d\t%02d\t%02d\t%02d\t%02d\t", now.day, now.month, now.hour, now.minute,
                       now.second) +
-           values;
+           Lun3Values(line);
 }
 
 std::string DiagnosticsDisplayText(std::string_view line) {

@@ -78,8 +78,9 @@ ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
 // for the KOLVA-3 and VOQ also the first LF. The start character stays.
 std::string StripRaw(InstrumentType instrument, std::string_view line);
 
-// The LUN-3 record line: the values of a LUN-3 record, tab-separated, after
-// the computer's day, month, hour, minute and second.
+// The LUN-3 record line: the computer's day, month, hour, minute and second,
+// then the record's values, all tab-separated. The values arrive either
+// space-separated after an 'M' (with '?' and '#' fillers) or comma-separated.
 std::string PrepareLun3(std::string_view line, const Clock& clock);
 
 // Status-line text of a "D" (diagnostics) line: the line without its leading

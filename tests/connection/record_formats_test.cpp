@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -405,7 +406,7 @@ TEST(ConvertRecord, Lun3LinesArePreparedWithTheClock) {
     RecordContext context;
     context.mode = Log;
     context.clock = &clock;
-    const ConvertedRecord record = ConvertRecord(kLun3, "1,2 3", context);
+    const ConvertedRecord record = ConvertRecord(kLun3, "M 1,2  3", context);
     EXPECT_EQ(record.result, Success);
     EXPECT_EQ(record.text, "05\t12\t14\t30\t07\t1,2\t3");
 }
@@ -424,9 +425,22 @@ TEST(PrepareLun3, ValuesBecomeTabSeparatedAfterTheTime) {
         {"", ""},
         {"   ", ""},
         {std::string("a\0b  \xe9", 6), std::string("a\0b\t\xe9", 5)},
+        // Without an 'M' the values are comma-separated; empty ones keep their column.
+        {" 350, 351,352,25.1,,21.4,1,2,3,4,5,1013",
+         "350\t351\t352\t25.1\t\t21.4\t1\t2\t3\t4\t5\t1013"},
+        {"\n1 ,#2", "1\t2"},
+        {",", "\t"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PrepareLun3(c.line, clock), stamp + c.values) << c.line;
+    }
+}
+
+TEST(PrepareLun3, BothFormsFillTheSeventeenColumns) {
+    const FakeClock clock({2026, 1, 2, 3, 4, 5});
+    for (const char* line : {"1,2,3,4,5,6,7,8,9,10,11,12", "M 1 2 3 4 5 6 7 8 9 10 11 12 ?"}) {
+        const std::string record = PrepareLun3(line, clock);
+        EXPECT_EQ(std::count(record.begin(), record.end(), '\t'), 16) << line;
     }
 }
 
