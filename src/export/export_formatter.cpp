@@ -107,7 +107,6 @@ constexpr std::array<FieldCountRule, 6> kFieldCounts{{
     {kLun3, 4, 17, 17},
     {kDyk2, 5, 19, 19},
 }};
-constexpr int kWid7Layout = 2;
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;

@@ -1,0 +1,145 @@
+// Feeds arbitrary bytes to the data-file reader (both passes) and to the
+// record formatter. The reader's lines are checked against the byte-at-a-time
+// line rules.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "export/data_file_reader.h"
+#include "export/export_formatter.h"
+
+namespace {
+
+using namespace harvold;
+
+// An in-memory file reachable by path, so the reader opens it like any other.
+class MemoryFile {
+  public:
+    explicit MemoryFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
+        if (fd_ < 0) {
+            std::abort();
+        }
+    }
+    ~MemoryFile() { ::close(fd_); }
+    void Fill(const uint8_t* data, size_t size) {
+        if (::ftruncate(fd_, 0) != 0 ||
+            ::pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
+            std::abort();
+        }
+    }
+    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  private:
+    int fd_;
+};
+
+// The line rules, one byte at a time; returns the text of the line at `pos`
+// and moves `pos` past it.
+std::string ReferenceLine(std::string_view file, size_t& pos, bool& atEnd) {
+    const size_t start = pos;
+    bool crLf = false;
+    atEnd = false;
+    for (;;) {
+        if (pos >= file.size()) {
+            atEnd = true;
+            break;
+        }
+        if (file[pos++] != '\r') {
+            continue;
+        }
+        if (pos >= file.size()) {
+            atEnd = true;
+            break;
+        }
+        if (file[pos++] == '\n') {
+            crLf = true;
+            atEnd = pos == file.size();
+            break;
+        }
+    }
+    std::string text(file.substr(start, pos - start - (crLf ? 2 : 0)));
+    return text.substr(0, text.find('\0'));
+}
+
+void CheckLines(const std::string& path, std::string_view file) {
+    DataFileReader reader;
+    if (reader.Open(path) != 1) {
+        std::abort();
+    }
+    size_t pos = 0;
+    for (;;) {
+        const size_t before = pos;
+        bool atEnd = false;
+        const std::string expected = ReferenceLine(file, pos, atEnd);
+        const std::string_view line = reader.ReadLine();
+        if (line != expected || reader.AtEnd() != atEnd) {
+            __builtin_trap();
+        }
+        if (pos == before || atEnd) {
+            return;
+        }
+    }
+}
+
+void FormatOneLine(std::string_view line, uint8_t selector) {
+    ExportRecordFormatter formatter;
+    formatter.SetYearSeed(2006);
+    ExportOptions options;
+    options.dateTimeFlags = selector & 0x0F;
+    options.seedYear = (selector >> 4) % 3;
+    options.modifyFormat = (selector >> 6) & 1;
+    options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
+    options.decimalChar = (selector & 0x10) != 0 ? ',' : '.';
+    options.dropFlags = selector & kDropFieldsGH;
+    const int kinds[] = {1000, 1100, 1101, 1102, 1103, 1104, 1201, 1202, 1203, 1204, 1205, 1305};
+    std::string out;
+    for (int instrument = -1; instrument <= kInstrumentCount; ++instrument) {
+        formatter.Split(line, instrument, (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone);
+        for (const int kind : kinds) {
+            out.clear();
+            formatter.Format(kind, options, out);
+            if (out.find_first_of("\r\n") != std::string::npos &&
+                line.find_first_of("\r\n") == std::string_view::npos) {
+                __builtin_trap();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static MemoryFile source("export-fuzz-source");
+    static MemoryFile output("export-fuzz-output");
+    if (size == 0) {
+        return 0;
+    }
+    const uint8_t selector = data[0];
+    const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
+    source.Fill(data + 1, size - 1);
+    CheckLines(source.Path(), file);
+
+    DataFileReader reader;
+    if (reader.Open(source.Path()) != 1) {
+        std::abort();
+    }
+    reader.Prescan(nullptr);
+    static_cast<void>(reader.Summary());
+    ExportOptions options;
+    options.dateTimeFlags = selector & 0x0F;
+    options.seedYear = (selector >> 4) % 3;
+    options.modifyFormat = (selector >> 6) & 1;
+    options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
+    const FakeClock clock(LocalDateTime{2006, 12, 31, 23, 59, 0, 0});
+    reader.Export(output.Path(), nullptr, options, clock);
+
+    const size_t lineEnd = file.find('\n');
+    FormatOneLine(file.substr(0, std::min<size_t>(lineEnd, 4096)), selector);
+    return 0;
+}
