@@ -36,6 +36,9 @@ using namespace std::chrono_literals;
 // A program that never purges its input gets the transmission this long after
 // it opened the port.
 constexpr auto kSettleTime = 500ms;
+// Some programs purge more than once while setting the port up (a TCSAFLUSH
+// and then a flush); the transmission waits until the purges have stopped.
+constexpr auto kAfterPurge = 50ms;
 // Paced bytes are written in batches at least this far apart.
 constexpr auto kPacingSlice = 4ms;
 // How long an unplug waits for the program to read what was sent.
@@ -133,7 +136,7 @@ class Simulator {
                 Unplug();
                 return kExitOk;
             }
-            while (!stop_ && openCount_ > 0) {
+            while (!stop_ && SessionOpen()) {
                 Pump(TimePoint::max(), false);
             }
         } while (options_.repeat && !stop_);
@@ -155,14 +158,20 @@ class Simulator {
             while (!stop_ && openCount_ == 0) {
                 Pump(TimePoint::max(), false);
             }
-            while (!stop_ && openCount_ > 0 && !purged_ &&
-                   SteadyClock::now() < openedAt_ + kSettleTime) {
-                Pump(openedAt_ + kSettleTime, false);
+            while (!stop_ && openCount_ > 0) {
+                const TimePoint start =
+                    purged_ ? std::min(lastPurge_ + kAfterPurge, openedAt_ + kSettleTime)
+                            : openedAt_ + kSettleTime;
+                if (SteadyClock::now() >= start) {
+                    break;
+                }
+                Pump(start, false);
             }
             if (openCount_ > 0) {
                 break;
             }
         }
+        session_ = sessions_;
         return !stop_;
     }
 
@@ -188,7 +197,10 @@ class Simulator {
     }
 
     // With the open trigger, a transmission lasts as long as the port is open.
-    bool Running() const { return !stop_ && !failed_ && (options_.delaySeconds || openCount_ > 0); }
+    bool Running() const { return !stop_ && !failed_ && (options_.delaySeconds || SessionOpen()); }
+    // The open that started the transmission has not been closed; a close and
+    // a new open in between count as closed.
+    bool SessionOpen() const { return openCount_ > 0 && sessions_ == session_; }
 
     bool Send(const std::string& bytes) {
         size_t sent = 0;
@@ -287,6 +299,7 @@ class Simulator {
         for (ssize_t at = 0; at < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
             if ((event->mask & IN_OPEN) != 0) {
+                sessions_ += openCount_ == 0 ? 1 : 0;
                 ++openCount_;
                 purged_ = false;
                 openedAt_ = SteadyClock::now();
@@ -304,6 +317,7 @@ class Simulator {
         const ssize_t length = ::read(terminal_.master.Get(), packet, sizeof packet);
         if (length > 0 && packet[0] != TIOCPKT_DATA && (packet[0] & TIOCPKT_FLUSHREAD) != 0) {
             purged_ = true;
+            lastPurge_ = SteadyClock::now();
         }
     }
 
@@ -313,7 +327,10 @@ class Simulator {
     std::chrono::nanoseconds byteTime_;
     TimePoint nextByteDue_{};
     int openCount_ = 0;
+    long sessions_ = 0;  // opens after which the terminal had been closed
+    long session_ = 0;   // the one being served
     bool purged_ = false;
+    TimePoint lastPurge_{};
     TimePoint openedAt_{};
     bool stop_ = false;
     bool failed_ = false;

@@ -298,9 +298,9 @@ What to send:
 
 When to send:
   By default the transmission starts when the program opens the terminal and
-  purges its input (or half a second after the open if it never purges): the
-  open is seen through inotify on the terminal, the purge through the
-  terminal's packet mode. The simulator keeps a descriptor of its own on the
+  purges its input (50 ms after its last purge, or half a second after the
+  open if it never purges): the open is seen through inotify on the terminal,
+  the purge through the terminal's packet mode. The simulator keeps a descriptor of its own on the
   terminal so that closing it in the program is no hang-up.
   --delay S         start S seconds after launch instead, open or not; bytes
                     sent before the program opens the port wait in the

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# What an open serial port costs the program that holds it: CPU share and
+# wake-ups (voluntary + involuntary context switches of all its threads) per
+# second over a measuring window, with the port idle and with one live record
+# per second. The instrument is harvold-sim on a pseudo-terminal.
+#
+# Usage: bench/idle_port.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+window=${2:-10}
+tmp=$(mktemp -d)
+sim_pid=""
+probe_pid=""
+cleanup() {
+    [[ -n $probe_pid ]] && kill "$probe_pid" 2>/dev/null || true
+    [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+cmake --build "$build" --target harvold-sim harvold_core >"$tmp/build.log" 2>&1 || {
+    cat "$tmp/build.log" >&2
+    exit 1
+}
+c++ -std=c++20 -O2 -I"$root/src" "$root/bench/idle_port_probe.cpp" "$build/libharvold_core.a" \
+    -pthread -o "$tmp/probe"
+ticks=$(getconf CLK_TCK)
+
+# utime + stime of the whole process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Context switches of every thread of the process.
+switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
+}
+
+measure() {
+    local label=$1
+    shift
+    coproc SIM { "$build/harvold-sim" --model WID-7 "$@"; }
+    sim_pid=$SIM_PID
+    local device
+    read -r device <&"${SIM[0]}"
+    "$tmp/probe" "$device" $((window + 3)) >"$tmp/probe.out" &
+    probe_pid=$!
+    sleep 1.5  # past the open and the first records
+    local cpu0 sw0 cpu1 sw1
+    cpu0=$(cpu_ticks "$probe_pid")
+    sw0=$(switches "$probe_pid")
+    sleep "$window"
+    cpu1=$(cpu_ticks "$probe_pid")
+    sw1=$(switches "$probe_pid")
+    wait "$probe_pid"
+    probe_pid=""
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    sim_pid=""
+    awk -v label="$label" -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v t="$ticks" -v w="$window" \
+        'BEGIN { printf "%-28s CPU %5.2f %%   wake-ups %6.1f /s   (%d ticks, %d switches in %d s)\n",
+                 label, 100 * c / t / w, s / w, c, s, w }'
+    sed 's/^/    probe: /' "$tmp/probe.out"
+}
+
+measure "open port, idle" --live --no-status --count 0
+measure "open port, 1 record/s" --live --every 1
