@@ -36,10 +36,8 @@ std::optional<GraphOptions> CGraphOptionsDlg::Run(const PreferenceSettings& sett
         return std::nullopt;
     }
     CGraphOptionsDlg dialog(settings, current, parent);
-    if (dialog.exec() != Accepted || !dialog.changed()) {
-        return std::nullopt;
-    }
-    return dialog.options();
+    const bool accepted = dialog.exec() == Accepted;
+    return dialog.logic_.Outcome(accepted);
 }
 
 GraphOptionsRunner CGraphOptionsDlg::Runner(QWidget* parent) {

@@ -256,4 +256,11 @@ std::optional<std::string> GraphOptionsLogic::RefuseOk() const {
     return std::nullopt;
 }
 
+std::optional<GraphOptions> GraphOptionsLogic::Outcome(bool accepted) const {
+    if (!accepted || !changed_) {
+        return std::nullopt;
+    }
+    return options_;
+}
+
 }  // namespace harvold

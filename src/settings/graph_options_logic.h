@@ -95,6 +95,8 @@ class GraphOptionsLogic {
     std::optional<std::string> RefuseOk() const;
     // Restore hands the values shown back as changed, even when nothing was edited.
     void MarkRestored() { changed_ = true; }
+    // What the caller takes over: the values, when the dialog was accepted with a change.
+    std::optional<GraphOptions> Outcome(bool accepted) const;
 
   private:
     std::optional<int> BoxSlot(int box) const;

@@ -169,6 +169,16 @@ TEST(GraphOptionsLogicTest, HiddenStoredVariableStillTakesATrace) {
     EXPECT_EQ(logic.options().graphVar, (GraphVariables{1, 0, 6, 7}));
 }
 
+TEST(GraphOptionsLogicTest, CallerTakesValuesOnlyWhenAcceptedWithAChange) {
+    GraphOptionsLogic logic(Options(kMab6, {0, kNone, kNone, kNone}));
+    EXPECT_EQ(logic.Outcome(true), std::nullopt);
+    logic.MarkRestored();
+    EXPECT_EQ(logic.Outcome(false), std::nullopt);
+    ASSERT_TRUE(logic.Outcome(true).has_value());
+    EXPECT_EQ(logic.Outcome(true)->graphVar, (GraphVariables{0, kNone, kNone, kNone}));
+    EXPECT_EQ(logic.Outcome(true)->instrument, kMab6);
+}
+
 TEST(GraphOptionsLogicTest, OkNeedsAVisibleCheckedBox) {
     const GraphOptionsLogic logic(Options(kMab6, {1, kNone, kNone, kNone}));
     EXPECT_EQ(logic.RefuseOk(), std::optional<std::string>(kNoVariableOnOkMessage));
