@@ -20,13 +20,16 @@ ExportFileWriter::~ExportFileWriter() {
 bool ExportFileWriter::Open(const std::string& path) {
     Close();
     errorNumber_ = 0;
-    // No O_TRUNC: the file is emptied only once the lock shows nobody reads it.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // No O_TRUNC: the file is emptied only once the lock shows nobody reads
+    // it. O_NONBLOCK keeps a FIFO without a reader from blocking the open.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         errorNumber_ = errno;
         status_ = kWriterCannotOpen;
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info {};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         errorNumber_ = EBUSY;

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -184,6 +185,32 @@ TEST(ExportGoldenTest, WriterCannotTruncateAFileBeingRead) {
     EXPECT_TRUE(writer.Open(path));
     EXPECT_TRUE(writer.Close());
     EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST(ExportGoldenTest, WriterStatuses) {
+    TempDir dir;
+    ExportRecordFormatter formatter;
+    ExportFileWriter writer;
+    EXPECT_FALSE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_EQ(writer.Status(), kWriterNotOpen);
+    EXPECT_FALSE(writer.WriteBlankLine());
+    EXPECT_FALSE(writer.Open(dir.File("missing/out.tab")));
+    EXPECT_EQ(writer.Status(), kWriterCannotOpen);
+    EXPECT_EQ(writer.ErrorNumber(), ENOENT);
+
+    ASSERT_TRUE(writer.Open(dir.File("out.tab")));
+    formatter.Split("1\t2", kWid7, kBlockNone);  // two fields of nineteen
+    EXPECT_FALSE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_EQ(writer.Status(), kWriterLineRefused);
+    EXPECT_EQ(writer.RefusedKind(), kKindRecord);
+    // A record that fits but is not formatted (probe 12) becomes an empty line.
+    formatter.Split(test::kWid7Record.substr(0, test::kWid7Record.size() - 1) + "12", kWid7,
+                    kBlockNone);
+    EXPECT_TRUE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_EQ(writer.Status(), kWriterOk);
+    EXPECT_TRUE(writer.WriteBlankLine());
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(ReadFile(dir.File("out.tab")), "\r\n\r\n");
 }
 
 TEST(ExportGoldenTest, ExportNeedsASuccessfulCheck) {

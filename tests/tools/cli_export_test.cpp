@@ -101,6 +101,12 @@ TEST(CliExportTest, FailuresAndRefusals) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFile(dir.File("UPPER.DAT")), ReadFile(DataFile("wid7_transfer.dat")));
 
+    // An error on the last line: exported, as the dialog would, but not clean.
+    WriteFile(dir.File("lastline.dat"), ";WID-7 Data\r\n" + test::kWid7Record + "\r\n;x\r\n");
+    run = RunCli(dir, "export lastline.dat");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "lastline.dat: Exported 1 of 1\n");
+
     WriteFile(dir.File("header.dat"), ";Logged KOLVA-3 Data\r\n1\r\n");
     EXPECT_EQ(RunCli(dir, "export header.dat missing.dat").status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("header.tab")));

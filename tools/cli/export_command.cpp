@@ -33,7 +33,8 @@ constexpr const char* kHelp =
     "  --decimal   decimal separator (switches \"Change File Format\" on)\n"
     "  --keep-gh   keep fields G and H of WID-7 and DYK-2 records\n"
     "  --settings  the settings file to take the other options from\n"
-    "Exit status: 0 when every file was exported whole, 1 otherwise, 2 usage error.\n";
+    "Exit status: 0 when every file was checked without error and exported whole,\n"
+    "1 otherwise, 2 usage error.\n";
 
 struct ExportArguments {
     std::optional<int> dateLayout;  // kDateTime* value, or kDateTimeNotExported for none
@@ -206,8 +207,11 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
                      WithNewlines(reader.Summary()).c_str());
         return false;
     }
-    if (reader.Status() != kReaderOk) {
-        std::fprintf(stderr, "harvold-cli export: %s: warning:\n%s\n", source.c_str(),
+    // An error on the last line still lets the file be exported, as the
+    // dialog offers it; the exit status tells that the file was not clean.
+    const bool clean = reader.Status() == kReaderOk;
+    if (!clean) {
+        std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
                      WithNewlines(reader.Summary()).c_str());
     }
     const std::string output = OutputPathFor(source);
@@ -233,7 +237,7 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
         ReportWriterFailure(source, output, reader);
         return false;
     }
-    return reader.Exported() == reader.ExportTotal();
+    return clean && reader.Exported() == reader.ExportTotal();
 }
 
 int RunExport(const std::vector<std::string>& argv) {
