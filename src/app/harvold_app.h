@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+
+class QApplication;
+
+namespace harvold {
+
+// Start-up: finds the settings file, runs the main window until Close or Exit
+// ends it, and returns the exit status.
+//
+// Environment variables for the demo, screenshots and measurements:
+//   HARVOLD_INI=path             the settings file to use (see settings_location.h)
+//   HARVOLD_DEMO_AUTOSTART=view  start a view-only Log as soon as the window shows
+//   HARVOLD_SCREENSHOT=path      once HARVOLD_SCREENSHOT_RECORDS records (default
+//                                30) are on the chart, save the window as a PNG
+//                                there and end the program
+//   HARVOLD_STARTUP_REPORT=1     print the time from process start to the first
+//                                paint of the window and the memory in use, then end
+class CHarvoldApp {
+  public:
+    // mainEntered: when main() began, for the start-up report.
+    explicit CHarvoldApp(std::chrono::steady_clock::time_point mainEntered)
+        : mainEntered_(mainEntered) {}
+
+    int InitInstance(QApplication& application);
+
+  private:
+    std::chrono::steady_clock::time_point mainEntered_;
+};
+
+}  // namespace harvold
