@@ -49,6 +49,14 @@ int RetryOnInterrupt(Call call) {
     return result;
 }
 
+// Open reports success as 1, so a failure must never be 1 (EPERM) or 0.
+int FailureCode(int error) {
+    if (error == EPERM) {
+        return EACCES;
+    }
+    return error == 0 ? EIO : error;
+}
+
 // 8 data bits, no parity, one stop bit, no flow control, at the given speed.
 bool ConfigureLine(int fd, unsigned bitsPerSecond) {
     termios tio{};
@@ -104,25 +112,25 @@ int CSerialPort::Open() {
     FileDescriptor port(RetryOnInterrupt(
         [&] { return ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
     if (!port.Valid()) {
-        return errno;
+        return FailureCode(errno);
     }
     // Refuse anything that is not a terminal before changing it.
     termios probe{};
     if (tcgetattr(port.Get(), &probe) != 0) {
-        return errno;
+        return FailureCode(errno);
     }
     // The advisory lock is what other careful programs check, and it also
     // stops root, whom TIOCEXCL lets through.
     if (RetryOnInterrupt([&] { return flock(port.Get(), LOCK_EX | LOCK_NB); }) != 0) {
-        return errno;
+        return FailureCode(errno);
     }
     // While we hold the port, other users' opens fail with EBUSY.
     if (ioctl(port.Get(), TIOCEXCL) != 0) {
-        return errno;
+        return FailureCode(errno);
     }
     // A port left at a wrong speed or framing would deliver garbage; fail now.
     if (!ConfigureLine(port.Get(), baudRate_)) {
-        return errno;
+        return FailureCode(errno);
     }
     // Discard what the device queued before anyone listened. The kernel's
     // 4096-byte receive buffer absorbs data while the sink is busy.
@@ -137,7 +145,7 @@ int CSerialPort::Open() {
     // Close writes to this eventfd instead.
     FileDescriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.Valid()) {
-        return errno;
+        return FailureCode(errno);
     }
 
     ResetBuffers();
@@ -152,7 +160,7 @@ int CSerialPort::Open() {
         open_.store(false, std::memory_order_release);
         handle_.Reset();
         wakeEvent_.Reset();
-        return failure.code().value();
+        return FailureCode(failure.code().value());
     }
     return 1;
 }

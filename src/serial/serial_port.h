@@ -73,7 +73,8 @@ class CSerialPort {
     // 1 when the port is open and the reader runs; 0 when it was already open;
     // otherwise the errno of the step that failed (ENOENT for an empty device
     // path, EWOULDBLOCK when another program holds the port, ENOTTY for a
-    // device that is not a terminal), with the port left closed.
+    // device that is not a terminal; EPERM, whose value is 1, as EACCES), with
+    // the port left closed.
     int Open();
     // Stops and joins the reader, then closes the device. Always 1; a no-op when
     // closed. Never call it from inside the sink (on the reader thread).

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "connection/reception.h"
 #include "connection/record_formats.h"
+#include "graph/record_slots.h"
 #include "serial/serial_port.h"
 #include "serial_test_support.h"
 
@@ -96,6 +98,24 @@ std::vector<std::string> Lines(std::string bytes, const std::string& terminator)
     return lines;
 }
 
+// The converted record splits into fields that the live display accepts.
+bool Plottable(InstrumentType model, ConnectionMode mode, const std::string& converted) {
+    RecordValues values;
+    return ParseRecordFields(model, mode == Log ? 1 : 0, SplitFields(converted), values);
+}
+
+// What reception makes of one line: the character check first, then the
+// conversion.
+ConnectionResult Verdict(InstrumentType model, ConnectionMode mode, const std::string& line) {
+    const ConnectionResult characters = CheckCharacters(model, mode, line);
+    if (characters != Success) {
+        return characters;
+    }
+    static const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
+    RecordContext context{mode, '.', kNoProbe, nullptr, &clock};
+    return ConvertRecord(model, line, context).result;
+}
+
 struct DumpCase {
     InstrumentType model;
     std::string recordStart;
@@ -125,6 +145,7 @@ TEST(SimulatorTest, DumpsFrameAsStoredRecordsWithTheEndMarker) {
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
+        EXPECT_EQ(CheckCharacters(c.model, Transfer, received.bytes), Success);
         const std::vector<std::string> lines = Lines(received.bytes, "\r");
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines.back(), c.endMarker);
@@ -136,6 +157,7 @@ TEST(SimulatorTest, DumpsFrameAsStoredRecordsWithTheEndMarker) {
             const ConvertedRecord converted = ConvertRecord(c.model, line, context);
             EXPECT_EQ(converted.result, Success) << line;
             EXPECT_FALSE(converted.endMarker);
+            EXPECT_TRUE(Plottable(c.model, Transfer, converted.text)) << converted.text;
         }
         EXPECT_TRUE(ConvertRecord(c.model, lines.back(), context).endMarker);
     }
@@ -160,67 +182,70 @@ TEST(SimulatorTest, SameSeedSameBytesOtherSeedOtherValues) {
     EXPECT_NE(dump("8"), first);
 }
 
-TEST(SimulatorTest, LiveOutputHasStatusLinesAndConvertibleRecords) {
+TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
+    namespace kind = line_kind;
+    // Banner, warm-up (3), initialising, zeroing, then an error report after
+    // the 7th record and diagnostics after the 10th where the model has them.
     struct LiveCase {
         InstrumentType model;
-        std::string terminator;
-        std::string banner;
+        std::vector<int> statusKinds;
+    };
+    const std::vector<int> common = {kind::kWarmUp,       kind::kWarmUp,  kind::kWarmUp,
+                                     kind::kInitialising, kind::kZeroing, kind::kError};
+    const auto with = [&](int banner, bool diagnostics) {
+        std::vector<int> kinds = {banner};
+        kinds.insert(kinds.end(), common.begin(), common.end());
+        if (diagnostics) {
+            kinds.push_back(kind::kDiagnostics);
+        }
+        return kinds;
     };
     const LiveCase cases[] = {
-        {kWid7, "\r", " B,WID7,1001,5.01"},
-        {kMab6, "\r", " B,MAB6,1001,5.01"},
-        {kDyk2, "\r", " B,WID7,1001,5.01"},
-        {kLun3, "\r\n", " B,LUN3,1001 5.01"},
-        {kVoq, "\r", ""},
+        {kWid7, with(kind::kWid7Banner, true)},
+        {kMab6, with(kind::kMab6Banner, true)},
+        {kDyk2, with(kind::kDyk2Banner, true)},
+        {kLun3, with(kind::kLun3Banner, false)},
+        {kVoq, {}},
     };
     for (const LiveCase& c : cases) {
         SCOPED_TRACE(InstrumentName(c.model));
+        const LogFraming& framing = *FindLogFraming(c.model);
+        const std::string terminator(framing.terminator);
         Simulator simulator(
             {"--model", ModelArg(c.model), "--live", "--count", "12", "--every", "0", "--fast"});
         ChunkHandoff handoff;
         CSerialPort port(handoff);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        int records = 0;
-        std::vector<std::string> lines;
-        Collect(handoff, [&](const Received& r) {
-            const size_t lastEnd = r.bytes.rfind(c.terminator);
-            if (lastEnd == std::string::npos) {
-                return false;
+        const size_t expectedLines = 12 + c.statusKinds.size();
+        const Received received = Collect(handoff, [&](const Received& r) {
+            size_t ends = 0;
+            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
+                ++ends;
             }
-            lines = Lines(r.bytes.substr(0, lastEnd + c.terminator.size()), c.terminator);
-            return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                       return line.starts_with("M") || line.starts_with(" 0");
-                   }) == 12;
+            return ends >= expectedLines;
         });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
-        const LocalDateTime noon{2026, 6, 15, 12, 0, 0, 0};
-        const FakeClock clock(noon);
+        EXPECT_EQ(CheckCharacters(c.model, Log, received.bytes), Success);
+        const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
         RecordContext context{Log, '.', kNoProbe, nullptr, &clock};
-        std::vector<char> letters;
-        for (const std::string& line : lines) {
-            if (line.starts_with(" ") && line.size() > 2 && line[2] == ',') {
-                letters.push_back(line[1]);
+        std::vector<int> statusKinds;
+        int records = 0;
+        for (const std::string& line : Lines(received.bytes, terminator)) {
+            const ClassifiedLine classified = ClassifyLogLine(framing, line);
+            if (classified.kind != framing.recordKind) {
+                statusKinds.push_back(classified.kind);
                 continue;
             }
             ++records;
-            EXPECT_EQ(ConvertRecord(c.model, line, context).result, Success) << line;
+            const ConvertedRecord converted = ConvertRecord(c.model, classified.line, context);
+            EXPECT_EQ(converted.result, Success) << line;
+            EXPECT_TRUE(Plottable(c.model, Log, converted.text)) << converted.text;
         }
         EXPECT_EQ(records, 12);
-        if (c.banner.empty()) {
-            EXPECT_TRUE(letters.empty());
-        } else {
-            EXPECT_EQ(lines.front(), c.banner);
-            // Banner, warm-up, initialising, zeroing, then an error report after the 7th
-            // record and diagnostics after the 10th where the model has them.
-            std::vector<char> expected = {'B', 'W', 'W', 'W', 'I', 'Z', 'E'};
-            if (c.model != kLun3) {
-                expected.push_back('D');
-            }
-            EXPECT_EQ(letters, expected);
-        }
+        EXPECT_EQ(statusKinds, c.statusKinds);
     }
 }
 
@@ -241,22 +266,26 @@ TEST(SimulatorTest, UnplugFaultDeliversTheRecordsThenLosesTheDevice) {
     port.Close();
 }
 
-TEST(SimulatorTest, FaultsBreakTheTransmissionAsAsked) {
+TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
     struct FaultCase {
         const char* fault;
         InstrumentType model;
-        std::string live;             // "" for a dump
-        ConnectionResult conversion;  // of the record after the first
+        ConnectionMode mode;
+        std::string terminator;
+        ConnectionResult secondRecord;
     };
     const FaultCase cases[] = {
-        {"length", kWid7, "", WrongLength},
-        {"noporometer", kDyk2, "--live", PorometerMissing},
+        {"length", kWid7, Transfer, "\r", WrongLength},
+        {"length", kVoq, Log, "\r", WrongLength},
+        {"char", kKolva3, Transfer, "\r", InvalidCharacters},
+        {"char", kLun3, Log, "\r\n", InvalidCharacters},
+        {"noporometer", kDyk2, Log, "\r", PorometerMissing},
     };
     for (const FaultCase& c : cases) {
-        SCOPED_TRACE(c.fault);
+        SCOPED_TRACE(std::string(c.fault) + " " + InstrumentName(c.model));
         std::vector<std::string> args = {"--model",     ModelArg(c.model), "--fast",
                                          "--no-status", "--fault",         c.fault};
-        if (c.live.empty()) {
+        if (c.mode == Transfer) {
             args.insert(args.end(), {"--dump", "3"});
         } else {
             args.insert(args.end(), {"--live", "--count", "3", "--every", "0"});
@@ -266,18 +295,22 @@ TEST(SimulatorTest, FaultsBreakTheTransmissionAsAsked) {
         CSerialPort port(handoff);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        const Received received = Collect(handoff, [](const Received& r) {
-            return std::count(r.bytes.begin(), r.bytes.end(), '\r') >= 3;
+        const Received received = Collect(handoff, [&](const Received& r) {
+            size_t ends = 0;
+            for (size_t at = 0; (at = r.bytes.find(c.terminator, at)) != std::string::npos; ++at) {
+                ++ends;
+            }
+            return ends >= 3;
         });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
+        const std::string& bytes = received.bytes;
         const std::vector<std::string> lines =
-            Lines(received.bytes.substr(0, received.bytes.rfind('\r') + 1), "\r");
+            Lines(bytes.substr(0, bytes.rfind(c.terminator) + c.terminator.size()), c.terminator);
         ASSERT_GE(lines.size(), 3u);
-        RecordContext context{c.live.empty() ? Transfer : Log, '.'};
-        EXPECT_EQ(ConvertRecord(c.model, lines[0], context).result, Success);
-        EXPECT_EQ(ConvertRecord(c.model, lines[1], context).result, c.conversion);
-        EXPECT_EQ(ConvertRecord(c.model, lines[2], context).result, Success);
+        EXPECT_EQ(Verdict(c.model, c.mode, lines[0]), Success);
+        EXPECT_EQ(Verdict(c.model, c.mode, lines[1]), c.secondRecord);
+        EXPECT_EQ(Verdict(c.model, c.mode, lines[2]), Success);
     }
 }
 
