@@ -212,6 +212,11 @@ QStringList CHelpViewer::Search(const QString& words) {
 
 void CHelpViewer::OpenPage(const QString& file) {
     browser_->setSource(QUrl(kResourceRoot + file));
+    for (int row = 0; row < contents_->count(); ++row) {
+        if (contents_->item(row)->data(Qt::UserRole).toString() == file) {
+            contents_->setCurrentRow(row);
+        }
+    }
     setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
 }
 
