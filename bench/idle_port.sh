@@ -2,7 +2,8 @@
 # What an open serial port costs the program that holds it: CPU share and
 # wake-ups (voluntary + involuntary context switches of all its threads) per
 # second over a measuring window, with the port idle and with one live record
-# per second. The instrument is harvold-sim on a pseudo-terminal.
+# per second. The instrument is harvold-sim on a pseudo-terminal; the holder
+# is a small probe on CSerialPort and, when it builds, harvold-cli log.
 #
 # Usage: bench/idle_port.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
 set -euo pipefail
@@ -36,14 +37,20 @@ switches() {
         awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'
 }
 
+# measure LABEL HOLDER SIM-ARGS...; HOLDER is "probe" or "cli".
 measure() {
-    local label=$1
-    shift
+    local label=$1 holder=$2
+    shift 2
     coproc SIM { "$build/harvold-sim" --model WID-7 "$@"; }
     sim_pid=$SIM_PID
     local device
     read -r device <&"${SIM[0]}"
-    "$tmp/probe" "$device" $((window + 3)) >"$tmp/probe.out" &
+    if [[ $holder == cli ]]; then
+        "$build/harvold-cli" log --instrument WID-7 --port "$device" --option view \
+            --duration $((window + 3)) >/dev/null 2>"$tmp/probe.out" &
+    else
+        "$tmp/probe" "$device" $((window + 3)) >"$tmp/probe.out" &
+    fi
     probe_pid=$!
     sleep 1.5  # past the open and the first records
     local cpu0 sw0 cpu1 sw1
@@ -60,8 +67,14 @@ measure() {
     awk -v label="$label" -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v t="$ticks" -v w="$window" \
         'BEGIN { printf "%-28s CPU %5.2f %%   wake-ups %6.1f /s   (%d ticks, %d switches in %d s)\n",
                  label, 100 * c / t / w, s / w, c, s, w }'
-    sed 's/^/    probe: /' "$tmp/probe.out"
+    sed 's/^/    holder: /' "$tmp/probe.out"
 }
 
-measure "open port, idle" --live --no-status --count 0
-measure "open port, 1 record/s" --live --every 1
+measure "probe, port idle" probe --live --no-status --count 0
+measure "probe, 1 record/s" probe --live --every 1
+if cmake --build "$build" --target harvold-cli >"$tmp/build.log" 2>&1; then
+    measure "harvold-cli log, port idle" cli --live --no-status --count 0
+    measure "harvold-cli log, 1 record/s" cli --live --every 1
+else
+    echo "harvold-cli does not build here; its measurement is skipped"
+fi

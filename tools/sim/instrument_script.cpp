@@ -217,8 +217,9 @@ InstrumentScript::InstrumentScript(const Options& options)
     // The LUN-3 sends serial number and version in one field.
     const std::string banner = std::string(" B,") + model.bannerName + "," + serial +
                                (options_.model == kLun3 ? " " : ",") + "5.01";
+    // Warm-up lines carry the analyser temperature as it rises.
     for (const std::string& text :
-         {banner, std::string(" W,45"), std::string(" W,30"), std::string(" W,15"),
+         {banner, std::string(" W,32"), std::string(" W,39"), std::string(" W,46"),
           std::string(" I,3"), std::string(" Z,20")}) {
         queued_.push_back({StatusLine(text), false});
     }
