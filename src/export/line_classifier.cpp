@@ -109,11 +109,16 @@ bool IsColumnHeaderKind(int kind) {
 
 int LineClassifier::Classify(std::string_view line) {
     raw_.assign(line);
-    value_ = std::string_view();
+    valueStart_ = valueLength_ = 0;
     const int kind = ClassifyCommentLine(raw_);
     previousKind_ = kind_;
     kind_ = kind;
     return kind;
+}
+
+void LineClassifier::SetValue(size_t start, size_t length) {
+    valueStart_ = start;
+    valueLength_ = length;
 }
 
 int LineClassifier::ClassifyCommentLine(std::string_view line) {
@@ -142,7 +147,7 @@ int LineClassifier::ClassifyCommentLine(std::string_view line) {
         if (!FirstOccurrenceEnds(rest, kData)) {
             return kKindMalformed;
         }
-        value_ = rest.substr(0, rest.size() - kData.size());
+        SetValue(kLoggedPrefix.size(), rest.size() - kData.size());
         return kKindLoggedHeader;
     }
     constexpr std::string_view kLoggedData = " Logged Data";
@@ -150,14 +155,14 @@ int LineClassifier::ClassifyCommentLine(std::string_view line) {
         if (!FirstOccurrenceEnds(line.substr(1), kLoggedData)) {
             return kKindMalformed;
         }
-        value_ = line.substr(1, line.size() - 1 - kLoggedData.size());
+        SetValue(1, line.size() - 1 - kLoggedData.size());
         return kKindLoggedHeader;
     }
     if (line.find(kData) != std::string_view::npos) {
         if (!FirstOccurrenceEnds(line, kData)) {
             return kKindMalformed;
         }
-        value_ = line.substr(1, line.size() - 1 - kData.size());
+        SetValue(1, line.size() - 1 - kData.size());
         return kKindTransferHeader;
     }
     for (const MarkerRule& rule : kMarkerRules) {

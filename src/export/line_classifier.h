@@ -56,16 +56,23 @@ class LineClassifier {
     // The whole line last classified, quoted in error texts.
     const std::string& RawLine() const { return raw_; }
     // Keeps a line that is quoted in error texts without classifying it.
-    void KeepRawLine(std::string_view line) { raw_.assign(line); }
-    std::string_view Value() const { return value_; }
+    void KeepRawLine(std::string_view line) {
+        raw_.assign(line);
+        valueStart_ = valueLength_ = 0;
+    }
+    std::string_view Value() const {
+        return std::string_view(raw_).substr(valueStart_, valueLength_);
+    }
     int Kind() const { return kind_; }
     int PreviousKind() const { return previousKind_; }
 
   private:
     int ClassifyCommentLine(std::string_view line);
+    void SetValue(size_t start, size_t length);
 
     std::string raw_;
-    std::string_view value_;
+    size_t valueStart_ = 0;  // the header's instrument name, within raw_
+    size_t valueLength_ = 0;
     int kind_ = kKindNone;
     int previousKind_ = kKindNone;
 };
