@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <cmath>
@@ -38,30 +39,6 @@ std::vector<QString> TextLines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
-}
-
-Qt::Alignment ToQtAlignment(HorizontalAlign horizontal, VerticalAlign vertical) {
-    Qt::Alignment alignment = Qt::AlignLeft;
-    switch (horizontal) {
-        case HorizontalAlign::Left:
-            alignment = Qt::AlignLeft;
-            break;
-        case HorizontalAlign::Centre:
-            alignment = Qt::AlignHCenter;
-            break;
-        case HorizontalAlign::Right:
-            alignment = Qt::AlignRight;
-            break;
-    }
-    switch (vertical) {
-        case VerticalAlign::Top:
-            return alignment | Qt::AlignTop;
-        case VerticalAlign::Centre:
-            return alignment | Qt::AlignVCenter;
-        case VerticalAlign::Bottom:
-            return alignment | Qt::AlignBottom;
-    }
-    return alignment;
 }
 
 // Renders the model's drawing on a QPainter. The picture is needed only for
@@ -117,16 +94,44 @@ class QtGraphCanvas final : public GraphCanvas {
         painter_.restore();
     }
 
+    // Placed by hand at a baseline: far cheaper than the painter's text layout,
+    // which matters as every record redraws the value column.
     void Text(const Rect& box, const std::string& text, HorizontalAlign horizontal,
               VerticalAlign vertical, Colour colour) override {
-        painter_.save();
-        painter_.setClipRect(ToQRect(box));
+        const QString shown = ToQString(text);
+        const int width = metrics_.horizontalAdvance(shown);
+        int x = box.left;
+        switch (horizontal) {
+            case HorizontalAlign::Left:
+                break;
+            case HorizontalAlign::Centre:
+                x += (box.Width() - width) / 2;
+                break;
+            case HorizontalAlign::Right:
+                x = box.right - width;
+                break;
+        }
+        int top = box.top;
+        switch (vertical) {
+            case VerticalAlign::Top:
+                break;
+            case VerticalAlign::Centre:
+                top += (box.Height() - metrics_.height()) / 2;
+                break;
+            case VerticalAlign::Bottom:
+                top = box.bottom - metrics_.height();
+                break;
+        }
+        const bool clipped = width > box.Width() || metrics_.height() > box.Height();
+        if (clipped) {
+            painter_.save();
+            painter_.setClipRect(ToQRect(box));
+        }
         painter_.setPen(ToQColor(colour));
-        painter_.drawText(
-            ToQRect(box),
-            static_cast<int>(ToQtAlignment(horizontal, vertical)) | Qt::TextSingleLine,
-            ToQString(text));
-        painter_.restore();
+        painter_.drawText(x, top + metrics_.ascent(), shown);
+        if (clipped) {
+            painter_.restore();
+        }
     }
 
     void TextBlock(const Rect& box, const std::string& text) override {
@@ -257,7 +262,11 @@ void CGraphWnd::paintEvent(QPaintEvent* event) {
             model_.PaintTextPanel(canvas);
         }
     }
-    QFrame::paintEvent(event);
+    // The styled frame is costly to draw and rarely needs it: a new record
+    // repaints only the inside.
+    if (!contentsRect().contains(event->rect())) {
+        QFrame::paintEvent(event);
+    }
 }
 
 void CGraphWnd::resizeEvent(QResizeEvent* event) {
@@ -276,7 +285,7 @@ void CGraphWnd::mouseReleaseEvent(QMouseEvent* event) {
 void CGraphWnd::RepaintNow() {
     EnsurePicture();
     PaintPicture();
-    update();
+    update(contentsRect());
 }
 
 void CGraphWnd::PaintPicture() {

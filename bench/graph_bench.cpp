@@ -1,0 +1,55 @@
+// Cost of one record on the live display: parsing the line and bringing the
+// picture up to date, early in a log and after a long one.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "graph/graph_model.h"
+
+namespace {
+
+using namespace harvold;
+
+// A surface that draws nothing, so only the model's own work is measured.
+class NullCanvas final : public GraphCanvas {
+  public:
+    Size MeasureLine(const std::string& text) override {
+        return {7 * static_cast<int>(text.size()), 14};
+    }
+    Size MeasureBlock(const std::string& text) override {
+        return {7 * static_cast<int>(text.size()), 14};
+    }
+    void Fill(const Rect&, Colour) override {}
+    void Frame(const Rect&, Colour) override {}
+    void Line(Point, Point, Colour, int) override {}
+    void Hatch(const Rect&) override {}
+    void Text(const Rect&, const std::string&, HorizontalAlign, VerticalAlign, Colour) override {}
+    void TextBlock(const Rect&, const std::string&) override {}
+    void Scroll(const Rect&, Point) override {}
+};
+
+const std::string kLine =
+    "1\t17\t12\t6\t10\t30\t360.5\t-1.25\t1200\t15.25\t2.5\t25.5\t6.25\t250\t-3\t0\t0\t24.1\t-12."
+    "5\t280";
+
+void BM_AddRecordAndPaint(benchmark::State& state) {
+    GraphModel model;
+    NullCanvas canvas;
+    model.Resize(900, 400);
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        model.AddRecord(kKolva3, kLine, 0, 1);
+        model.Paint(canvas);
+    }
+    for (auto _ : state) {
+        model.AddRecord(kKolva3, kLine, 0, 1);
+        model.Paint(canvas);
+    }
+    state.counters["firstRecord"] = model.FirstRecord();
+}
+BENCHMARK(BM_AddRecordAndPaint)->Arg(10)->Arg(100000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,427 @@
+#include "graph/graph_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording_canvas.h"
+
+namespace harvold {
+namespace {
+
+using Kind = RecordingCanvas::Kind;
+
+// A KOLVA-3 record: counters and date, then CO2 (slot 0), H2O (slot 2), PN
+// (slot 11) and Ci (slot 12); every other value 0.
+std::string KolvaLine(int recordNo, const std::string& co2, const std::string& h2o = "0",
+                      const std::string& pn = "0", const std::string& ci = "0") {
+    std::vector<std::string> fields(20, "0");
+    fields[0] = "1";
+    fields[1] = std::to_string(recordNo);
+    fields[2] = "12";
+    fields[3] = "6";
+    fields[4] = "10";
+    fields[5] = "30";
+    fields[6] = co2;
+    fields[9] = h2o;
+    fields[18] = pn;
+    fields[19] = ci;
+    std::string line;
+    for (const std::string& field : fields) {
+        line += (line.empty() ? "" : "\t") + field;
+    }
+    return line;
+}
+
+// A WID-7 (or DYK-2) record with the given CO2 and probe type.
+std::string Wid7Line(int co2, int probe) {
+    return "1\t1\t12\t6\t10\t30\t" + std::to_string(co2) +
+           "\t50\t20\t1\t2\t3\t4\t5\t6\t7\t8\t1010\t" + std::to_string(probe);
+}
+
+// With the recording canvas' font a 700 x 400 client gives the chart
+// (165, 38)-(695, 378): 530 pixels for 80 records, 340 for the axis.
+class GraphModelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        model.Resize(700, 400);
+        Paint();
+    }
+
+    // Paints and returns what was drawn.
+    const RecordingCanvas& Paint() {
+        canvas.ops.clear();
+        model.Paint(canvas);
+        return canvas;
+    }
+
+    void ConfigureKolvaLog() {
+        model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+        Paint();
+    }
+
+    void AddKolva(int recordNo, const std::string& co2, int crossMark = 0) {
+        ASSERT_TRUE(model.AddRecord(kKolva3, KolvaLine(recordNo, co2), crossMark, 1));
+        Paint();
+    }
+
+    GraphModel model;
+    RecordingCanvas canvas;
+};
+
+TEST_F(GraphModelTest, LaysOutFromMeasuredTextExtents) {
+    struct Case {
+        int width;
+        int height;
+        Rect plot;
+        Rect button;
+        Rect swatch;
+        Rect status;
+    };
+    const std::vector<Case> cases{
+        {700, 400, {165, 38, 695, 378}, {626, 5, 695, 28}, {552, 5, 621, 28}, {5, 5, 547, 28}},
+        // An odd chart width loses its last column.
+        {701, 300, {165, 38, 695, 278}, {627, 5, 696, 28}, {553, 5, 622, 28}, {5, 5, 548, 28}},
+    };
+    for (const Case& c : cases) {
+        model.Resize(c.width, c.height);
+        Paint();
+        EXPECT_EQ(model.PlotRect(), c.plot) << c.width;
+        EXPECT_EQ(model.ButtonRect(), c.button) << c.width;
+        EXPECT_EQ(model.SwatchRect(), c.swatch) << c.width;
+        EXPECT_EQ(model.StatusRect(), c.status) << c.width;
+        EXPECT_FLOAT_EQ(model.XScale(), 530.0f / 80.0f);
+    }
+    // A bigger button pushes the chart down.
+    model.SetButtonSize({80, 30});
+    Paint();
+    EXPECT_EQ(model.PlotRect().top, 45);
+    EXPECT_EQ(model.ButtonRect(), (Rect{616, 5, 696, 35}));
+}
+
+TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
+    ConfigureKolvaLog();
+    const std::vector<RecordingCanvas::Op> grid = canvas.Strokes(1);
+    // Chart verticals at tenths of the width, the last on the right edge,
+    // reaching 4 pixels below the chart.
+    const RecordingCanvas::Op* lastVertical = nullptr;
+    for (const auto& line : grid) {
+        if (line.from.x == 695 && line.to.x == 695) {
+            lastVertical = &line;
+        }
+    }
+    ASSERT_NE(lastVertical, nullptr);
+    EXPECT_EQ(lastVertical->from.y, 38);
+    EXPECT_EQ(lastVertical->to.y, 382);
+    const std::vector<std::string> texts = canvas.Texts();
+    const std::vector<std::string> expected{"2000", "1800", "1600", "1400", "1200", "1000",
+                                            "800",  "600",  "400",  "200",  "0"};
+    EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()),
+              texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "KOLVA-3"), texts.end());
+}
+
+TEST_F(GraphModelTest, YLabelsRunFromTheMaximumDownToANegativeMinimum) {
+    // KOLVA-3 Ci spans -100..1000: tenths of 110 above the minimum.
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 12, 1000, 1000, 1000);
+    const std::vector<std::string> texts = Paint().Texts();
+    const std::vector<std::string> expected{"1000", "890", "780", "670", "560", "450",
+                                            "340",  "230", "120", "10",  "-100"};
+    EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()),
+              texts.end());
+    EXPECT_EQ(model.ButtonText(), "Ci");
+}
+
+TEST_F(GraphModelTest, FirstRecordIsAFlatStrokeFromTheLeftEdge) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1000");
+    std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
+    ASSERT_EQ(strokes.size(), 4u);
+    // CO2 1000 on a 0..2000 axis of 340 pixels.
+    EXPECT_EQ(strokes[0].from, (Point{165, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{171, 208}));
+    EXPECT_EQ(strokes[0].colour, kTraceColours[0]);
+    EXPECT_EQ(model.Count(), 2);
+
+    AddKolva(2, "2000");
+    strokes = canvas.Strokes(kThinPen);
+    EXPECT_EQ(strokes[0].from, (Point{171, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{178, 38}));
+    AddKolva(3, "0");
+    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to, (Point{184, 378}));
+}
+
+TEST_F(GraphModelTest, MapsValuesIntoTheChartClamped) {
+    ConfigureKolvaLog();
+    struct Case {
+        int trace;
+        float value;
+        int y;
+    };
+    // Trace 0: 0..2000, trace 2: -200..200, trace 3: -100..1000.
+    const std::vector<Case> cases{
+        {0, 0, 378},    {0, 2000, 38}, {0, 2500, 38},  {0, -10, 378}, {0, 1, 378},
+        {0, 12, 376},   {2, 0, 208},   {2, -200, 378}, {2, 199, 39},  {2, -1e6f, 378},
+        {3, -100, 378}, {3, 1000, 38}, {3, 450, 208},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model.MapY(c.trace, c.value), c.y) << c.trace << " " << c.value;
+    }
+}
+
+TEST_F(GraphModelTest, ScrollsByHalfTheSpanAfterTheLastPosition) {
+    ConfigureKolvaLog();
+    for (int record = 1; record <= 80; ++record) {
+        AddKolva(record, "1000");
+        EXPECT_TRUE(canvas.Of(Kind::Scroll).empty()) << record;
+    }
+    EXPECT_EQ(model.Count(), 81);
+
+    AddKolva(81, "1000");
+    const std::vector<RecordingCanvas::Op> scrolls = canvas.Of(Kind::Scroll);
+    ASSERT_EQ(scrolls.size(), 1u);
+    EXPECT_EQ(scrolls[0].rect, (Rect{430, 34, 699, 382}));
+    EXPECT_EQ(scrolls[0].to, (Point{165, 34}));
+    EXPECT_EQ(model.FirstRecord(), 40);
+    const std::vector<std::string> texts = canvas.Texts();
+    const std::vector<std::string> labels{"40", "48", "56",  "64",  "72", "80",
+                                          "88", "96", "104", "112", "120"};
+    EXPECT_NE(std::search(texts.begin(), texts.end(), labels.begin(), labels.end()), texts.end());
+    // The 81st record is drawn at position 41, continuing from position 40.
+    const std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
+    ASSERT_EQ(strokes.size(), 4u);
+    EXPECT_EQ(strokes[0].from, (Point{430, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{436, 208}));
+    EXPECT_EQ(model.Count(), 42);
+}
+
+TEST_F(GraphModelTest, ScrollOnAStatusRepaintDoesNotPlotTheLastRecordTwice) {
+    ConfigureKolvaLog();
+    for (int record = 1; record <= 80; ++record) {
+        AddKolva(record, "1000");
+    }
+    model.SetStatus(1, 11, "80 Records");
+    const RecordingCanvas& drawn = Paint();
+    EXPECT_EQ(drawn.Of(Kind::Scroll).size(), 1u);
+    EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
+    AddKolva(81, "1000");
+    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to.x, 436);
+}
+
+TEST_F(GraphModelTest, ConfigureSetsSpanAndKeepsTheScaledTraceDrawn) {
+    struct SpanCase {
+        int code;
+        int span;
+    };
+    for (const SpanCase& c :
+         std::vector<SpanCase>{{0, 80}, {1, 150}, {2, 300}, {3, 600}, {4, 80}}) {
+        model.Configure(kKolva3, 0, 0, c.code, 1, 0, 0, 2, 11, 12);
+        EXPECT_EQ(model.Span(), c.span) << c.code;
+    }
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    model.SelectNextTrace();
+    model.SelectNextTrace();
+    model.SelectNextTrace();
+    ASSERT_EQ(model.SelectedTrace(), 3);
+    // Traces 2 and 3 emptied: the axis steps down to trace 1.
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 1000, 1000);
+    EXPECT_EQ(model.SelectedTrace(), 1);
+    // A new probe starts again at trace 0.
+    model.Configure(kKolva3, 4, 1, 0, 1, 0, 0, 2, 1000, 1000);
+    EXPECT_EQ(model.SelectedTrace(), 0);
+}
+
+TEST_F(GraphModelTest, ConfigureWithoutTracesDrawsNoStroke) {
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 1000, 1000, 1000, 1000);
+    Paint();
+    EXPECT_EQ(model.SelectedTrace(), 0);
+    AddKolva(1, "1000");
+    EXPECT_TRUE(canvas.Strokes(kThinPen).empty());
+}
+
+TEST_F(GraphModelTest, SelectNextTraceSkipsToTheFirstAtAnEmptyTrace) {
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 1000, 12);
+    const std::vector<int> expected{1, 0, 1, 0};
+    for (int selected : expected) {
+        model.SelectNextTrace();
+        EXPECT_EQ(model.SelectedTrace(), selected);
+    }
+    Paint();
+    model.SelectNextTrace();
+    Paint();
+    EXPECT_EQ(model.ButtonText(), "Hr");
+    const std::vector<RecordingCanvas::Op> fills = canvas.Of(Kind::Fill);
+    EXPECT_NE(std::find_if(fills.begin(), fills.end(),
+                           [&](const auto& op) {
+                               return op.rect == model.SwatchRect().Shrunk(1) &&
+                                      op.colour == kTraceColours[1];
+                           }),
+              fills.end());
+}
+
+TEST_F(GraphModelTest, ReadsDecimalCommasAndReportsBadLines) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1,5");
+    EXPECT_FLOAT_EQ(model.Record().values[0], 1.5f);
+    EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
+
+    ASSERT_TRUE(model.AddRecord(kKolva3, "1\t2\t3", 0, 0));
+    Paint();
+    EXPECT_EQ(model.StatusText(), "Unable to split data");
+    EXPECT_TRUE(model.StatusShown());
+    EXPECT_TRUE(canvas.Strokes(kThinPen).empty());
+    EXPECT_EQ(model.Count(), 2);
+    const std::vector<RecordingCanvas::Op> status = canvas.Of(Kind::TextBlock);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].text, "Unable to split data");
+    EXPECT_EQ(status[0].rect, model.StatusRect());
+}
+
+TEST_F(GraphModelTest, UnknownInstrumentIsNeitherParsedNorRepainted) {
+    ConfigureKolvaLog();
+    EXPECT_FALSE(model.AddRecord(7, KolvaLine(1, "1000"), 0, 1));
+    EXPECT_EQ(model.Instrument(), 7);
+    EXPECT_EQ(model.Record(), RecordValues{});
+}
+
+TEST_F(GraphModelTest, ShowsValuesDateAndCounters) {
+    ConfigureKolvaLog();
+    AddKolva(17, "360.4");
+    const std::vector<std::string> texts = canvas.Texts();
+    for (const char* text : {"06/12 10:30:00", "P 1 [17]", "360", "0.00"}) {
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
+    model.Configure(kMab6, 0, 1, 0, 1, 0, 0, 6, 7, 8);
+    Paint();
+    ASSERT_TRUE(model.AddRecord(
+        kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t2", 0, 1));
+    Paint();
+    const std::vector<std::string> mab = canvas.Texts();
+    EXPECT_NE(std::find(mab.begin(), mab.end(), "P 2 [9] [C 4]"), mab.end());
+    // A MAB-6 error code takes over the status line.
+    EXPECT_EQ(model.StatusText(), "CO2 too Low [2]");
+    EXPECT_TRUE(model.StatusShown());
+}
+
+TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1000");
+    AddKolva(1, "1000", 1);
+    EXPECT_TRUE(canvas.Of(Kind::Frame).empty());
+    // Crosses: two one-pixel diagonals per trace around the last point.
+    const std::vector<RecordingCanvas::Op> crosses = canvas.Strokes(1);
+    ASSERT_EQ(crosses.size(), 8u);
+    EXPECT_EQ(crosses[0].from, (Point{174, 204}));
+    EXPECT_EQ(crosses[0].to, (Point{182, 212}));
+    // A new record number after a non-zero one: a square around each point.
+    AddKolva(2, "1000");
+    const std::vector<RecordingCanvas::Op> squares = canvas.Of(Kind::Frame);
+    ASSERT_EQ(squares.size(), 4u);
+    EXPECT_EQ(squares[0].rect, (Rect{180, 204, 189, 213}));
+    // Transfers never mark record numbers.
+    model.Configure(kKolva3, 0, 0, 0, 1, 0, 0, 2, 11, 12);
+    Paint();
+    AddKolva(5, "1000");
+    EXPECT_TRUE(canvas.Of(Kind::Frame).empty());
+}
+
+TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1000");
+    model.SetStatus(0, 9, "25");
+    Paint();
+    EXPECT_FALSE(model.StatusShown());
+    EXPECT_EQ(model.StatusText(), "Zeroing [25]");
+    const std::vector<RecordingCanvas::Op> thick = canvas.Strokes(kThickPen);
+    ASSERT_EQ(thick.size(), 4u);
+    EXPECT_EQ(thick[0].from, (Point{171, 208}));
+    EXPECT_EQ(thick[0].to, (Point{178, 208}));
+    EXPECT_EQ(model.Count(), 3);
+    Paint();
+    EXPECT_EQ(canvas.Strokes(kThickPen).size(), 4u);
+    AddKolva(2, "1000");
+    EXPECT_TRUE(canvas.Strokes(kThickPen).empty());
+    EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
+    EXPECT_FALSE(model.ThickNext());
+}
+
+TEST_F(GraphModelTest, NewTraceMidChartStartsAtItsOwnPoint) {
+    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 1000, 1000, 1000);
+    Paint();
+    AddKolva(1, "1000");
+    AddKolva(2, "1000");
+    model.Configure(kKolva3, 0, 0, 0, 1, 0, 0, 2, 1000, 1000);
+    Paint();
+    AddKolva(3, "1000");
+    const std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[1].from, strokes[1].to);
+}
+
+TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
+    ConfigureKolvaLog();
+    for (int record = 1; record <= 82; ++record) {
+        AddKolva(record, "1000");
+    }
+    ASSERT_NE(model.FirstRecord(), 0);
+    model.Reset();
+    const RecordingCanvas& drawn = Paint();
+    EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
+    EXPECT_EQ(model.Count(), 0);
+    EXPECT_EQ(model.FirstRecord(), 0);
+    ASSERT_FALSE(drawn.Of(Kind::Fill).empty());
+    EXPECT_EQ(drawn.Of(Kind::Fill).front().rect, (Rect{0, 0, 700, 400}));
+    // The cleared value column shows the zeroed record.
+    const std::vector<std::string> texts = drawn.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "00/00 00:00:00"), texts.end());
+}
+
+TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
+    model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
+    Paint();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 0), 0, 1));
+        Paint();
+    }
+    model.SelectNextTrace();
+    model.SelectNextTrace();
+    ASSERT_EQ(model.SelectedTrace(), 2);
+    // Probe 4 (PAR): CO2 and PAR only; the axis falls back to a drawn trace.
+    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), 0, 1));
+    Paint();
+    EXPECT_EQ(model.Probe(), 4);
+    EXPECT_EQ(model.Trace(1).slot, 6);
+    EXPECT_EQ(model.Trace(2).slot, kNoSlot);
+    EXPECT_EQ(model.SelectedTrace(), 1);
+    EXPECT_EQ(model.ButtonText(), "PAR");
+    EXPECT_EQ(model.Trace(1).axisMax, 2000);
+    const std::vector<RecordingCanvas::Op> hatch = canvas.Of(Kind::Hatch);
+    ASSERT_EQ(hatch.size(), 1u);
+    // Drawn so far: positions up to 3, i.e. x = 165 + trunc(3 * 6.625).
+    EXPECT_EQ(hatch[0].rect, (Rect{165, 38, 185, 379}));
+    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), 0, 1));
+    Paint();
+    EXPECT_TRUE(canvas.Of(Kind::Hatch).empty());
+}
+
+TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {
+    model.Configure(kDyk2, 7, 1, 0, 1, 7, 2, 11, 7, 9);
+    Paint();
+    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 3), 0, 0));
+    Paint();
+    EXPECT_EQ(model.StatusText(), "DYK-2 not connected to WID");
+    EXPECT_TRUE(model.StatusShown());
+    EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
+    // Replaying stored records: another probe is shown as on the WID-7.
+    model.Configure(kDyk2, 7, 0, 0, 1, 7, 2, 11, 7, 9);
+    Paint();
+    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 1), 0, 0));
+    Paint();
+    EXPECT_EQ(model.Trace(1).slot, 7);
+    EXPECT_EQ(model.Trace(1).name, "%RH");
+    EXPECT_EQ(model.Trace(3).slot, kNoSlot);
+}
+
+}  // namespace
+}  // namespace harvold

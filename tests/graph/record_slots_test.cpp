@@ -1,0 +1,260 @@
+#include "graph/record_slots.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graph/axis_ranges.h"
+
+namespace harvold {
+namespace {
+
+// `count` tab-separated fields "0", with chosen ones replaced.
+std::string Line(int count, const std::map<int, std::string>& fields) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+        const auto it = fields.find(i);
+        line += (i == 0 ? "" : "\t") + (it == fields.end() ? std::string("0") : it->second);
+    }
+    return line;
+}
+
+bool Parse(InstrumentType instrument, int logFlag, const std::string& line, RecordValues& record) {
+    return ParseRecordFields(instrument, logFlag, SplitFields(line), record);
+}
+
+TEST(SplitFields, CutsAtEveryTab) {
+    struct Case {
+        std::string line;
+        std::vector<std::string_view> fields;
+    };
+    const std::vector<Case> cases{
+        {"", {}},           {"abc", {"abc"}}, {"a\tb", {"a", "b"}}, {"a\t\tb", {"a", "", "b"}},
+        {"a\t", {"a", ""}}, {"\t", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplitFields(c.line), c.fields) << c.line;
+    }
+}
+
+TEST(NumberFields, AcceptWholeBaseTenNumbersOnly) {
+    struct Case {
+        std::string field;
+        std::optional<long> integer;
+        std::optional<double> decimal;
+    };
+    const std::vector<Case> cases{
+        {"", 0, 0.0},
+        {"  42", 42, 42.0},
+        {"\t-7", -7, -7.0},
+        {"+5", 5, 5.0},
+        {"1.5", std::nullopt, 1.5},
+        {".5", std::nullopt, 0.5},
+        {"2.", std::nullopt, 2.0},
+        {"1e3", std::nullopt, 1000.0},
+        {"08", 8, 8.0},
+        {"12 ", std::nullopt, std::nullopt},
+        {"12x", std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt},
+        {"+-1", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"nan", std::nullopt, std::nullopt},
+        {"1e999", std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, 1e20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseIntegerField(c.field), c.integer) << c.field;
+        EXPECT_EQ(ParseDecimalField(c.field), c.decimal) << c.field;
+    }
+}
+
+std::string Join(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        line += (i == 0 ? "" : "\t") + fields[i];
+    }
+    return line;
+}
+
+// Each instrument's map: a line of distinct numbers and where they must land.
+TEST(ParseRecordFields, PutsEachFieldInItsSlot) {
+    struct Case {
+        InstrumentType instrument;
+        int logFlag;
+        std::vector<std::string> fields;
+        // Slots with a non-zero result; the others read 0 unless untouched.
+        std::map<int, float> slots;
+        // Slots the map does not write: they keep their previous value.
+        std::vector<int> untouched;
+        // channel, plot, recordNo, day, month, hour, minute, second
+        std::array<int, 8> header;
+    };
+    // clang-format off
+    const std::vector<Case> cases{
+        {kKolva3, 0,
+         {"3", "17", "12", "6", "10", "30", "360", "-1.5", "1200", "15.25", "2", "25.5", "6.25",
+          "250", "-3", "abc", "", "24", "-12.5", "280"},
+         {{0, 360}, {1, -1.5f}, {4, 1200}, {2, 15.25f}, {3, 2}, {5, 25.5f}, {6, 6.25f}, {7, 250},
+          {8, -3}, {10, 24}, {11, -12.5f}, {12, 280}},
+         {13, 14, 15}, {0, 3, 17, 12, 6, 10, 30, 0}},
+        {kVoq, 0,
+         {"3", "17", "12", "6", "10", "30", "360", "0", "0", "0", "0", "0", "0", "0", "0", "x",
+          "24", "-12.5", "280"},
+         {{0, 360}, {10, 24}, {11, -12.5f}, {12, 280}},
+         {13, 14, 15}, {0, 3, 17, 12, 6, 10, 30, 0}},
+        {kVoq, 1,
+         {"3", "17", "12", "6", "10", "30", "360", "0", "0", "0", "0", "0", "0", "0", "0", "x",
+          "24", "-12.5", "280", "1013"},
+         {{0, 360}, {10, 24}, {11, -12.5f}, {12, 280}, {14, 1013}},
+         {13, 15}, {0, 3, 17, 12, 6, 10, 30, 0}},
+        {kWid7, 0,
+         {"3", "17", "12", "6", "10", "30", "380", "12.5", "-4", "9", "10", "11", "12", "13", "14",
+          "15", "16", "1010", "7"},
+         {{0, 380}, {2, 12.5f}, {5, -4}, {6, 9}, {7, 10}, {8, 11}, {9, 12}, {10, 13}, {11, 14},
+          {12, 15}, {13, 16}, {14, 1010}, {15, 7}},
+         {4}, {0, 3, 17, 12, 6, 10, 30, 0}},
+        {kDyk2, 0,
+         {"3", "17", "12", "6", "10", "30", "380", "12.5", "-4", "9", "10", "11", "12", "13", "14",
+          "15", "16", "1010", "7"},
+         {{0, 380}, {2, 12.5f}, {5, -4}, {6, 9}, {7, 10}, {8, 11}, {9, 12}, {10, 13}, {11, 14},
+          {12, 15}, {13, 16}, {14, 1010}, {15, 7}},
+         {4}, {0, 3, 17, 12, 6, 10, 30, 0}},
+        {kMab6, 0,
+         {"4", "2", "9999", "31", "12", "24", "60", "400", "8.5", "99.9", "10", "11", "12", "13",
+          "14", "1000", "6"},
+         {{0, 400}, {2, 8.5f}, {5, 99.9f}, {6, 10}, {7, 11}, {8, 12}, {9, 13}, {10, 14},
+          {14, 1000}, {15, 6}},
+         {4}, {4, 2, 9999, 31, 12, 24, 60, 0}},
+        {kLun3, 0,
+         {"1", "2", "3", "4", "", "100", "1", "2", "3", "4", "55.5", "6", "7", "8", "9", "-9",
+          "99999"},
+         {{0, 100}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 55.5f}, {6, 6}, {7, 7}, {8, 8}, {9, 9},
+          {10, -9}, {14, 99999}},
+         {11, 12, 13, 15}, {0, 0, 0, 1, 2, 3, 4, 0}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        RecordValues record;
+        record.values.fill(-1.0f);
+        record.channel = 77;
+        record.second = 59;
+        ASSERT_TRUE(Parse(c.instrument, c.logFlag, Join(c.fields), record))
+            << c.instrument << "/" << c.logFlag;
+        for (int slot = 0; slot < kValueSlotCount; ++slot) {
+            const auto it = c.slots.find(slot);
+            const bool untouched =
+                std::find(c.untouched.begin(), c.untouched.end(), slot) != c.untouched.end();
+            const float expected = it != c.slots.end() ? it->second : untouched ? -1.0f : 0.0f;
+            EXPECT_EQ(record.values[static_cast<size_t>(slot)], expected)
+                << c.instrument << " slot " << slot;
+        }
+        const std::array<int, 8> header{record.channel, record.plot,  record.recordNo,
+                                        record.day,     record.month, record.hour,
+                                        record.minute,  record.second};
+        EXPECT_EQ(header, c.header) << c.instrument;
+    }
+}
+
+TEST(ParseRecordFields, RejectsWrongFieldCountsWithoutStoring) {
+    struct Case {
+        InstrumentType instrument;
+        int logFlag;
+        int fieldCount;
+    };
+    const std::vector<Case> cases{
+        {kKolva3, 0, 19}, {kKolva3, 0, 21}, {kVoq, 0, 20},  {kVoq, 1, 19}, {kWid7, 0, 20},
+        {kDyk2, 0, 18},   {kMab6, 0, 16},   {kLun3, 0, 18}, {6, 0, 20},    {-1, 0, 20},
+    };
+    for (const Case& c : cases) {
+        RecordValues record;
+        EXPECT_FALSE(
+            Parse(c.instrument, c.logFlag, Line(c.fieldCount, {{0, "5"}, {6, "5"}}), record))
+            << c.instrument << " with " << c.fieldCount;
+        EXPECT_EQ(record, RecordValues{});
+    }
+    RecordValues record;
+    EXPECT_FALSE(Parse(kKolva3, 0, "", record));
+}
+
+TEST(ParseRecordFields, StopsAtTheFirstBadValueKeepingEarlierOnes) {
+    struct Case {
+        std::string badField;
+        int field;
+    };
+    // KOLVA-3 slot 9 (field 16) is 0..10, slot 10 (field 17) 0..100; MAB-6
+    // slot 5 is within 99.9.
+    const std::vector<Case> cases{{"10.01", 16}, {"-0.5", 16}, {"100.5", 17}, {"1,5", 17}};
+    for (const Case& c : cases) {
+        RecordValues record;
+        record.values.fill(-1.0f);
+        EXPECT_FALSE(
+            Parse(kKolva3, 0, Line(20, {{6, "360"}, {c.field, c.badField}, {19, "7"}}), record))
+            << c.badField;
+        EXPECT_EQ(record.values[0], 360.0f);
+        EXPECT_EQ(record.values[12], -1.0f) << "fields after the bad one are not stored";
+    }
+    RecordValues record;
+    EXPECT_TRUE(Parse(kKolva3, 0, Line(20, {{16, "10"}, {17, "100"}}), record));
+    EXPECT_FALSE(Parse(kMab6, 0, Line(17, {{9, "99.91"}}), record));
+    EXPECT_TRUE(Parse(kMab6, 0, Line(17, {{9, "-99.9"}}), record));
+    EXPECT_FALSE(Parse(kWid7, 0, Line(19, {{18, "100"}}), record));
+}
+
+TEST(ParseRecordFields, BadHeaderKeepsLaterDateFieldsButFailsOnlyLun3) {
+    RecordValues record;
+    record.hour = 9;
+    record.minute = 8;
+    // KOLVA-3: day 32 is out of range; values still parse and the record counts.
+    EXPECT_TRUE(Parse(kKolva3, 0, Line(20, {{1, "5"}, {2, "32"}, {6, "360"}}), record));
+    EXPECT_EQ(record.recordNo, 5);
+    EXPECT_EQ(record.day, 0);
+    EXPECT_EQ(record.hour, 9);
+    EXPECT_EQ(record.minute, 8);
+    EXPECT_EQ(record.values[0], 360.0f);
+
+    RecordValues lun;
+    EXPECT_FALSE(Parse(kLun3, 0, Line(17, {{0, "1"}, {1, "13"}, {5, "100"}}), lun));
+    EXPECT_EQ(lun.day, 1);
+    EXPECT_EQ(lun.month, 0);
+    EXPECT_EQ(lun.values[0], 0.0f);
+}
+
+TEST(AxisRanges, FollowInstrumentSlotRangeAndProbe) {
+    struct Case {
+        InstrumentType instrument;
+        int slot;
+        int analyserRange;
+        int probe;
+        AxisRange expected;
+    };
+    const std::vector<Case> cases{
+        {kKolva3, 0, 0, 0, {1000, 0}},   {kKolva3, 0, 1, 0, {2000, 0}},
+        {kVoq, 0, 2, 0, {5000, 0}},      {kMab6, 0, 3, 0, {10000, 0}},
+        {kWid7, 0, 4, 0, {20000, 0}},    {kDyk2, 0, 5, 0, {50000, 0}},
+        {kLun3, 2, 6, 0, {2000, 0}},     {kLun3, 0, 0, 0, {65000, 0}},
+        {kKolva3, 1, 0, 0, {100, -100}}, {kVoq, 12, 0, 0, {1000, -100}},
+        {kKolva3, 13, 0, 0, {1000, 0}},  {kMab6, 5, 0, 0, {100, -100}},
+        {kMab6, 14, 0, 0, {1000, 0}},    {kLun3, 3, 0, 0, {60, 0}},
+        {kWid7, 6, 0, 9, {100, 0}},      {kWid7, 6, 0, 1, {1000, 0}},
+        {kWid7, 6, 0, 10, {2000, 0}},    {kWid7, 7, 0, 11, {2000, 0}},
+        {kWid7, 8, 0, 4, {1000, 0}},     {kWid7, 9, 0, 8, {100, 0}},
+        {kWid7, 10, 0, 11, {100000, 0}}, {kWid7, 10, 0, 7, {1000, 0}},
+        {kWid7, 11, 0, 8, {100, -100}},  {kWid7, 11, 0, 0, {1000, 0}},
+        {kWid7, 6, 0, 40, {1000, 0}},    {kDyk2, 6, 0, 7, {3000, 0}},
+        {kDyk2, 9, 0, 0, {50, 0}},       {kDyk2, 10, 0, 0, {250, 0}},
+        {-1, 0, 0, 0, {1000, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LookUpAxisRange(c.instrument, c.slot, c.analyserRange, c.probe), c.expected)
+            << c.instrument << " slot " << c.slot << " probe " << c.probe;
+    }
+}
+
+}  // namespace
+}  // namespace harvold
