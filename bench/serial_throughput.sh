@@ -9,6 +9,7 @@
 # record in the data file, the raw copy equal to the bytes cat received.
 #
 # Usage: bench/serial_throughput.sh [build-dir] [records]   (default: build, 10000)
+#        RUNS=n sets the number of runs of each reader (default 5).
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
@@ -53,43 +54,65 @@ finish_sim() {
     sim_pid=""
 }
 
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
 # Baseline: cat through the terminal in raw mode, until every byte is there
 # (cat itself would wait for more; the file size tells when it has them all).
-start_sim
-stty -F "$work/pty" raw -echo
-: >"$work/cat.raw"
-cat "$work/pty" >>"$work/cat.raw" &
-cat_pid=$!
-while [[ $(stat -c %s "$work/cat.raw") -lt $bytes ]]; do sleep 0.001; done
-t1=$(now)
-kill "$cat_pid"
-wait "$cat_pid" 2>/dev/null || true
-finish_sim
-cat_seconds=$(echo "$t1 - $t0" | bc -l)
+measure_cat() {
+    start_sim
+    stty -F "$work/pty" raw -echo
+    : >"$work/cat.raw"
+    cat "$work/pty" >>"$work/cat.raw" &
+    local cat_pid=$!
+    while [[ $(stat -c %s "$work/cat.raw") -lt $bytes ]]; do sleep 0.001; done
+    local t1
+    t1=$(now)
+    kill "$cat_pid"
+    wait "$cat_pid" 2>/dev/null || true
+    finish_sim
+    [[ $(wc -c <"$work/cat.raw") -eq $bytes ]] || fail "cat received $(wc -c <"$work/cat.raw") bytes"
+    echo "$t1 - $t0" | bc -l
+}
 
-# harvold-cli: the whole Transfer, ended by the instrument's end marker.
-printf '' >"$work/Harvold.ini"
-start_sim
-status=0
-HARVOLD_INI="$work/Harvold.ini" "$cli" transfer --instrument WID-7 --port "$work/pty" \
-    --output "$work/dump.dat" --org "$work/dump.org" --settings "$work/Harvold.ini" \
-    2>"$work/cli.err" || status=$?
-t1=$(now)
-finish_sim
-cli_seconds=$(echo "$t1 - $t0" | bc -l)
+# harvold-cli: the whole Transfer, ended by the instrument's end marker, files
+# closed. It must arrive complete and correct.
+measure_cli() {
+    printf '' >"$work/Harvold.ini"
+    start_sim
+    local status=0
+    HARVOLD_INI="$work/Harvold.ini" "$cli" transfer --instrument WID-7 --port "$work/pty" \
+        --output "$work/dump.dat" --org "$work/dump.org" --settings "$work/Harvold.ini" \
+        2>"$work/cli.err" || status=$?
+    local t1
+    t1=$(now)
+    finish_sim
+    [[ $status -eq 0 ]] || fail "harvold-cli exit status $status: $(tail -3 "$work/cli.err")"
+    local lines
+    lines=$(grep -c -v '^;' "$work/dump.dat" || true)
+    [[ $lines -eq $records ]] || fail "data file holds $lines records"
+    tail -n 1 "$work/dump.dat" | grep -q "^;Received $records record(s)" || fail "trailer missing"
+    # The raw copy holds each received line with CR LF, between its header and trailer.
+    sed -e '1d' -e '$d' "$work/dump.org" | tr -d '\n' | cmp -s - "$work/cat.raw" ||
+        fail "raw copy differs from the bytes cat received"
+    echo "$t1 - $t0" | bc -l
+}
 
-# Complete and correct?
-fail() { echo "FAILED: $*" >&2; exit 1; }
-[[ $status -eq 0 ]] || fail "harvold-cli exit status $status: $(tail -3 "$work/cli.err")"
-[[ $(wc -c <"$work/cat.raw") -eq $bytes ]] || fail "cat received $(wc -c <"$work/cat.raw") bytes"
-lines=$(grep -c -v '^;' "$work/dump.dat" || true)
-[[ $lines -eq $records ]] || fail "data file holds $lines records"
-tail -n 1 "$work/dump.dat" | grep -q "^;Received $records record(s)" || fail "trailer missing"
-# The raw copy holds each received line with CR LF, between its header and trailer.
-sed -e '1d' -e '$d' "$work/dump.org" | tr -d '\n' | cmp -s - "$work/cat.raw" ||
-    fail "raw copy differs from the bytes cat received"
+median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
-printf 'records          %d (%d bytes)\n' "$records" "$bytes"
+# Other work on the machine shows in single runs; the median of several is steadier.
+runs="${RUNS:-5}"
+cat_times=()
+cli_times=()
+for _ in $(seq "$runs"); do
+    seconds=$(measure_cat) || exit 1
+    cat_times+=("$seconds")
+    seconds=$(measure_cli) || exit 1
+    cli_times+=("$seconds")
+done
+cat_seconds=$(median "${cat_times[@]}")
+cli_seconds=$(median "${cli_times[@]}")
+
+printf 'records          %d (%d bytes), median of %d runs each\n' "$records" "$bytes" "$runs"
 printf 'cat              %.3f s  %.0f bytes/s\n' "$cat_seconds" "$(echo "$bytes / $cat_seconds" | bc -l)"
 printf 'harvold-cli      %.3f s  %.0f bytes/s\n' "$cli_seconds" "$(echo "$bytes / $cli_seconds" | bc -l)"
 printf 'ratio            %.2f (harvold-cli throughput / cat throughput)\n' \
