@@ -106,6 +106,8 @@ int DataFileReader::Open(const std::string& path) {
     device_ = info.st_dev;
     inode_ = info.st_ino;
     fileSize_ = static_cast<std::uint64_t>(info.st_size);
+    // Both passes read front to back: let the kernel read far ahead.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     bufferOffset_ = 0;
     bufferLength_ = 0;
     bufferPosition_ = 0;
