@@ -5,7 +5,7 @@
 #   bench/export_bench.sh [HARVOLD_CLI] [SIZE_MB]
 #
 # HARVOLD_CLI defaults to build/harvold-cli beside this script's repository,
-# SIZE_MB to 100. Each command runs three times; the best time counts.
+# SIZE_MB to 100. Each command runs five times; the median time counts.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,17 +39,17 @@ generate() {  # generate FILE SIZE_MB
     }' > "$1"
 }
 
-best_seconds() {  # best_seconds COMMAND...: the fastest of three runs
-    local best=""
-    for _ in 1 2 3; do
+median_seconds() {  # median_seconds COMMAND...: the median of five runs
+    local times=()
+    for _ in 1 2 3 4 5; do
         local start end
         start=$(date +%s%N)
         "$@"
         end=$(date +%s%N)
-        local took=$(( end - start ))
-        if [[ -z $best || $took -lt $best ]]; then best=$took; fi
+        times+=($(( end - start )))
     done
-    awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+    printf '%s\n' "${times[@]}" | sort -n | sed -n 3p |
+        awk '{ printf "%.3f", $1 / 1e9 }'
 }
 
 copy_file() { cat "$work/log.dat" > "$work/copy.out"; }
@@ -80,9 +80,9 @@ echo "Generating a ${size_mb} MB WID-7 log file..."
 generate "$work/log.dat" "$size_mb"
 cat "$work/log.dat" > /dev/null  # into the page cache
 
-cat_s=$(best_seconds copy_file)
-awk_s=$(best_seconds awk_export)
-cli_s=$(best_seconds cli_export)
+cat_s=$(median_seconds copy_file)
+awk_s=$(median_seconds awk_export)
+cli_s=$(median_seconds cli_export)
 
 # The one-liner and the export must agree, or the comparison means nothing.
 if ! tail -n +2 "$work/log.tab" | cmp -s - "$work/awk.out"; then
