@@ -151,6 +151,8 @@ void GraphModel::DrawGrid(GraphCanvas& canvas) {
     canvas.Line({valueRect_.right, top}, {valueRect_.right, lastRow}, kBlack, 1);
     const Rect nameBox{kMargin, statusRect_.bottom + 10, valueRect_.right,
                        statusRect_.bottom + 10 + h};
+    // Configure may change the instrument without clearing the chart.
+    canvas.Fill(nameBox, kWhite);
     canvas.Text(nameBox, VariableCatalogue::InstrumentName(instrument_), HorizontalAlign::Left,
                 VerticalAlign::Centre, kBlack);
     for (int row = 1; row <= 3; ++row) {

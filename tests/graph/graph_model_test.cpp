@@ -120,6 +120,17 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
     EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()),
               texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "KOLVA-3"), texts.end());
+
+    // Another instrument on the same chart: its name replaces the old one.
+    model.Configure(kMab6, 0, 0, 0, 1, 0, 0, 6, 7, 8);
+    const RecordingCanvas& drawn = Paint();
+    const auto name = std::find_if(drawn.ops.begin(), drawn.ops.end(),
+                                   [](const auto& op) { return op.text == "MAB-6"; });
+    ASSERT_NE(name, drawn.ops.end());
+    ASSERT_NE(name, drawn.ops.begin());
+    const RecordingCanvas::Op& before = *(name - 1);
+    EXPECT_EQ(before.kind, Kind::Fill);
+    EXPECT_EQ(before.rect, name->rect);
 }
 
 TEST_F(GraphModelTest, YLabelsRunFromTheMaximumDownToANegativeMinimum) {
