@@ -263,7 +263,7 @@ TEST_F(LogTest, Lun3RecordsCarryTheComputersTime) {
     Feed(commaRecord + "\r\n" + " W,20\r\n" + "\r\n");
     Feed(mRecord.substr(0, 40) + "1.5" + mRecord.substr(43) + "\r\n");
     Stop();
-    EXPECT_EQ(Dat(), FileHeader(kLun3, Log) + "05\t12\t14\t30\t00\t" + commaRecord + "\r\n" +
+    EXPECT_EQ(Dat(), FileHeader(kLun3, Log) + PrepareLun3(commaRecord, clock) + "\r\n" +
                          "05\t12\t14\t30\t00\t1.5\r\n;Logging Stopped after 2 record(s)\r\n");
 }
 
