@@ -40,6 +40,8 @@ TEST_F(LogTest, AutoLoggedWid7FileIsExact) {
     Line(record);
     clock.AdvanceSeconds(60);
     Line(record);
+    // A log writes through: what was stored is on disk before the log ends.
+    EXPECT_TRUE(Dat().ends_with(kWid7Converted + "\r\n" + kWid7Converted + "\r\n"));
     Stop();
     EXPECT_EQ(Dat(), ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + ColumnLine(kWid7, Log) +
                          ";Instrument=WID7\t1234\t5.01\r\n" + kWid7Converted + "\r\n" +
@@ -335,6 +337,26 @@ TEST_F(LogTest, ClosingTheWindowAsksAndEndsAsStopped) {
     EXPECT_TRUE(engine->CloseProgram());
     EXPECT_FALSE(engine->Connected());
     EXPECT_TRUE(Dat().ends_with(";Logging Stopped after 0 record(s)\r\n"));
+}
+
+TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
+    Apply(kDyk2);
+    StartLog(ViewOnly);
+    host.configurations.clear();
+    engine->EditGraphOptions();  // the dialog is cancelled
+    EXPECT_TRUE(host.configurations.empty());
+    GraphOptions edited;
+    edited.instrument = kDyk2;
+    edited.analyserRange = 3;
+    edited.graphVar = {5, 6, 1000, 1000};
+    edited.plotSpan = 2;
+    host.graphOptions = edited;
+    engine->EditGraphOptions();
+    ASSERT_EQ(host.configurations.size(), 1u);
+    // The DYK-2 always shows its porometer.
+    EXPECT_EQ(host.configurations[0],
+              (DisplayConfiguration{kDyk2, 7, 1, 2, 3, {5, 6, 1000, 1000}}));
+    EXPECT_TRUE(engine->ConnectionRunning());
 }
 
 TEST_F(LogTest, PreferencesWaitUntilTheConnectionEnds) {

@@ -166,8 +166,10 @@ TEST_F(CliSimTest, TransferOfEveryModel) {
 
 TEST_F(CliSimTest, UnpluggedAdapterEndsTheTransferWithWhatArrived) {
     StartSim({"--model", "WID-7", "--dump", "60", "--fault", "unplug", "--fault-after", "20"});
-    EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", Path("pty"), "--output",
-                      "cut.dat", "--settings", Path("Harvold.ini")}),
+    // A COM number reaches the terminal through the settings file's pin.
+    std::ofstream(Path("Harvold.ini")) << "[PORTS]\r\nCom3=" << Path("pty") << "\r\n";
+    EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", "3", "--output", "cut.dat",
+                      "--settings", Path("Harvold.ini")}),
               1);
     const std::vector<std::string> lines = Lines(ReadText(Path("cut.dat")));
     ASSERT_EQ(lines.size(), 3u + 20u + 1u);
