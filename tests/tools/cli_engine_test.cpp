@@ -215,6 +215,8 @@ TEST_F(CliSimTest, CaptureAllLogWithDiagnostics) {
 
 TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     StartSim({"--model", "MAB-6", "--live", "--every", "0.05", "--no-status"});
+    // The settings keep a raw copy, so one is written beside the data file.
+    std::ofstream(Path("Harvold.ini")) << "[HARVOLD]\r\nSaveOrgFile=1\r\n";
     StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "manual",
               "--output", "manual", "--settings", Path("Harvold.ini")});
     std::this_thread::sleep_for(1s);
@@ -227,6 +229,10 @@ TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     const std::vector<std::string> lines = Lines(ReadText(Path("manual.dat")));
     ASSERT_EQ(lines.size(), 3u + 2u + 1u);
     EXPECT_EQ(lines.back(), ";Logging Stopped after 2 record(s)");
+    const std::vector<std::string> raw = Lines(ReadText(Path("manual.org")));
+    ASSERT_EQ(raw.size(), 1u + 2u + 1u);
+    EXPECT_EQ(raw[0], ";MAB-6 Raw Data");
+    EXPECT_TRUE(raw[1].starts_with("M"));
 }
 
 TEST_F(CliSimTest, CaptureKeepsEveryByte) {

@@ -138,6 +138,10 @@ std::optional<std::string> CliHost::ChooseSaveFile(const SaveFileRequest& reques
         if (config_.org) {
             return config_.org;
         }
+        // The settings keep a raw copy: beside the data file, as the dialog proposes.
+        if (request.initialDirectory.empty()) {
+            return request.initialName;
+        }
         return JoinPath(request.initialDirectory, request.initialName);
     }
     return config_.output;
