@@ -20,7 +20,6 @@ class RawCapture {
     // Opens (creating when missing) the file for writing; no other program may
     // capture into it meanwhile. False with the system's reason in `error`.
     bool Open(const std::string& path, std::string& error);
-    bool IsOpen() const { return fd_ >= 0; }
 
     // Counts the chunk and writes it. False with the reason when not every
     // byte reached the file; what was written stays.
