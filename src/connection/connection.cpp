@@ -229,6 +229,7 @@ void Connection::BeginConnection(ConnectionMode mode) {
     context_.decimalChar = state_.decimalChar;
     ++connectionId_;
     running_ = true;
+    wrongInstrumentHandled_ = false;
 }
 
 bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure) {
@@ -414,6 +415,12 @@ void Connection::OnConnectionEnded(bool completed) {
 }
 
 void Connection::OnWrongInstrument(int code) {
+    // Chunks that arrive before the end is handled bring the same record
+    // again; the user hears of it once.
+    if (!running_ || wrongInstrumentHandled_) {
+        return;
+    }
+    wrongInstrumentHandled_ = true;
     RequestEnd(false);
     if (code != PorometerMissing) {
         return;

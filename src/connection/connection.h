@@ -189,6 +189,7 @@ class Connection {
     std::optional<bool> recordEnabled_;
     unsigned connectionId_ = 0;
     bool running_ = false;
+    bool wrongInstrumentHandled_ = false;
     std::optional<ConnectionEnd> lastEnd_;
     std::optional<CaptureEnd> lastCaptureEnd_;
 };

@@ -244,8 +244,10 @@ TEST_F(LogTest, Dyk2WithoutPorometerEndsWithItsOwnMessage) {
     StartLog(CaptureAll);
     Line("M" + ProbeBody(1, "07"));
     EXPECT_EQ(engine->State().recordCount, 1);
+    // The record comes round again with the next chunk before the end is handled.
     FeedOnly("M" + ProbeBody(1, "01") + "\r");
-    ASSERT_EQ(host.queue.size(), 1u);
+    FeedOnly("M");
+    ASSERT_EQ(host.queue.size(), 2u);
     EXPECT_EQ(host.queue.front().kind, PostedMessage::Kind::WrongInstrument);
     host.DeliverAll(*engine);
     EXPECT_EQ(host.messageBoxes,
