@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/message_icon.h"
 #include "connection/enable_table.h"
 #include "connection/instrument_catalogue.h"
 #include "settings/preference_settings.h"
@@ -22,8 +23,6 @@
 // something that the host delivers later, from its own event loop.
 
 namespace harvold {
-
-enum class MessageIcon { None, Question, Warning, Information };
 
 // A save-file dialog. Every such dialog asks before replacing an existing
 // file, hides the read-only box and accepts only an existing directory.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/message_icon.h"
 #include "export/data_file_reader.h"
 #include "export/export_formatter.h"
 #include "settings/export_settings.h"
@@ -21,8 +22,6 @@ inline constexpr const char* kOpenDataFileTitle = "Open Transfer Data File...";
 inline constexpr const char* kOpenDataFileFilter = "Data Files (*.dat)";
 inline constexpr const char* kOpenDataFilePattern = "*.dat";
 inline constexpr const char* kOpenDataFileExtension = "dat";
-
-enum class MessageIcon { None, Warning };
 
 // What the dialog needs from the window around it.
 class ExportDialogHost {
