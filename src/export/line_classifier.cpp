@@ -2,54 +2,44 @@
 
 #include <array>
 
+#include "datafile/data_file_lines.h"
+
 namespace harvold {
 
 namespace {
 
 struct ColumnHeader {
     int kind;
-    std::string_view text;  // leading ';' included, CR LF removed
+    std::string text;  // leading ';' included, CR LF removed
 };
 
-// Searched in this order; the first text that begins with the whole line wins,
-// so a second text equal to the first of its instrument is never the one found.
-constexpr std::array<ColumnHeader, 12> kColumnHeaders{{
-    {kKindKolva3Columns,
-     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLTCal\tLeaf Temp\tPN\tCi"},
-    {kKindMab6Columns,
-     ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
-     "2\tInput 3\tInput 4\tInput 5\tATMP\tECode"},
-    {kKindWid7Columns,
-     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
-     "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type"},
-    {kKindVoqColumns,
-     ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int"},
-    {kKindDyk2Columns,
-     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap\tRHT\tPAR\tmbIn\tTemp\tmbOut\tFlow\tGs\t"
-     "Input G\tInput H\tATMP\tProbe Type"},
-    {kKindMab6LogColumns,
-     ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
-     "2\tInput 3\tInput 4\tInput 5\tATMP\tECode"},
-    {kKindWid7LogColumns,
-     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
-     "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type"},
-    {kKindVoqLogColumns,
-     ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-     "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\tATMP"},
-    {kKindDyk2LogColumns,
-     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap\tRHT\tPAR\tmbIn\tTemp\tmbOut\tFlow\tGs\t"
-     "Input G\tInput H\tATMP\tProbe Type"},
-    {kKindLun3Columns,
-     ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput A\tInput "
-     "B\tInput C\tInput D\tInput E\tATMP"},
-    {kKindSecondsColumns,
-     ";Day\tMonth\tHour\tMinute\tSecond\tZero\tCO2M\tCO2LIN\tCO2AV\tMB\tAnT\tInput A\tInput "
-     "B\tInput C\tInput D\tInput E\tATMP"},
-    {kKindDiagnosticsColumns,
-     ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP"},
-}};
+ColumnHeader Header(int kind, std::string_view line) {
+    if (line.ends_with("\r\n")) {
+        line.remove_suffix(2);
+    }
+    return ColumnHeader{kind, std::string(line)};
+}
+
+// The column lines the writer produces, plus two that files from other sources
+// carry. Searched in this order; the first text that begins with the whole line
+// wins, so a second text equal to the first of its instrument is never found.
+const std::array<ColumnHeader, 12>& ColumnHeaders() {
+    static const std::array<ColumnHeader, 12> headers{{
+        Header(kKindKolva3Columns, ColumnLine(kKolva3, Transfer)),
+        Header(kKindMab6Columns, ColumnLine(kMab6, Transfer)),
+        Header(kKindWid7Columns, ColumnLine(kWid7, Transfer)),
+        Header(kKindVoqColumns, ColumnLine(kVoq, Transfer)),
+        Header(kKindDyk2Columns, ColumnLine(kDyk2, Transfer)),
+        Header(kKindMab6LogColumns, ColumnLine(kMab6, Log)),
+        Header(kKindWid7LogColumns, ColumnLine(kWid7, Log)),
+        Header(kKindVoqLogColumns, ColumnLine(kVoq, Log)),
+        Header(kKindDyk2LogColumns, ColumnLine(kDyk2, Log)),
+        Header(kKindLun3Columns, ColumnLine(kLun3, Log)),
+        Header(kKindSecondsColumns, kLun3AlternateColumnLine),
+        Header(kKindDiagnosticsColumns, kDiagnosticsColumnLine),
+    }};
+    return headers;
+}
 
 // Lines with these prefixes are free text (paths, comments, versions) and are
 // tested before the header rules, so a " Data" inside them means nothing.
@@ -99,7 +89,7 @@ bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
 }  // namespace
 
 bool IsColumnHeaderKind(int kind) {
-    for (const ColumnHeader& header : kColumnHeaders) {
+    for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.kind == kind) {
             return true;
         }
@@ -184,7 +174,7 @@ int LineClassifier::ClassifyCommentLine(std::string_view line) {
     if (line == ";Logging Stopped") {
         return kKindLoggingStopped;
     }
-    for (const ColumnHeader& header : kColumnHeaders) {
+    for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.text.starts_with(line)) {
             return header.kind;
         }
