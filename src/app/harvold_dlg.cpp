@@ -422,7 +422,12 @@ std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& re
     QFileDialog dialog(this, QString::fromStdString(request.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromStdString(request.filterName));
+    QString filter = QString::fromStdString(request.filterName);
+    const QString pattern = QString::fromStdString(request.filterPattern);
+    if (!filter.contains(pattern)) {
+        filter += QStringLiteral(" (%1)").arg(pattern);
+    }
+    dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     if (!request.initialDirectory.empty()) {
         dialog.setDirectory(QString::fromStdString(request.initialDirectory));

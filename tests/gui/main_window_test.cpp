@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 
 #include "app/comment_dlg.h"
 #include "app/harvold_dlg.h"
+#include "app/help_viewer.h"
 #include "app/instrument_select_dlg.h"
 #include "app/logging_option_dlg.h"
 #include "app/message_box.h"
@@ -27,6 +30,7 @@
 #include "datafile/data_file_lines.h"
 #include "graph/graph_wnd.h"
 #include "graph/status_text.h"
+#include "serial/capture_dlg.h"
 #include "settings/preferences_dlg.h"
 
 using namespace harvold;
@@ -241,18 +245,43 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.Button(Ids::kLogButton)->isEnabled(), instrument != kKolva3);
     }
 
+    void transferFromTheSimulatorWritesTheDataFile_data() {
+        QTest::addColumn<QStringList>("simulator");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("trailer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("whole dump")
+            << QStringList{"--dump", "5"} << 5 << ";Received 5 record(s)"
+            << "Transfer of WID-7 Records Completed\r\n\r\n5 Record(s) Received";
+        QTest::newRow("adapter unplugged")
+            << QStringList{"--dump", "10", "--fault", "unplug", "--fault-after", "3"} << 3
+            << ";Transfer Stopped after 3 record(s)"
+            << "Transfer of WID-7 Data stopped:\r\nConnection to the instrument lost.\r\n\r\n"
+               "Transfer terminated after 3 Record(s)";
+        // The inactivity timer ends a dump that falls silent.
+        QTest::newRow("silence")
+            << QStringList{"--dump", "10", "--fault", "silence", "--fault-after", "2"} << 2
+            << ";Transfer Stopped after 2 record(s)"
+            << "Transfer of WID-7 Data stopped:\r\nTimeout between records.\r\n\r\n"
+               "Transfer terminated after 2 Record(s)";
+    }
     void transferFromTheSimulatorWritesTheDataFile() {
+        QFETCH(QStringList, simulator);
+        QFETCH(int, records);
+        QFETCH(QString, trailer);
+        QFETCH(QString, message);
         WriteSettings("LastInstrument=2\r\nSaveOrgFile=1\r\n");
-        StartSim({"--model", "WID-7", "--dump", "5", "--fast"});
+        StartSim(QStringList{"--model", "WID-7", "--fast"} + simulator);
         ScriptedUser user;
         CHarvoldDlg window(iniPath_.toStdString());
         window.Initialise();
         std::vector<SaveFileRequest> asked;
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
         window.SetSaveFileChooser(
             [&](const SaveFileRequest& request) -> std::optional<std::string> {
                 asked.push_back(request);
                 if (request.defaultExtension == "dat") {
-                    return dir_.filePath(QStringLiteral("run")).toStdString();
+                    return dir_.filePath(name).toStdString();
                 }
                 return request.initialDirectory + request.initialName;
             });
@@ -274,21 +303,21 @@ class MainWindowTest : public QObject {
         QCOMPARE(asked[0].title, std::string("Save dat file as..."));
         QCOMPARE(asked[1].title, std::string("Save org file as..."));
         QCOMPARE(QString::fromStdString(asked[1].initialDirectory), dir_.path() + u'/');
-        QCOMPARE(asked[1].initialName, std::string("run"));
+        QCOMPARE(QString::fromStdString(asked[1].initialName), name);
 
-        const std::string dat = ReadFile(dir_.filePath(QStringLiteral("run.dat")));
+        const std::string dat = ReadFile(dir_.filePath(name + QStringLiteral(".dat")));
         const std::vector<std::string> raw =
-            Lines(ReadFile(dir_.filePath(QStringLiteral("run.org"))));
-        QCOMPARE(raw.size(), size_t{1 + 5 + 2});
+            Lines(ReadFile(dir_.filePath(name + QStringLiteral(".org"))));
+        QVERIFY(raw.size() > static_cast<size_t>(records) + 1);
         std::string expected = FileHeader(kWid7, Transfer);
         RecordContext context;
-        for (size_t i = 1; i <= 5; ++i) {
-            expected += RecordLine(ConvertRecord(kWid7, raw[i], context).text);
+        for (int i = 1; i <= records; ++i) {
+            expected += RecordLine(ConvertRecord(kWid7, raw[static_cast<size_t>(i)], context).text);
         }
-        expected += ";Received 5 record(s)\r\n";
+        expected += trailer.toStdString() + "\r\n";
         QCOMPARE(dat, expected);
-        QCOMPARE(window.Display()->Model().PanelText(),
-                 PanelMessage("Transfer of WID-7 Records Completed\r\n\r\n5 Record(s) Received"));
+        QCOMPARE(raw.back(), trailer.toStdString());
+        QCOMPARE(window.Display()->Model().PanelText(), PanelMessage(message.toStdString()));
         QVERIFY(user.requests.empty());
         COMPARE_ENABLED(window, {{Ids::kTransferButton, true},
                                  {Ids::kLogButton, true},
@@ -296,6 +325,43 @@ class MainWindowTest : public QObject {
                                  {Ids::kTransferStopItem, false},
                                  {Ids::kPreferencesItem, true},
                                  {Ids::kCaptureItem, true}});
+    }
+
+    void captureAsksOnceToStopAndKeepsEveryByte() {
+        WriteSettings("LastInstrument=2\r\n");
+        StartSim({"--model", "WID-7", "--dump", "50"});
+        ScriptedUser user(QMessageBox::Yes);
+        CHarvoldDlg window(iniPath_.toStdString());
+        window.Initialise();
+        window.SetSaveFileChooser([&](const SaveFileRequest& request)
+                                      -> std::optional<std::string> {
+            return dir_.filePath(QString::fromStdString(request.defaultExtension)).toStdString();
+        });
+        window.show();
+
+        window.Action(Ids::kCaptureItem)->trigger();
+        auto* capture = window.findChild<CCaptureDlg*>();
+        QVERIFY(capture != nullptr && capture->isVisible());
+        QVERIFY(window.Engine().Capturing());
+        COMPARE_ENABLED(
+            window,
+            {{Ids::kTransferButton, false}, {Ids::kLogButton, false}, {Ids::kCaptureItem, false}});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            capture->findChild<QLabel*>(QStringLiteral("totalBytes"))->text() !=
+                QStringLiteral("0"),
+            10000);
+
+        Click(capture, "ok");
+        QVERIFY(!window.Engine().Capturing());
+        QVERIFY(!capture->isVisible());
+        QCOMPARE(user.requests.size(), size_t{2});
+        QVERIFY(user.requests[0].text.startsWith(QStringLiteral("Capture Data to file")));
+        QCOMPARE(user.requests[1].text, QStringLiteral("Stop Capture?"));
+        const std::optional<CaptureEnd>& end = window.Engine().LastCaptureEnd();
+        QVERIFY(end && end->succeeded);
+        QVERIFY(end->bytes > 0);
+        QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("cap.cap"))).size(), qint64(end->bytes));
+        COMPARE_ENABLED(window, {{Ids::kTransferButton, true}, {Ids::kCaptureItem, true}});
     }
 
     void manualLogWithRecordPauseCommentAndStop() {
@@ -390,6 +456,19 @@ class MainWindowTest : public QObject {
         }
         QVERIFY(window.isVisible());
         QCOMPARE(finished.count(), 0);
+
+        QTest::keyClick(&window, Qt::Key_F1);
+        CHelpViewer* help = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* viewer = qobject_cast<CHelpViewer*>(top); viewer && viewer->isVisible()) {
+                help = viewer;
+            }
+        }
+        QVERIFY(help != nullptr);
+        CHelpViewer mainTopic;
+        QVERIFY(mainTopic.OpenTopic(CHelpViewer::kMainWindowTopic));
+        QCOMPARE(help->CurrentPage(), mainTopic.CurrentPage());
+        help->close();
 
         // The About item, then File > Exit, which ends the window when idle.
         QString about;
