@@ -37,9 +37,9 @@ constexpr long long kOleEpochDays = -25569;
 }  // namespace
 
 double ToOleDate(const LocalDateTime& t) {
-    const long long days = DaysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                         static_cast<unsigned>(t.day)) -
-                           kOleEpochDays;
+    const long long days =
+        DaysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+        kOleEpochDays;
     const double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.millisecond / 1000.0;
     return static_cast<double>(days) + seconds / kSecondsPerDay;
 }
@@ -68,9 +68,8 @@ LocalDateTime FromOleDate(double oleDate) {
 LocalDateTime SystemClock::Now() const {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch()) %
-                    1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     LocalDateTime t;

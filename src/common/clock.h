@@ -27,7 +27,7 @@ double ToOleDate(const LocalDateTime& time);
 LocalDateTime FromOleDate(double oleDate);
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalDateTime Now() const = 0;
     double NowOleDate() const { return ToOleDate(Now()); }
@@ -35,19 +35,19 @@ public:
 
 // The computer's local clock.
 class SystemClock final : public Clock {
-public:
+  public:
     LocalDateTime Now() const override;
 };
 
 // A clock that only moves when told to; for tests and the simulator.
 class FakeClock final : public Clock {
-public:
+  public:
     explicit FakeClock(const LocalDateTime& start) : now_(ToOleDate(start)) {}
     LocalDateTime Now() const override { return FromOleDate(now_); }
     void Set(const LocalDateTime& time) { now_ = ToOleDate(time); }
     void AdvanceSeconds(double seconds) { now_ += seconds / kSecondsPerDay; }
 
-private:
+  private:
     double now_;
 };
 

@@ -57,7 +57,9 @@ const InstrumentRow* Row(InstrumentType id) {
 
 }  // namespace
 
-bool IsKnownInstrument(InstrumentType id) { return id >= 0 && id < kInstrumentCount; }
+bool IsKnownInstrument(InstrumentType id) {
+    return id >= 0 && id < kInstrumentCount;
+}
 
 std::string InstrumentName(InstrumentType id) {
     const InstrumentRow* row = Row(id);

@@ -7,7 +7,7 @@ namespace harvold {
 // Where converted records, markers and raw text go. DataFileWriter is the real
 // one; tests substitute a recorder to see exactly what was written.
 class DataSink {
-public:
+  public:
     virtual ~DataSink() = default;
     // Appends to the data file (.dat). False when the file is not open or the write failed.
     virtual bool WriteData(const std::string& text) = 0;

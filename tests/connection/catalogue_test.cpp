@@ -24,9 +24,9 @@ TEST(InstrumentCatalogue, PerModelFacts) {
         std::optional<ConnectionMode> direction;
     };
     const Case cases[] = {
-        {kKolva3, 1200, true, false, Transfer}, {kMab6, 9600, true, true, std::nullopt},
+        {kKolva3, 1200, true, false, Transfer},  {kMab6, 9600, true, true, std::nullopt},
         {kWid7, 9600, true, true, std::nullopt}, {kVoq, 4800, true, true, Transfer},
-        {kLun3, 9600, false, true, Log},        {kDyk2, 9600, true, true, std::nullopt},
+        {kLun3, 9600, false, true, Log},         {kDyk2, 9600, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);

@@ -23,8 +23,8 @@ const std::vector<Command>& Commands();
 
 #define HARVOLD_CLI_CONCAT_INNER(a, b) a##b
 #define HARVOLD_CLI_CONCAT(a, b) HARVOLD_CLI_CONCAT_INNER(a, b)
-#define HARVOLD_CLI_COMMAND(...)                                                      \
-    namespace {                                                                       \
-    [[maybe_unused]] const bool HARVOLD_CLI_CONCAT(registered_command_, __LINE__) =   \
-        ::harvold::cli::RegisterCommand(::harvold::cli::Command{__VA_ARGS__});        \
+#define HARVOLD_CLI_COMMAND(...)                                                    \
+    namespace {                                                                     \
+    [[maybe_unused]] const bool HARVOLD_CLI_CONCAT(registered_command_, __LINE__) = \
+        ::harvold::cli::RegisterCommand(::harvold::cli::Command{__VA_ARGS__});      \
     }
