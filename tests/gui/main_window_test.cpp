@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -325,6 +326,33 @@ class MainWindowTest : public QObject {
                                  {Ids::kTransferStopItem, false},
                                  {Ids::kPreferencesItem, true},
                                  {Ids::kCaptureItem, true}});
+    }
+
+    void closingWhileTheReaderWaitsEndsTheTransfer() {
+        WriteSettings("LastInstrument=2\r\n");
+        StartSim({"--model", "WID-7", "--dump", "50", "--fast"});
+        ScriptedUser user(QMessageBox::Yes);
+        CHarvoldDlg window(iniPath_.toStdString());
+        window.Initialise();
+        window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
+            return dir_.filePath(QStringLiteral("closed")).toStdString();
+        });
+        window.show();
+        QSignalSpy finished(&window, &QDialog::finished);
+
+        window.Button(Ids::kTransferButton)->click();
+        // No event is processed meanwhile: the reader waits with its first chunk.
+        QThread::msleep(800);
+        window.close();
+
+        QCOMPARE(user.requests.size(), size_t{1});
+        QCOMPARE(user.requests[0].text, QStringLiteral("Cancel Transfer?"));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!window.Engine().Connected());
+        const std::vector<std::string> lines =
+            Lines(ReadFile(dir_.filePath(QStringLiteral("closed.dat"))));
+        QVERIFY(!lines.empty());
+        QCOMPARE(lines.back(), std::string(";Received 0 record(s)"));
     }
 
     void captureAsksOnceToStopAndKeepsEveryByte() {
