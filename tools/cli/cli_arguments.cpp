@@ -47,14 +47,14 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args,
             parsed.help = true;
             continue;
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return name == s.name; });
-        if (spec == specs.end()) {
+        const auto option = std::find_if(specs.begin(), specs.end(),
+                                         [&](const OptionSpec& s) { return name == s.name; });
+        if (option == specs.end()) {
             parsed.error = name.starts_with("-") ? "unknown option '" + name + "'"
                                                  : "unexpected argument '" + name + "'";
             return parsed;
         }
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (inlineValue) {
                 parsed.error = "option '" + name + "' takes no value";
                 return parsed;

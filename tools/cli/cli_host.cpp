@@ -79,13 +79,13 @@ std::string StatusText(int kind, const std::string& text) {
 }
 
 void SetTimer(int fd, std::chrono::milliseconds period, bool repeat) {
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(period.count() / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(period.count() % 1000) * 1000000L;
+    itimerspec timerSpec{};
+    timerSpec.it_value.tv_sec = static_cast<time_t>(period.count() / 1000);
+    timerSpec.it_value.tv_nsec = static_cast<long>(period.count() % 1000) * 1000000L;
     if (repeat) {
-        spec.it_interval = spec.it_value;
+        timerSpec.it_interval = timerSpec.it_value;
     }
-    ::timerfd_settime(fd, 0, &spec, nullptr);
+    ::timerfd_settime(fd, 0, &timerSpec, nullptr);
 }
 
 // Empties a timerfd or eventfd that poll() reported readable.
