@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "common/clock.h"
 #include "connection/reception.h"
 #include "connection/record_formats.h"
+#include "graph/axis_ranges.h"
 #include "graph/record_slots.h"
+#include "graph/value_panel.h"
 #include "serial/serial_port.h"
 #include "serial_test_support.h"
 
@@ -180,6 +183,90 @@ TEST(SimulatorTest, SameSeedSameBytesOtherSeedOtherValues) {
     const std::string first = dump("7");
     EXPECT_EQ(dump("7"), first);
     EXPECT_NE(dump("8"), first);
+}
+
+// A newcomer's first sight of the program: every value the panel shows must sit
+// inside its chart axis and drift from record to record, not jump.
+TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
+    struct ReadingCase {
+        InstrumentType model;
+        std::vector<std::string> args;
+    };
+    const ReadingCase cases[] = {
+        {kKolva3, {"--dump", "40"}},
+        {kVoq, {"--dump", "40"}},
+        {kMab6, {"--dump", "40"}},
+        {kWid7, {"--dump", "96", "--probes", "0,1,2,3,4,5,6,7,8,9,10,11", "--probe-run", "8"}},
+        {kDyk2, {"--dump", "60", "--probes", "7,1,11", "--probe-run", "10"}},
+        {kLun3, {"--live", "--no-status", "--count", "40", "--every", "0"}},
+    };
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(InstrumentName(c.model));
+        const ConnectionMode mode = c.model == kLun3 ? Log : Transfer;
+        const std::string terminator = mode == Log ? "\r\n" : "\r";
+        const size_t lineCount = c.model == kLun3 ? 40 : std::stoul(c.args[1]) + 1;
+        std::vector<std::string> args = {"--model", ModelArg(c.model), "--fast"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Simulator simulator(args);
+        ChunkHandoff handoff;
+        CSerialPort port(handoff);
+        port.SetLineSpeed(c.model);
+        port.SetPort(1, simulator.Path());
+        ASSERT_EQ(port.Open(), 1);
+        const Received received = Collect(handoff, [&](const Received& r) {
+            size_t ends = 0;
+            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
+                ++ends;
+            }
+            return ends >= lineCount;
+        });
+        port.Close();
+        EXPECT_EQ(simulator.Wait(), 0);
+
+        std::vector<std::string> lines = Lines(received.bytes, terminator);
+        ASSERT_EQ(lines.size(), lineCount);
+        if (mode == Transfer) {
+            lines.pop_back();  // the end marker
+        }
+        const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
+        RecordContext context{mode, '.', kNoProbe, nullptr, &clock};
+        const int logFlag = mode == Log ? 1 : 0;
+        const bool probes = c.model == kWid7 || c.model == kDyk2;
+        std::vector<ValueLine> previous;
+        int previousProbe = kNoProbe;
+        for (const std::string& line : lines) {
+            const ConvertedRecord converted = ConvertRecord(c.model, line, context);
+            ASSERT_EQ(converted.result, Success) << line;
+            RecordValues record;
+            ASSERT_TRUE(ParseRecordFields(c.model, logFlag, SplitFields(converted.text), record))
+                << converted.text;
+            const int probe = probes ? static_cast<int>(record.values[15]) : 0;
+            const InstrumentType axes = probes ? LabelInstrument(c.model, logFlag, probe) : c.model;
+            for (const ValueLine& shown : ValuePanelLines(c.model, logFlag, probe, record.values)) {
+                // The pressure (about 1013 mb) has no axis of its own; slot 15
+                // is the probe type or an error code.
+                if (shown.slot >= 14) {
+                    continue;
+                }
+                const double value = record.values[static_cast<size_t>(shown.slot)];
+                const AxisRange axis = LookUpAxisRange(axes, shown.slot, 1, probe);
+                EXPECT_GT(value, axis.min) << shown.name << " probe " << probe;
+                EXPECT_LT(value, axis.max) << shown.name << " probe " << probe;
+                if (probe != previousProbe) {
+                    continue;
+                }
+                for (const ValueLine& before : previous) {
+                    if (before.slot == shown.slot) {
+                        EXPECT_LE(std::abs(value - std::stod(before.text)),
+                                  0.05 * (axis.max - axis.min))
+                            << shown.name << " " << before.text << " -> " << shown.text;
+                    }
+                }
+            }
+            previous = ValuePanelLines(c.model, logFlag, probe, record.values);
+            previousProbe = probe;
+        }
+    }
 }
 
 TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {

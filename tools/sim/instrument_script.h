@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +15,15 @@
 // generator, so one seed always gives the same bytes.
 
 namespace harvold::sim {
+
+// A reading that wanders as a real one does: each record moves it by at most
+// `step` and the edges of a plausible band turn it back. In units of the
+// field's last digit.
+struct Walk {
+    int low;
+    int high;
+    double step;
+};
 
 struct ScriptLine {
     std::string bytes;  // start character, body and terminator, as sent
@@ -34,12 +44,15 @@ class InstrumentScript {
     std::string StatusLine(const std::string& text) const;
     void QueueStatusAfter(long number);
     int ProbeFor(long number) const;
-    long ValueNear(int center, int spread);
+    long Walked(const Walk& walk);
+    double Unit();
     std::string Garbage();
 
     Options options_;
     std::mt19937 random_;
     std::deque<ScriptLine> queued_;
+    // Where each reading stands; a reading starts on its first use.
+    std::map<const Walk*, double> readings_;
     long recordsSent_ = 0;
     bool over_ = false;
 };
