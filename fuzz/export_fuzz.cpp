@@ -13,6 +13,7 @@
 #include "common/clock.h"
 #include "export/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/reference_line_reader.h"
 
 namespace {
 
@@ -39,34 +40,6 @@ class MemoryFile {
     int fd_;
 };
 
-// The line rules, one byte at a time; returns the text of the line at `pos`
-// and moves `pos` past it.
-std::string ReferenceLine(std::string_view file, size_t& pos, bool& atEnd) {
-    const size_t start = pos;
-    bool crLf = false;
-    atEnd = false;
-    for (;;) {
-        if (pos >= file.size()) {
-            atEnd = true;
-            break;
-        }
-        if (file[pos++] != '\r') {
-            continue;
-        }
-        if (pos >= file.size()) {
-            atEnd = true;
-            break;
-        }
-        if (file[pos++] == '\n') {
-            crLf = true;
-            atEnd = pos == file.size();
-            break;
-        }
-    }
-    std::string text(file.substr(start, pos - start - (crLf ? 2 : 0)));
-    return text.substr(0, text.find('\0'));
-}
-
 void CheckLines(const std::string& path, std::string_view file) {
     DataFileReader reader;
     if (reader.Open(path) != 1) {
@@ -76,7 +49,7 @@ void CheckLines(const std::string& path, std::string_view file) {
     for (;;) {
         const size_t before = pos;
         bool atEnd = false;
-        const std::string expected = ReferenceLine(file, pos, atEnd);
+        const std::string expected = harvold::reference::ReferenceLine(file, pos, atEnd);
         const std::string_view line = reader.ReadLine();
         if (line != expected || reader.AtEnd() != atEnd) {
             __builtin_trap();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/reference_line_reader.h"
 #include "export_test_util.h"
 
 namespace harvold {
@@ -23,40 +24,17 @@ struct ReferenceLine {
     std::uint64_t start;
 };
 
-// The line rules read one byte at a time: CR LF ends a line, a CR takes the
-// byte after it into the line whatever it is, the end of the file ends the
-// last line, text stops at its first NUL.
 std::vector<ReferenceLine> ReferenceLines(const std::string& file) {
     std::vector<ReferenceLine> lines;
     size_t pos = 0;
     for (;;) {
         const size_t start = pos;
-        bool crLf = false;
         bool atEnd = false;
-        for (;;) {
-            if (pos >= file.size()) {
-                atEnd = true;
-                break;
-            }
-            if (file[pos++] != '\r') {
-                continue;
-            }
-            if (pos >= file.size()) {
-                atEnd = true;
-                break;
-            }
-            if (file[pos++] == '\n') {
-                crLf = true;
-                atEnd = pos == file.size();
-                break;
-            }
-        }
+        std::string text = reference::ReferenceLine(file, pos, atEnd);
         if (pos == start) {
             return lines;
         }
-        std::string text = file.substr(start, pos - start - (crLf ? 2 : 0));
-        text = text.substr(0, text.find('\0'));
-        lines.push_back({text, atEnd, start});
+        lines.push_back({std::move(text), atEnd, start});
         if (atEnd) {
             return lines;
         }
