@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
 namespace harvold {
 namespace {
@@ -216,37 +217,40 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     return fields;
 }
 
-std::optional<long> ParseIntegerField(std::string_view field) {
+namespace {
+
+// A field read whole as a number: empty reads as 0, anything left over fails.
+template <typename Number>
+std::optional<Number> ParseNumberField(std::string_view field) {
     if (field.empty()) {
-        return 0;
+        return Number{};
     }
     const std::optional<std::string_view> text = NumberText(field);
     if (!text) {
         return std::nullopt;
     }
-    long value = 0;
+    Number value{};
     const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
     if (error != std::errc() || end != text->data() + text->size()) {
         return std::nullopt;
     }
+    if constexpr (std::is_floating_point_v<Number>) {
+        // Infinity and NaN would slip past any range check.
+        if (!std::isfinite(value)) {
+            return std::nullopt;
+        }
+    }
     return value;
 }
 
+}  // namespace
+
+std::optional<long> ParseIntegerField(std::string_view field) {
+    return ParseNumberField<long>(field);
+}
+
 std::optional<double> ParseDecimalField(std::string_view field) {
-    if (field.empty()) {
-        return 0.0;
-    }
-    const std::optional<std::string_view> text = NumberText(field);
-    if (!text) {
-        return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    // Infinity and NaN would slip past any range check.
-    if (error != std::errc() || end != text->data() + text->size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
+    return ParseNumberField<double>(field);
 }
 
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
