@@ -1,11 +1,15 @@
 // Cost of one record on the live display: parsing the line and bringing the
-// picture up to date, early in a log and after a long one.
+// picture up to date, early in a log and after a long one. Each case starts
+// every measured record from its own model filled to its size, so the early
+// case stays early however many iterations the library runs.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "graph/graph_model.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -34,22 +38,31 @@ const std::string kLine =
     "5\t280";
 
 void BM_AddRecordAndPaint(benchmark::State& state) {
-    GraphModel model;
     NullCanvas canvas;
-    model.Resize(900, 400);
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    GraphModel filled;
+    filled.Resize(900, 400);
+    filled.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
     for (int64_t i = 0; i < state.range(0); ++i) {
-        model.AddRecord(kKolva3, kLine, 0, 1);
-        model.Paint(canvas);
+        filled.AddRecord(kKolva3, kLine, 0, 1);
+        filled.Paint(canvas);
     }
     for (auto _ : state) {
+        GraphModel model = filled;  // not timed: every record is the one after range(0)
+        const auto start = std::chrono::steady_clock::now();
         model.AddRecord(kKolva3, kLine, 0, 1);
         model.Paint(canvas);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(model);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["firstRecord"] = model.FirstRecord();
+    state.counters["firstRecord"] = filled.FirstRecord();
 }
-BENCHMARK(BM_AddRecordAndPaint)->Arg(10)->Arg(100000);
+BENCHMARK(BM_AddRecordAndPaint)->Arg(10)->Arg(100000)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return harvold::bench::RunWithRatios(
+        argc, argv,
+        {{"BM_AddRecordAndPaint/100000/manual_time", "BM_AddRecordAndPaint/10/manual_time"}});
+}

@@ -92,6 +92,8 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     CGraphWnd* Display() const { return display_; }
     const Connection& Engine() const { return *engine_; }
     const std::string& IniPath() const { return iniPath_; }
+    // The serial reader waits until this window's thread takes its chunk (tests).
+    bool SerialChunkPending() { return handoff_.ChunkPending(); }
 
     // Enter and Escape never end the main window; only Close and Exit do.
     void accept() override {}

@@ -262,6 +262,11 @@ void ChunkHandoff::Done() {
     ReleaseLocked();
 }
 
+bool ChunkHandoff::ChunkPending() {
+    std::lock_guard lock(mutex_);
+    return chunkPending_;
+}
+
 void ChunkHandoff::OnPortOpened() {
     std::lock_guard lock(mutex_);
     chunkSize_ = 0;

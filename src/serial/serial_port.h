@@ -135,6 +135,8 @@ class ChunkHandoff final : public SerialSink {
     std::optional<Event> Poll() { return WaitUntil(std::chrono::steady_clock::time_point{}); }
     // The taken chunk has been handled: the reader may read the next one.
     void Done();
+    // A chunk was handed over and not yet taken: the reader waits for it.
+    bool ChunkPending();
 
     void OnPortOpened() override;
     void OnChunk(std::span<const char> chunk) override;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -341,8 +342,13 @@ class MainWindowTest : public QObject {
         QSignalSpy finished(&window, &QDialog::finished);
 
         window.Button(Ids::kTransferButton)->click();
-        // No event is processed meanwhile: the reader waits with its first chunk.
-        QThread::msleep(800);
+        // No event is processed meanwhile, so the reader comes to wait with its
+        // first chunk; the close must not deadlock on it.
+        const QDeadlineTimer deadline(20000);
+        while (!window.SerialChunkPending() && !deadline.hasExpired()) {
+            QThread::msleep(5);
+        }
+        QVERIFY(window.SerialChunkPending());
         window.close();
 
         QCOMPARE(user.requests.size(), size_t{1});
