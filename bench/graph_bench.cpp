@@ -5,7 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <string>
 
 #include "graph/graph_model.h"
@@ -37,6 +38,13 @@ const std::string kLine =
     "1\t17\t12\t6\t10\t30\t360.5\t-1.25\t1200\t15.25\t2.5\t25.5\t6.25\t250\t-3\t0\t0\t24.1\t-12."
     "5\t280";
 
+// CPU time of this thread: other work on a shared machine does not count.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_AddRecordAndPaint(benchmark::State& state) {
     NullCanvas canvas;
     GraphModel filled;
@@ -48,12 +56,12 @@ void BM_AddRecordAndPaint(benchmark::State& state) {
     }
     for (auto _ : state) {
         GraphModel model = filled;  // not timed: every record is the one after range(0)
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         model.AddRecord(kKolva3, kLine, 0, 1);
         model.Paint(canvas);
-        const auto end = std::chrono::steady_clock::now();
+        const double end = ThreadSeconds();
         benchmark::DoNotOptimize(model);
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        state.SetIterationTime(end - start);
     }
     state.counters["firstRecord"] = filled.FirstRecord();
 }

@@ -23,7 +23,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                // CPU time, steadier than real time on a shared machine; a
+                // benchmark that times itself reports through manual time.
+                const std::string name = run.benchmark_name();
+                times_[name] = name.ends_with("/manual_time") ? run.GetAdjustedRealTime()
+                                                              : run.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -32,7 +36,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     // Prints one line per pair; false when a case or its baseline did not run.
     bool PrintRatios() const {
         bool complete = true;
-        std::printf("\nratio (time of the case / time of its baseline, same run):\n");
+        std::printf("\nratio (CPU or manual time of the case / that of its baseline, same run):\n");
         for (const auto& [measured, baseline] : pairs_) {
             const auto caseTime = times_.find(measured);
             const auto baseTime = times_.find(baseline);
@@ -50,7 +54,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
   private:
     std::vector<std::pair<std::string, std::string>> pairs_;
-    // Real time per iteration, or the manual time where a benchmark sets it.
+    // Time per iteration by benchmark name.
     std::map<std::string, double> times_;
 };
 
