@@ -185,10 +185,10 @@ void ReviewSeries::Clear() {
     *this = ReviewSeries();
 }
 
-ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock) {
+ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear) {
     Clear();
     RecordYearCounter year{clock.Now().year, 0};
-    ReviewOpenResult result = ReadFile(path, 0, year);
+    ReviewOpenResult result = ReadFile(path, 0, seedYear, year);
     if (!result.ok) {
         Clear();
     }
@@ -196,10 +196,11 @@ ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock)
     return result;
 }
 
-ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& clock) {
+ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& clock,
+                                         int seedYear) {
     Clear();
     RecordYearCounter year{clock.Now().year, 0};
-    ReviewOpenResult first = ReadFile(path, 0, year);
+    ReviewOpenResult first = ReadFile(path, 0, seedYear, year);
     if (!first.ok) {
         Clear();
         return first;
@@ -217,7 +218,8 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
         }
         seen.push_back(next);
         continuesIn_.clear();
-        const ReviewOpenResult more = ReadFile(next, static_cast<int>(files_.size()), year);
+        const ReviewOpenResult more =
+            ReadFile(next, static_cast<int>(files_.size()), seedYear, year);
         if (!more.ok) {
             notices_.push_back(more.message);
             break;
@@ -234,7 +236,7 @@ void ReviewSeries::NoteUnreadable() {
     }
 }
 
-ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex,
+ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, int seedYear,
                                         RecordYearCounter& year) {
     ReviewOpenResult result;
     int endError = 0;
@@ -246,7 +248,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex,
                                     std::strerror(result.errorNumber));
         return result;
     }
-    if (fileIndex == 0) {
+    if (fileIndex == 0 && seedYear == kSeedYearFile) {
         std::optional<int> created = reader.FileCreationYear();
         if (created) {
             year = RecordYearCounter{*created, 0};
@@ -312,8 +314,14 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex,
     const bool reachedEnd = reader.AtEnd();
     if (!reachedEnd || !IsKnownInstrument(reader.Instrument())) {
         result.status = reader.Status();
-        result.message =
-            FormatText("Unable to review\r\n'%s'\r\n%s", path.c_str(), reader.Summary().c_str());
+        // A pass that stopped without an error stopped at a line that must
+        // end the file (a trailer); the summary alone would read as success.
+        const std::string why =
+            result.status == kReaderOk && IsKnownInstrument(reader.Instrument())
+                ? FormatText("Line %d = '%s' is not the last line", reader.LineNumber(),
+                             reader.Classifier().RawLine().c_str())
+                : reader.Summary();
+        result.message = FormatText("Unable to review\r\n'%s'\r\n%s", path.c_str(), why.c_str());
         notices_.resize(firstNotice);
         return result;
     }

@@ -109,12 +109,16 @@ struct ReviewOpenResult {
 
 class ReviewSeries {
   public:
-    // Reads `path` in one pass. The year of the first record is the year the
-    // file was created (the clock's year where that is unknown), counted on at
-    // every turn of the year as the export does.
-    ReviewOpenResult Open(const std::string& path, const Clock& clock);
+    // Reads `path` in one pass. The first record's year is chosen as the
+    // export's `seedYear` setting chooses it: the year the file was created
+    // (kSeedYearFile; the clock's year where that is unknown) or the clock's
+    // year (the other settings: the axis needs a year even where the export
+    // writes none). It is counted on at every turn of the year.
+    ReviewOpenResult Open(const std::string& path, const Clock& clock,
+                          int seedYear = kSeedYearFile);
     // Opens `path` and every file it continues in, as one series.
-    ReviewOpenResult OpenChain(const std::string& path, const Clock& clock);
+    ReviewOpenResult OpenChain(const std::string& path, const Clock& clock,
+                               int seedYear = kSeedYearFile);
 
     InstrumentType Instrument() const { return instrument_; }
     // 11 for a logged file, 12 for a transfer.
@@ -176,7 +180,8 @@ class ReviewSeries {
   private:
     void Clear();
     void NoteUnreadable();
-    ReviewOpenResult ReadFile(const std::string& path, int fileIndex, RecordYearCounter& year);
+    ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
+                              RecordYearCounter& year);
     void AddRecord(const ReviewRecord& record, const ReviewIndexEntry& start);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();
