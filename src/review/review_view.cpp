@@ -497,7 +497,7 @@ void ReviewView::DrawDiagnostics(GraphCanvas& canvas) {
             continue;
         }
         int left = XOfTime(block.after);
-        int right = XOfTime(block.before);
+        int right = XOfTime(block.before) + 1;
         if (right - left < 3) {
             const int middle = (left + right) / 2;
             left = middle - 1;
@@ -589,8 +589,15 @@ void ReviewView::DrawProbeHatching(GraphCanvas& canvas) {
         if (probe == current || end < from_ || start > to_) {
             return;
         }
-        const int left = std::max(XOfTime(start), plotRect_.left);
-        const int right = std::min(XOfTime(end), plotRect_.right);
+        int left = XOfTime(start);
+        int right = XOfTime(end);
+        // A probe used for a single record still shows.
+        if (right - left < 2) {
+            left = (left + right) / 2 - 1;
+            right = left + 2;
+        }
+        left = std::max(left, plotRect_.left);
+        right = std::min(right, plotRect_.right);
         if (right > left) {
             canvas.Hatch({left, plotRect_.top, right + 1, plotRect_.bottom + 1});
         }

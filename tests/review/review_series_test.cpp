@@ -372,7 +372,7 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
 
     // The file went away: the re-read says where and why.
     ASSERT_EQ(std::remove(path.c_str()), 0);
-    const ReviewOpenResult gone = series.LoadRange({100, 200});
+    const ReviewOpenResult gone = series.LoadRange({120'000, 120'100});
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.errorNumber, ENOENT);
     EXPECT_NE(gone.message.find(path), std::string::npos);

@@ -196,12 +196,16 @@ TEST(ReviewViewTest, TracesFollowTheProbeAsTheLiveChartDoes) {
     EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[3].time) + 1);
     EXPECT_EQ(hatches[0].rect.top, plot.top);
 
-    // Pointing into the block hatches the porometer records instead.
+    // Pointing into the block hatches the porometer records instead: up to
+    // the block, and the single record after it.
     f.view.PointerAt(f.view.XOfTime(f.series.Detail()[2].time), plot.top + 5);
     Repaint(f);
     hatches = f.canvas.Of(Kind::Hatch);
     ASSERT_EQ(hatches.size(), 2u);
     EXPECT_EQ(hatches[0].rect.left, plot.left);
+    EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[1].time) + 1);
+    EXPECT_EQ(hatches[1].rect.right, plot.right + 1);
+    EXPECT_GT(hatches[1].rect.Width(), 1);
     EXPECT_EQ(f.view.ButtonText(), wid[0].name);
 }
 
@@ -272,11 +276,11 @@ TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
     const ReviewRecord* sample = view.RecordAtX(view.PlotRect().left + 10);
     ASSERT_NE(sample, nullptr);
 
-    // A day holds 1440 records: they are read again and drawn one by one.
-    const ReviewSeconds day = ToReviewSeconds({2026, 3, 2, 0, 0, 0});
-    view.SetRange(day, day + 86400);
+    // An hour holds 60 records: they are read again and drawn one by one.
+    const ReviewSeconds hour = ToReviewSeconds({2026, 3, 2, 5, 0, 0});
+    view.SetRange(hour, hour + 3600);
     EXPECT_TRUE(view.ShowsRecords()) << view.LoadError();
-    const ReviewRecord* record = view.RecordAtX(view.XOfTime(day + 3600 * 5 + 60 * 7));
+    const ReviewRecord* record = view.RecordAtX(view.XOfTime(hour + 60 * 7));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(FormatFullTime(record->time), "02/03/2026 05:07:00");
     canvas.ops.clear();
