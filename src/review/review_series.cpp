@@ -31,12 +31,32 @@ bool HasProbe(InstrumentType instrument) {
 
 // One record line as the live display reads it, in place over the values
 // of the record before; false when it does not split into the instrument's
-// values. The year is counted only for records that are read.
+// values. The year is counted only for records that are read. The scratch
+// buffers are kept from line to line: this runs for every record of a file.
+struct RecordScratch {
+    std::string text;
+    std::vector<std::string_view> fields;
+};
+
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
-                RecordValues& carried, RecordYearCounter& year, ReviewRecord& record) {
-    std::string text(line);
-    std::replace(text.begin(), text.end(), ',', '.');
-    if (!ParseRecordFields(instrument, logFlag, SplitFields(text), carried)) {
+                RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
+                ReviewRecord& record) {
+    std::string_view text = line;
+    if (line.find(',') != std::string_view::npos) {
+        scratch.text.assign(line);
+        std::replace(scratch.text.begin(), scratch.text.end(), ',', '.');
+        text = scratch.text;
+    }
+    scratch.fields.clear();
+    for (std::size_t start = 0; !text.empty();) {
+        const std::size_t tab = text.find('\t', start);
+        scratch.fields.push_back(text.substr(start, tab - start));
+        if (tab == std::string_view::npos) {
+            break;
+        }
+        start = tab + 1;
+    }
+    if (!ParseRecordFields(instrument, logFlag, scratch.fields, carried)) {
         return false;
     }
     record.values = carried;
@@ -259,6 +279,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = reader.Status();
     bool tornStop = false;
+    RecordScratch scratch;
     for (;;) {
         statusBefore = reader.Status();
         const int kind = reader.NextLine();
@@ -281,7 +302,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                                          reader.BlockState(), year,      carried_};
             ReviewRecord record;
             if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0,
-                           line, carried_, year, record)) {
+                           line, carried_, year, scratch, record)) {
                 AddRecord(record, start);
             } else {
                 ++unreadable_;
@@ -481,6 +502,7 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
     RecordYearCounter year = start.year;
     int blockState = start.blockState;
     LineClassifier classifier;
+    RecordScratch scratch;
     for (std::size_t fileIndex = static_cast<std::size_t>(start.file);
          fileIndex < files_.size() && position <= range.last; ++fileIndex) {
         const ReviewFile& file = files_[fileIndex];
@@ -535,7 +557,7 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
                     blockState = kBlockNone;
                 } else if (kind == kKindRecord && blockState != kBlockDiagnostics) {
                     ReviewRecord record;
-                    if (!ReadRecord(instrument_, LogFlag(), line, carried, year, record)) {
+                    if (!ReadRecord(instrument_, LogFlag(), line, carried, year, scratch, record)) {
                         continue;
                     }
                     if (position >= range.first) {
