@@ -205,10 +205,11 @@ void ReviewSeries::Clear() {
     *this = ReviewSeries();
 }
 
-ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear) {
+ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear,
+                                    const ReviewProgress& progress) {
     Clear();
     RecordYearCounter year{clock.Now().year, 0};
-    ReviewOpenResult result = ReadFile(path, 0, seedYear, year);
+    ReviewOpenResult result = ReadFile(path, 0, seedYear, progress, year);
     if (!result.ok) {
         Clear();
     }
@@ -216,11 +217,11 @@ ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock,
     return result;
 }
 
-ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& clock,
-                                         int seedYear) {
+ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& clock, int seedYear,
+                                         const ReviewProgress& progress) {
     Clear();
     RecordYearCounter year{clock.Now().year, 0};
-    ReviewOpenResult first = ReadFile(path, 0, seedYear, year);
+    ReviewOpenResult first = ReadFile(path, 0, seedYear, progress, year);
     if (!first.ok) {
         Clear();
         return first;
@@ -238,9 +239,12 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
         }
         seen.push_back(next);
         continuesIn_.clear();
+        // A file that cannot join the run leaves the run as it was before it.
+        ReviewSeries before = *this;
         const ReviewOpenResult more =
-            ReadFile(next, static_cast<int>(files_.size()), seedYear, year);
+            ReadFile(next, static_cast<int>(files_.size()), seedYear, progress, year);
         if (!more.ok) {
+            *this = std::move(before);
             notices_.push_back(more.message);
             break;
         }
@@ -257,7 +261,7 @@ void ReviewSeries::NoteUnreadable() {
 }
 
 ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, int seedYear,
-                                        RecordYearCounter& year) {
+                                        const ReviewProgress& progress, RecordYearCounter& year) {
     ReviewOpenResult result;
     int endError = 0;
     const std::optional<FileEnd> end = ReadFileEnd(path, endError);
@@ -323,6 +327,11 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
         }
         if (kind == kPassStopped || reader.AtEnd()) {
             break;
+        }
+        if (progress && reader.LineNumber() % kReviewProgressLines == 0 &&
+            !progress(reader.LineStart(), end->size)) {
+            result.message = FormatText("Opening '%s' was cancelled.", path.c_str());
+            return result;
         }
     }
     if (reader.ReadErrorNumber() != 0) {
@@ -514,8 +523,12 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
             return result;
         }
         std::uint64_t offset = fileIndex == static_cast<std::size_t>(start.file) ? start.offset : 0;
+        // Records before a file's header line could not be read in the first
+        // pass, which knew no instrument yet; they are passed over here too.
+        bool headerSeen = true;
         if (fileIndex != static_cast<std::size_t>(start.file)) {
             blockState = kBlockNone;
+            headerSeen = false;
         }
         std::string buffer;
         std::size_t lineStart = 0;
@@ -549,13 +562,15 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
                 line = line.substr(0, line.find('\0'));
                 lineStart = next;
                 const int kind = line.empty() ? kKindMalformed : classifier.Classify(line);
-                if (kind == kKindDiagnosticsStart) {
+                if (kind == kKindLoggedHeader || kind == kKindTransferHeader) {
+                    headerSeen = true;
+                } else if (kind == kKindDiagnosticsStart) {
                     blockState = kBlockDiagnostics;
                 } else if (kind == kKindWid7DataStart) {
                     blockState = kBlockWid7Data;
                 } else if (kind == kKindDiagnosticsEnd || kind == kKindWid7DataEnd) {
                     blockState = kBlockNone;
-                } else if (kind == kKindRecord && blockState != kBlockDiagnostics) {
+                } else if (kind == kKindRecord && blockState != kBlockDiagnostics && headerSeen) {
                     ReviewRecord record;
                     if (!ReadRecord(instrument_, LogFlag(), line, carried, year, scratch, record)) {
                         continue;

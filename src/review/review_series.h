@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,12 @@ struct ReviewFile {
     std::size_t recordCount = 0;
 };
 
+// Told how far a long open has read (bytes of the file being read, and its
+// size); returning false cancels the open.
+using ReviewProgress = std::function<bool(std::uint64_t done, std::uint64_t size)>;
+// Lines between two progress calls.
+inline constexpr int kReviewProgressLines = 8192;
+
 struct ReviewOpenResult {
     bool ok = false;
     // The reader's status (100 for no error); the open's errno when the
@@ -114,11 +121,11 @@ class ReviewSeries {
     // (kSeedYearFile; the clock's year where that is unknown) or the clock's
     // year (the other settings: the axis needs a year even where the export
     // writes none). It is counted on at every turn of the year.
-    ReviewOpenResult Open(const std::string& path, const Clock& clock,
-                          int seedYear = kSeedYearFile);
+    ReviewOpenResult Open(const std::string& path, const Clock& clock, int seedYear = kSeedYearFile,
+                          const ReviewProgress& progress = {});
     // Opens `path` and every file it continues in, as one series.
     ReviewOpenResult OpenChain(const std::string& path, const Clock& clock,
-                               int seedYear = kSeedYearFile);
+                               int seedYear = kSeedYearFile, const ReviewProgress& progress = {});
 
     InstrumentType Instrument() const { return instrument_; }
     // 11 for a logged file, 12 for a transfer.
@@ -181,7 +188,7 @@ class ReviewSeries {
     void Clear();
     void NoteUnreadable();
     ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
-                              RecordYearCounter& year);
+                              const ReviewProgress& progress, RecordYearCounter& year);
     void AddRecord(const ReviewRecord& record, const ReviewIndexEntry& start);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();

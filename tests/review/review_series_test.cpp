@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -267,6 +268,9 @@ TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     WriteBytes(dir.Path("run@05122026_143007.dat"), ReadBytes(DataPath("datafile/lun3_log.dat")));
     ASSERT_TRUE(series.OpenChain(dir.Path("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 1u);
+    EXPECT_EQ(series.RecordCount(), 2u);
+    EXPECT_EQ(series.Detail().size(), 2u);
+    EXPECT_EQ(series.Overview().back().firstRecord + series.Overview().back().recordCount, 2u);
     ASSERT_EQ(series.Notices().size(), 1u);
     EXPECT_NE(series.Notices()[0].find("LUN-3"), std::string::npos);
 
@@ -275,6 +279,50 @@ TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     ASSERT_TRUE(series.OpenChain(dir.Path("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 2u);
     EXPECT_EQ(series.Notices().size(), 1u);
+}
+
+TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
+    TempDir dir;
+    const std::string path = dir.Path("empty.dat");
+    const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
+    WriteBytes(path, whole.substr(0, whole.find("01\t0412")) + ";Logging Stopped [Error]\r\n");
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
+    EXPECT_EQ(series.Instrument(), kWid7);
+    EXPECT_EQ(series.RecordCount(), 0u);
+    EXPECT_TRUE(series.Overview().empty());
+    EXPECT_TRUE(series.Notices().empty());
+}
+
+TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
+    TempDir dir;
+    const std::string path = dir.Path("long.dat");
+    std::string text = ReadBytes(DataPath("datafile/wid7_log.dat"));
+    const size_t recordsStart = text.find("01\t0412");
+    const std::string record = text.substr(recordsStart, text.find("01\t0413") - recordsStart);
+    std::string records;
+    for (int i = 0; i < 3 * kReviewProgressLines; ++i) {
+        records += record;
+    }
+    text.insert(recordsStart, records);
+    WriteBytes(path, text);
+    std::vector<std::uint64_t> seen;
+    ReviewSeries series;
+    ASSERT_TRUE(series
+                    .Open(path, ReviewClock(), kSeedYearPc,
+                          [&](std::uint64_t done, std::uint64_t size) {
+                              EXPECT_EQ(size, text.size());
+                              seen.push_back(done);
+                              return true;
+                          })
+                    .ok);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const ReviewOpenResult cancelled = series.Open(
+        path, ReviewClock(), kSeedYearPc, [](std::uint64_t, std::uint64_t) { return false; });
+    EXPECT_FALSE(cancelled.ok);
+    EXPECT_NE(cancelled.message.find("cancelled"), std::string::npos);
+    EXPECT_EQ(series.RecordCount(), 0u);
 }
 
 TEST(ReviewSeriesTest, CommentLinesAreUnescapedAsWritten) {

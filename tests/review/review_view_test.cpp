@@ -246,6 +246,25 @@ TEST(ReviewViewTest, PaintDrawsTracesTicksAndDiagnosticsInsideTheChart) {
     EXPECT_EQ(status[0].text, "30/11/2026 09:05:00 - 30/11/2026 09:10:00");
 }
 
+TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
+    TempDir dir;
+    const std::string path = dir.Path("empty.dat");
+    test::WriteBytes(path,
+                     ";Logged LUN-3 Data\r\n;SoftwareVersion=1.05\r\n;Logging Stopped [Error]\r\n");
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
+    ReviewView view(series, {});
+    view.Resize(kWidth, kHeight);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    EXPECT_EQ(view.To() - view.From(), 60);
+    EXPECT_EQ(view.RecordAtX(view.PlotRect().left + 5), nullptr);
+    EXPECT_EQ(view.ShownRecord(), nullptr);
+    for (const RecordingCanvas::Op& op : canvas.Of(Kind::Line)) {
+        EXPECT_NE(op.colour, kTraceColours[0]);
+    }
+}
+
 TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
     TempDir dir;
     const std::string path = dir.Path("big.dat");
