@@ -16,7 +16,15 @@
 #include "export/line_classifier.h"
 
 namespace harvold {
+
+struct ReviewSeries::RecordScratch {
+    std::string text;
+    std::vector<std::string_view> fields;
+};
+
 namespace {
+
+using RecordScratch = ReviewSeries::RecordScratch;
 
 constexpr int kProbeSlot = 15;
 constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
@@ -33,10 +41,6 @@ bool HasProbe(InstrumentType instrument) {
 // of the record before; false when it does not split into the instrument's
 // values. The year is counted only for records that are read. The scratch
 // buffers are kept from line to line: this runs for every record of a file.
-struct RecordScratch {
-    std::string text;
-    std::vector<std::string_view> fields;
-};
 
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
                 RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
@@ -253,6 +257,43 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
     return first;
 }
 
+// What one line of the streaming pass adds to the series.
+void ReviewSeries::TakeLine(int kind, const DataFileReader& reader, int fileIndex,
+                            const std::string& directory, RecordYearCounter& year,
+                            RecordScratch& scratch) {
+    const std::string& line = reader.Classifier().RawLine();
+    if (kind == kKindRecord && reader.BlockState() == kBlockDiagnostics) {
+        if (!diagnostics_.empty() && diagnosticsOpen_) {
+            ++diagnostics_.back().lines;
+        }
+    } else if (kind == kKindRecord) {
+        // Only an index entry needs the state from before the record.
+        if (recordCount_ % kReviewIndexStep == 0) {
+            pendingEntry_ = ReviewIndexEntry{recordCount_,        fileIndex, reader.LineStart(),
+                                             reader.BlockState(), year,      carried_};
+        }
+        ReviewRecord record;
+        if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0, line,
+                       carried_, year, scratch, record)) {
+            AddRecord(record);
+        } else {
+            ++unreadable_;
+        }
+    } else if (kind == kKindComment) {
+        CommentMark mark;
+        if (ParseCommentLine(line, mark)) {
+            comments_.push_back(std::move(mark));
+        }
+    } else if (kind == kKindDiagnosticsStart) {
+        diagnostics_.push_back({lastTime_, lastTime_, 0});
+        diagnosticsOpen_ = true;
+    } else if (kind == kKindContinuesIn) {
+        continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
+    } else if (kind == kKindContinuedFrom && fileIndex == 0) {
+        continuedFrom_ = ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
+    }
+}
+
 void ReviewSeries::NoteUnreadable() {
     if (unreadable_ > 0) {
         notices_.push_back(FormatText(
@@ -296,35 +337,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                            path.c_str(), reader.LineNumber()));
             break;
         }
-        const std::string& line = reader.Classifier().RawLine();
-        if (kind == kKindRecord && reader.BlockState() == kBlockDiagnostics) {
-            if (!diagnostics_.empty() && diagnosticsOpen_) {
-                ++diagnostics_.back().lines;
-            }
-        } else if (kind == kKindRecord) {
-            const ReviewIndexEntry start{recordCount_,        fileIndex, reader.LineStart(),
-                                         reader.BlockState(), year,      carried_};
-            ReviewRecord record;
-            if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0,
-                           line, carried_, year, scratch, record)) {
-                AddRecord(record, start);
-            } else {
-                ++unreadable_;
-            }
-        } else if (kind == kKindComment) {
-            CommentMark mark;
-            if (ParseCommentLine(line, mark)) {
-                comments_.push_back(std::move(mark));
-            }
-        } else if (kind == kKindDiagnosticsStart) {
-            diagnostics_.push_back({lastTime_, lastTime_, 0});
-            diagnosticsOpen_ = true;
-        } else if (kind == kKindContinuesIn) {
-            continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
-        } else if (kind == kKindContinuedFrom && fileIndex == 0) {
-            continuedFrom_ =
-                ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
-        }
+        TakeLine(kind, reader, fileIndex, directory, year, scratch);
         if (kind == kPassStopped || reader.AtEnd()) {
             break;
         }
@@ -383,10 +396,10 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     return result;
 }
 
-void ReviewSeries::AddRecord(const ReviewRecord& record, const ReviewIndexEntry& start) {
+void ReviewSeries::AddRecord(const ReviewRecord& record) {
     const std::size_t position = recordCount_;
     if (position % kReviewIndexStep == 0) {
-        index_.push_back(start);
+        index_.push_back(pendingEntry_);
     }
     if (position == 0) {
         firstTime_ = minTime_ = maxTime_ = record.time;
@@ -491,6 +504,119 @@ ReviewSeries::RecordRange ReviewSeries::RecordsBetween(ReviewSeconds from, Revie
     return range;
 }
 
+namespace {
+
+// Reads the records of a range again from an index entry on, with the same
+// classification and carried state as the first pass.
+class RangeReader {
+  public:
+    RangeReader(const ReviewIndexEntry& start, ReviewSeries::RecordRange range,
+                InstrumentType instrument, int logFlag)
+        : range_(range),
+          instrument_(instrument),
+          logFlag_(logFlag),
+          position_(start.record),
+          carried_(start.carried),
+          year_(start.year),
+          blockState_(start.blockState) {
+        loaded_.reserve(range.Count());
+    }
+
+    // A continuation file starts outside any block, with its header to come.
+    // Records before a header could not be read in the first pass, which knew
+    // no instrument yet; they are passed over here too.
+    void NextFile() {
+        blockState_ = kBlockNone;
+        headerSeen_ = false;
+    }
+    bool Done() const { return position_ > range_.last; }
+    std::vector<ReviewRecord>& Loaded() { return loaded_; }
+
+    void Take(std::string_view line) {
+        const int kind = line.empty() ? kKindMalformed : classifier_.Classify(line);
+        if (kind == kKindLoggedHeader || kind == kKindTransferHeader) {
+            headerSeen_ = true;
+        } else if (kind == kKindDiagnosticsStart) {
+            blockState_ = kBlockDiagnostics;
+        } else if (kind == kKindWid7DataStart) {
+            blockState_ = kBlockWid7Data;
+        } else if (kind == kKindDiagnosticsEnd || kind == kKindWid7DataEnd) {
+            blockState_ = kBlockNone;
+        } else if (kind == kKindRecord && blockState_ != kBlockDiagnostics && headerSeen_) {
+            ReviewRecord record;
+            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
+                return;
+            }
+            if (position_ >= range_.first) {
+                loaded_.push_back(record);
+            }
+            ++position_;
+        }
+    }
+
+  private:
+    ReviewSeries::RecordRange range_;
+    InstrumentType instrument_;
+    int logFlag_;
+    std::size_t position_;
+    RecordValues carried_;
+    RecordYearCounter year_;
+    int blockState_;
+    bool headerSeen_ = true;
+    LineClassifier classifier_;
+    RecordScratch scratch_;
+    std::vector<ReviewRecord> loaded_;
+};
+
+std::string ChangedMessage(const std::string& path) {
+    return FormatText("'%s' has changed since it was opened.", path.c_str());
+}
+
+// Hands the whole lines of `file` from `offset` on to `reader` until it has
+// its range, reading a piece at a time.
+ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, RangeReader& reader) {
+    ReviewOpenResult result;
+    ReadOnlyFile input(file.path);
+    if (!input.IsOpen()) {
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to Open\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    std::string buffer;
+    while (!reader.Done() && offset < file.usedSize) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, file.usedSize - offset));
+        const long long got = input.ReadAt(offset, want, buffer);
+        if (got < 0) {
+            result.errorNumber = input.Error();
+            result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                        std::strerror(result.errorNumber));
+            return result;
+        }
+        if (got == 0) {
+            result.message = ChangedMessage(file.path);
+            return result;
+        }
+        offset += static_cast<std::uint64_t>(got);
+        // Lines end at CR LF as the reader ends them; the used part of a file
+        // ends with one.
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = buffer.find("\r\n");
+             lineEnd != std::string::npos && !reader.Done();
+             lineEnd = buffer.find("\r\n", lineStart)) {
+            const std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+            reader.Take(line.substr(0, line.find('\0')));
+            lineStart = lineEnd + 2;
+        }
+        buffer.erase(0, lineStart);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
 ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
     ReviewOpenResult result;
     result.status = kReaderOk;
@@ -504,95 +630,24 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
         return result;
     }
     const ReviewIndexEntry& start = index_[range.first / kReviewIndexStep];
-    std::vector<ReviewRecord> loaded;
-    loaded.reserve(range.Count());
-    std::size_t position = start.record;
-    RecordValues carried = start.carried;
-    RecordYearCounter year = start.year;
-    int blockState = start.blockState;
-    LineClassifier classifier;
-    RecordScratch scratch;
-    for (std::size_t fileIndex = static_cast<std::size_t>(start.file);
-         fileIndex < files_.size() && position <= range.last; ++fileIndex) {
-        const ReviewFile& file = files_[fileIndex];
-        ReadOnlyFile input(file.path);
-        if (!input.IsOpen()) {
-            result.errorNumber = input.Error();
-            result.message = FormatText("Unable to Open\r\n'%s'\r\n%s", file.path.c_str(),
-                                        std::strerror(result.errorNumber));
-            return result;
+    RangeReader reader(start, range, instrument_, LogFlag());
+    for (auto fileIndex = static_cast<std::size_t>(start.file);
+         fileIndex < files_.size() && !reader.Done(); ++fileIndex) {
+        const bool first = fileIndex == static_cast<std::size_t>(start.file);
+        if (!first) {
+            reader.NextFile();
         }
-        std::uint64_t offset = fileIndex == static_cast<std::size_t>(start.file) ? start.offset : 0;
-        // Records before a file's header line could not be read in the first
-        // pass, which knew no instrument yet; they are passed over here too.
-        bool headerSeen = true;
-        if (fileIndex != static_cast<std::size_t>(start.file)) {
-            blockState = kBlockNone;
-            headerSeen = false;
-        }
-        std::string buffer;
-        std::size_t lineStart = 0;
-        while (position <= range.last && offset < file.usedSize) {
-            const std::size_t want = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kReadChunk, file.usedSize - offset));
-            const long long got = input.ReadAt(offset, want, buffer);
-            if (got < 0) {
-                result.errorNumber = input.Error();
-                result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
-                                            std::strerror(result.errorNumber));
-                return result;
-            }
-            if (got == 0) {
-                result.message =
-                    FormatText("'%s' has changed since it was opened.", file.path.c_str());
-                return result;
-            }
-            offset += static_cast<std::uint64_t>(got);
-            const bool atUsedEnd = offset >= file.usedSize;
-            for (;;) {
-                std::size_t lineEnd = buffer.find("\r\n", lineStart);
-                std::size_t next = lineEnd + 2;
-                if (lineEnd == std::string::npos) {
-                    if (!atUsedEnd || lineStart >= buffer.size()) {
-                        break;
-                    }
-                    lineEnd = next = buffer.size();
-                }
-                std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
-                line = line.substr(0, line.find('\0'));
-                lineStart = next;
-                const int kind = line.empty() ? kKindMalformed : classifier.Classify(line);
-                if (kind == kKindLoggedHeader || kind == kKindTransferHeader) {
-                    headerSeen = true;
-                } else if (kind == kKindDiagnosticsStart) {
-                    blockState = kBlockDiagnostics;
-                } else if (kind == kKindWid7DataStart) {
-                    blockState = kBlockWid7Data;
-                } else if (kind == kKindDiagnosticsEnd || kind == kKindWid7DataEnd) {
-                    blockState = kBlockNone;
-                } else if (kind == kKindRecord && blockState != kBlockDiagnostics && headerSeen) {
-                    ReviewRecord record;
-                    if (!ReadRecord(instrument_, LogFlag(), line, carried, year, scratch, record)) {
-                        continue;
-                    }
-                    if (position >= range.first) {
-                        loaded.push_back(record);
-                    }
-                    if (++position > range.last) {
-                        break;
-                    }
-                }
-            }
-            buffer.erase(0, lineStart);
-            lineStart = 0;
+        const ReviewOpenResult read =
+            ReadLinesInto(files_[fileIndex], first ? start.offset : 0, reader);
+        if (!read.ok) {
+            return read;
         }
     }
-    if (loaded.size() != range.Count()) {
-        result.message = FormatText("'%s' has changed since it was opened.",
-                                    files_[static_cast<std::size_t>(start.file)].path.c_str());
+    if (reader.Loaded().size() != range.Count()) {
+        result.message = ChangedMessage(files_[static_cast<std::size_t>(start.file)].path);
         return result;
     }
-    detail_ = std::move(loaded);
+    detail_ = std::move(reader.Loaded());
     detailFirst_ = range.first;
     result.ok = true;
     return result;

@@ -21,6 +21,8 @@
 
 namespace harvold {
 
+class DataFileReader;
+
 // A file with more records than this is not kept whole; a zoom re-reads a
 // range only when it holds at most this many records.
 inline constexpr std::size_t kReviewDetailLimit = 100'000;
@@ -184,12 +186,16 @@ class ReviewSeries {
     const ReviewRecord* NearestSample(ReviewSeconds time, ReviewSeconds from,
                                       ReviewSeconds to) const;
 
+    struct RecordScratch;
+
   private:
     void Clear();
     void NoteUnreadable();
     ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
                               const ReviewProgress& progress, RecordYearCounter& year);
-    void AddRecord(const ReviewRecord& record, const ReviewIndexEntry& start);
+    void TakeLine(int kind, const DataFileReader& reader, int fileIndex,
+                  const std::string& directory, RecordYearCounter& year, RecordScratch& scratch);
+    void AddRecord(const ReviewRecord& record);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();
 
@@ -220,6 +226,8 @@ class ReviewSeries {
     int lastProbe_ = 0;
     // The values of the record before, which a record's missing fields keep.
     RecordValues carried_;
+    // Where the record being read starts, for the index.
+    ReviewIndexEntry pendingEntry_;
 };
 
 // The comment text of a ";Comment=" line's stamp and text, unescaped; false
