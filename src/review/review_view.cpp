@@ -98,8 +98,8 @@ class ColumnStrokes {
 
 }  // namespace
 
-ReviewView::ReviewView(ReviewSeries& series, const ReviewDisplayOptions& options)
-    : series_(series), options_(options) {
+ReviewView::ReviewView(ReviewSeries& series, const GraphSettings& graph)
+    : series_(series), options_(graph) {
     homeFrom_ = series_.MinTime();
     homeTo_ = series_.MaxTime();
     if (homeTo_ - homeFrom_ < kReviewMinSpan) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "connection/connection.h"
 #include "graph/graph_canvas.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
@@ -18,14 +19,6 @@
 // canvas.
 
 namespace harvold {
-
-// The graph settings the live chart would use for this file's instrument.
-struct ReviewDisplayOptions {
-    int analyserRange = 1;
-    // The probe the graph variables were chosen for (WID-7, DYK-2).
-    int probe = 0;
-    std::array<int, kTraceCount> graphVar = {0, kNoSlot, kNoSlot, kNoSlot};
-};
 
 enum class ReviewKey { ZoomIn, ZoomOut, PanLeft, PanRight, Home };
 
@@ -50,7 +43,10 @@ inline constexpr ReviewSeconds kReviewMinSpan = 10;
 
 class ReviewView {
   public:
-    ReviewView(ReviewSeries& series, const ReviewDisplayOptions& options);
+    // `graph` holds the plot options the live chart would be given for the
+    // file's instrument: its analyser range, and the graph variables with the
+    // probe they were chosen for (the plot span has no use on a time axis).
+    ReviewView(ReviewSeries& series, const GraphSettings& graph);
 
     void Resize(int width, int height);
     // The value button's size, which places the status line and the swatch.
@@ -134,7 +130,7 @@ class ReviewView {
     void DrawPointer(GraphCanvas& canvas);
 
     ReviewSeries& series_;
-    ReviewDisplayOptions options_;
+    GraphSettings options_;
     ReviewSeconds homeFrom_ = 0;
     ReviewSeconds homeTo_ = 0;
     ReviewSeconds from_ = 0;

@@ -23,7 +23,7 @@ constexpr int kHeight = 400;
 
 // A view laid out for an 800 x 400 window in the recording canvas's font.
 struct Fixture {
-    explicit Fixture(const std::string& file, ReviewDisplayOptions options = {})
+    explicit Fixture(const std::string& file, GraphSettings options = {})
         : series(OpenFixture(file)), view(series, options) {
         view.Resize(kWidth, kHeight);
         view.Paint(canvas);
@@ -173,7 +173,7 @@ TEST(ReviewViewTest, CommentUnderPointerGivesItsText) {
 }
 
 TEST(ReviewViewTest, TracesFollowTheProbeAsTheLiveChartDoes) {
-    ReviewDisplayOptions options;
+    GraphSettings options;
     options.probe = 7;
     options.graphVar = {0, 6, kNoSlot, kNoSlot};
     Fixture f("datafile/dyk2_transfer.dat", options);
