@@ -41,7 +41,6 @@ bool HasProbe(InstrumentType instrument) {
 // of the record before; false when it does not split into the instrument's
 // values. The year is counted only for records that are read. The scratch
 // buffers are kept from line to line: this runs for every record of a file.
-
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
                 RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
                 ReviewRecord& record) {
@@ -233,12 +232,18 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
     std::vector<std::string> seen{path};
     while (!continuesIn_.empty()) {
         const std::string next = continuesIn_;
-        if (std::find(seen.begin(), seen.end(), next) != seen.end() ||
-            static_cast<int>(seen.size()) >= kReviewMaxChainFiles) {
+        if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
             notices_.push_back(
                 FormatText("The continuation of '%s' leads back to a file already "
                            "shown; the review stops there.",
                            seen.back().c_str()));
+            break;
+        }
+        if (static_cast<int>(seen.size()) >= kReviewMaxChainFiles) {
+            notices_.push_back(
+                FormatText("The run goes on beyond %d files; the review stops "
+                           "after '%s'.",
+                           kReviewMaxChainFiles, seen.back().c_str()));
             break;
         }
         seen.push_back(next);
