@@ -152,11 +152,23 @@ std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width,
         return ticks;
     }
     const double pixelsPerSecond = static_cast<double>(width) / static_cast<double>(to - from);
-    const TickStep* chosen = &kTickSteps.back();
+    const auto fits = [&](const TickStep& step) {
+        return static_cast<double>(StepLength(step)) * pixelsPerSecond >= minSpacing;
+    };
+    TickStep yearsStep = kTickSteps.back();
+    const TickStep* chosen = nullptr;
     for (const TickStep& step : kTickSteps) {
-        if (static_cast<double>(StepLength(step)) * pixelsPerSecond >= minSpacing) {
+        if (fits(step)) {
             chosen = &step;
             break;
+        }
+    }
+    // Records whose months run backwards again and again count up many years;
+    // decades, centuries and so on keep the labels apart however far.
+    while (chosen == nullptr) {
+        yearsStep.months *= 10;
+        if (fits(yearsStep)) {
+            chosen = &yearsStep;
         }
     }
     std::vector<ReviewSeconds> times;

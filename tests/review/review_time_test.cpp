@@ -82,6 +82,14 @@ TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
         EXPECT_LE(ticks.back().time, c.from + c.span);
     }
     EXPECT_TRUE(TimeTicks(start, start, 600, 100).empty());
+
+    // A file whose months keep running backwards spans many thousand years:
+    // the labels still keep their distance.
+    const ReviewSeconds far = ToReviewSeconds({500'000, 1, 1, 0, 0, 0});
+    const std::vector<TimeTick> years = TimeTicks(start, far, 600, 100);
+    EXPECT_GE(years.size(), 2u);
+    EXPECT_LE(years.size(), 7u);
+    EXPECT_EQ(years[0].label, "01/01/100000");
 }
 
 }  // namespace
