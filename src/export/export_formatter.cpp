@@ -302,15 +302,22 @@ bool ExportRecordFormatter::LineFormatted(int kind) const {
 int ExportRecordFormatter::NextYear(const ExportOptions& options) {
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
     const long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
+    if (options.seedYear == kSeedYearNone) {
+        return yearCounter_.year;
+    }
+    return yearCounter_.Count(month);
+}
+
+int RecordYearCounter::Count(long month) {
     // A line without a real month (a diagnostics line in a MAB-6 file) must
     // not move the year of the records after it.
-    if (options.seedYear != kSeedYearNone && month >= 1 && month <= kMaxMonth) {
-        if (lastMonth_ > 0 && month < lastMonth_) {
-            ++year_;
+    if (month >= 1 && month <= kMaxMonth) {
+        if (lastMonth > 0 && month < lastMonth) {
+            ++year;
         }
-        lastMonth_ = static_cast<int>(month);
+        lastMonth = static_cast<int>(month);
     }
-    return year_;
+    return year;
 }
 
 bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::string& out) {
@@ -376,8 +383,7 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
 }
 
 void ExportRecordFormatter::SetYearSeed(int year) {
-    year_ = year;
-    lastMonth_ = 0;
+    yearCounter_ = RecordYearCounter{year, 0};
 }
 
 std::string OutputPathFor(const std::string& sourcePath) {

@@ -34,6 +34,17 @@ inline constexpr int kBlockNone = 0;
 inline constexpr int kBlockDiagnostics = 1001;
 inline constexpr int kBlockWid7Data = 1002;
 
+// The year of each record, counted on from a seed: a month below the month
+// before it starts the next year, so a file running from December into
+// January numbers January with the next year. A month outside 1..12 (a line
+// without a real date) leaves the count alone.
+struct RecordYearCounter {
+    int year = 2005;
+    int lastMonth = 0;
+
+    int Count(long month);
+};
+
 struct ExportOptions {
     int dateTimeFlags = kDateTimeDdmm;
     int seedYear = kSeedYearFile;
@@ -60,7 +71,7 @@ class ExportRecordFormatter {
 
     int State() const { return state_; }
     int Layout() const { return layout_; }
-    int Year() const { return year_; }
+    int Year() const { return yearCounter_.year; }
     size_t FieldCount() const { return fields_.size(); }
     std::string_view Field(size_t index) const {
         return index < fields_.size() ? fields_[index] : std::string_view();
@@ -75,8 +86,7 @@ class ExportRecordFormatter {
     std::vector<std::string_view> fields_;
     int state_ = kFormatterReset;
     int layout_ = -100;
-    int lastMonth_ = 0;
-    int year_ = 2005;
+    RecordYearCounter yearCounter_;
 };
 
 // The .tab name for a source: its final ".dat" replaced. A path without
