@@ -47,6 +47,9 @@ class DesktopIntegrationTest : public QObject {
         QTest::addColumn<bool>("ours");
         for (InstrumentType id = 0; id < kInstrumentCount; ++id) {
             for (const ConnectionMode mode : {Transfer, Log}) {
+                if (!(mode == Transfer ? SupportsTransfer(id) : SupportsLog(id))) {
+                    continue;
+                }
                 const std::string header = FileHeader(id, mode);
                 QTest::addRow("%s", header.substr(0, header.find('\r')).c_str())
                     << QByteArray::fromStdString(header + "1\t2\t3\r\n") << "run.dat" << true;
