@@ -57,7 +57,8 @@ if(TARGET harvold)
 endif()
 
 # Units of an unattended logging station, when the repository has them.
-file(GLOB systemd_units CONFIGURE_DEPENDS ${HARVOLD_PACKAGING_DIR}/systemd/*.service)
+file(GLOB systemd_units CONFIGURE_DEPENDS ${HARVOLD_PACKAGING_DIR}/systemd/*.service
+     ${HARVOLD_PACKAGING_DIR}/*.service)
 if(systemd_units)
   install(FILES ${systemd_units} DESTINATION lib/systemd/system)
 endif()
