@@ -73,7 +73,7 @@ for row in "${cases[@]}"; do
     expected=${fields[-1]}
     words=("${fields[@]:1:${#fields[@]}-2}")
     actual=$(offered "$program" "${words[@]}")
-    expected_sorted=$(printf '%s\n' $expected | sort | tr '\n' ' ' | sed 's/ $//')
+    expected_sorted=$(tr ' ' '\n' <<<"$expected" | grep -v '^$' | sort | tr '\n' ' ' | sed 's/ $//')
     if [[ $actual != "$expected_sorted" ]]; then
         fail "$program ${words[*]}: offered '$actual', expected '$expected_sorted'"
     fi

@@ -68,7 +68,7 @@ if ((gui)); then
     metainfo=$share/metainfo/$id.metainfo.xml
     grep -q '@[A-Z_]*@' "$metainfo" && fail "$id.metainfo.xml has an unreplaced @VARIABLE@"
     # PNG: the width and height are the big-endian words at bytes 16 and 20.
-    for png in "$share"/icons/hicolor/*x*/apps/$id.png; do
+    for png in "$share"/icons/hicolor/*x*/apps/"$id".png; do
         folder=$(basename "$(dirname "$(dirname "$png")")")
         read -r width height < <(od -An -tu1 -j16 -N8 "$png" |
             awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
