@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -26,18 +25,14 @@ constexpr int kDefaultScreenshotRecords = 30;
 // Lets the chart's last repaint reach the window before it is grabbed.
 constexpr int kScreenshotSettleMs = 300;
 
+// The icon installed for the menu entry, in every size it is drawn at.
 QIcon ApplicationIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x1f, 0x5f, 0x3f));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-    painter.setPen(QPen(QColor(0xf0, 0xf0, 0xe0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QPointF trace[] = {{10, 44}, {22, 30}, {32, 38}, {44, 18}, {54, 24}};
-    painter.drawPolyline(trace, static_cast<int>(std::size(trace)));
-    return QIcon(pixmap);
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")})) {
+        icon.addFile(folder.filePath(name));
+    }
+    return icon;
 }
 
 // VmRSS of this process in kB; -1 when unknown.
@@ -129,6 +124,8 @@ void ArrangeScreenshot(CHarvoldDlg& window, const QString& path) {
 int CHarvoldApp::InitInstance(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("Harvold"));
     QApplication::setWindowIcon(ApplicationIcon());
+    // Lets Wayland compositors match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.harvold.Harvold"));
 
     CHarvoldDlg window(SettingsPath());
     QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
