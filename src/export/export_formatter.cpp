@@ -380,7 +380,11 @@ void ExportRecordFormatter::SetYearSeed(int year) {
     lastMonth_ = 0;
 }
 
-std::string OutputPathFor(const std::string& sourcePath) {
+bool CommaSeparated(const ExportOptions& options) {
+    return options.modifyFormat == 1 && options.fieldSepChar == ',';
+}
+
+std::string OutputPathFor(const std::string& sourcePath, const ExportOptions& options) {
     constexpr std::string_view kSource = ".dat";
     const size_t at = sourcePath.rfind(kSource);
     if (at == std::string::npos) {
@@ -389,7 +393,7 @@ std::string OutputPathFor(const std::string& sourcePath) {
     if (at + kSource.size() != sourcePath.size()) {
         return std::string();
     }
-    return sourcePath.substr(0, at) + ".tab";
+    return sourcePath.substr(0, at) + (CommaSeparated(options) ? ".csv" : ".tab");
 }
 
 }  // namespace harvold

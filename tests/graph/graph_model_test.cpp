@@ -416,6 +416,83 @@ TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
     EXPECT_TRUE(canvas.Of(Kind::Hatch).empty());
 }
 
+// Lines of one trace's colour drawn with the thin pen.
+std::vector<RecordingCanvas::Op> TraceStrokes(const RecordingCanvas& canvas, int trace) {
+    std::vector<RecordingCanvas::Op> found;
+    for (const RecordingCanvas::Op& op : canvas.Strokes(kThinPen)) {
+        if (op.colour == kTraceColours[static_cast<size_t>(trace)]) {
+            found.push_back(op);
+        }
+    }
+    return found;
+}
+
+// At 1030 x 740 the chart is (165, 38)-(1025, 718): 10.75 pixels a record, 680 for the axis.
+TEST_F(GraphModelTest, ResizeRedrawsTheRecordsOnTheChartAtTheNewSize) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1000", 1);
+    AddKolva(2, "2000");
+    AddKolva(3, "0");
+    model.Resize(1030, 740);
+    const RecordingCanvas& drawn = Paint();
+    const std::vector<RecordingCanvas::Op> strokes = TraceStrokes(drawn, 0);
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].from, (Point{165, 378}));
+    EXPECT_EQ(strokes[0].to, (Point{175, 378}));
+    EXPECT_EQ(strokes[1].from, (Point{175, 378}));
+    EXPECT_EQ(strokes[1].to, (Point{186, 38}));
+    EXPECT_EQ(strokes[2].to, (Point{197, 718}));
+    // The stored record keeps its cross.
+    bool crossed = false;
+    for (const RecordingCanvas::Op& line : drawn.Strokes(1)) {
+        crossed |= line.colour == kTraceColours[0] && line.from == Point{171, 374} &&
+                   line.to == Point{179, 382};
+    }
+    EXPECT_TRUE(crossed);
+    EXPECT_EQ(model.FirstRecord(), 0);
+
+    // The next record continues from where the redrawn trace ends.
+    AddKolva(4, "1000");
+    const std::vector<RecordingCanvas::Op> next = TraceStrokes(canvas, 0);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].from, (Point{197, 718}));
+    EXPECT_EQ(next[0].to, (Point{208, 378}));
+}
+
+TEST_F(GraphModelTest, ResizeAfterAScrollRedrawsOnlyWhatIsOnTheChart) {
+    ConfigureKolvaLog();
+    for (int record = 1; record <= 81; ++record) {
+        AddKolva(record, record % 2 == 0 ? "1000" : "2000");
+    }
+    // Positions 40..80 moved to 0..40, then record 81 at 41.
+    EXPECT_EQ(model.DrawnCount(), 42u);
+    model.Resize(1030, 740);
+    const std::vector<RecordingCanvas::Op> strokes = TraceStrokes(Paint(), 0);
+    ASSERT_EQ(strokes.size(), 42u);
+    // The first kept record lost its left neighbour: a dot on the left edge.
+    EXPECT_EQ(strokes[0].from, (Point{165, 378}));
+    EXPECT_EQ(strokes[0].to, (Point{165, 378}));
+    EXPECT_EQ(strokes[1].to, (Point{175, 38}));
+    EXPECT_EQ(strokes.back().to, (Point{165 + 440, 38}));
+    EXPECT_EQ(model.FirstRecord(), 40);
+}
+
+TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
+    model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
+    Paint();
+    for (const int probe : {0, 0, 0, 4}) {
+        ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, probe), 0, 1));
+        Paint();
+    }
+    model.Resize(1030, 740);
+    const RecordingCanvas& drawn = Paint();
+    const std::vector<RecordingCanvas::Op> hatch = drawn.Of(Kind::Hatch);
+    ASSERT_EQ(hatch.size(), 1u);
+    EXPECT_EQ(hatch[0].rect, (Rect{165, 38, 165 + 32 + 1, 719}));
+    // Drawn before the hatch: three strokes; after it, the PAR probe's record.
+    EXPECT_EQ(TraceStrokes(drawn, 0).size(), 4u);
+}
+
 TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {
     model.Configure(kDyk2, 7, 1, 0, 1, 7, 2, 11, 7, 9);
     Paint();
