@@ -112,7 +112,8 @@ void GraphModel::ScrollChart(GraphCanvas& canvas) {
 }
 
 void GraphModel::Layout(GraphCanvas& canvas) {
-    const Size yLabel = canvas.MeasureLine("XXXXXXX ");
+    // The widest axis label: six digits and a sign.
+    const Size yLabel = canvas.MeasureLine("-000000");
     metrics_.lineHeight = yLabel.height;
     metrics_.yLabelWidth = yLabel.width;
     metrics_.nameWidth = canvas.MeasureLine("XXXXX ").width;
@@ -128,9 +129,12 @@ void GraphModel::Layout(GraphCanvas& canvas) {
                    kMargin + buttonSize_.height};
     statusRect_ = {kMargin, kMargin, swatchRect_.left - kMargin, swatchRect_.bottom};
 
-    // The chart starts below the button row: at 38 for the standard button.
-    plotRect_ = {metrics_.yLabelWidth + metrics_.valueWidth + metrics_.nameWidth + 15,
-                 statusRect_.bottom + 10, width - kMargin, height - (h + 10)};
+    // The chart starts below the button row: at 38 for the standard button. The
+    // axis labels sit between the value column's edge and the tick marks, with
+    // a margin on either side.
+    const int valueColumnRight = metrics_.nameWidth + metrics_.valueWidth + 20;
+    plotRect_ = {valueColumnRight + kMargin + metrics_.yLabelWidth + 10, statusRect_.bottom + 10,
+                 width - kMargin, height - (h + 10)};
     if (plotRect_.Width() % 2 != 0) {
         --plotRect_.right;
     }
@@ -139,8 +143,7 @@ void GraphModel::Layout(GraphCanvas& canvas) {
     plotRect_.bottom = std::max(plotRect_.bottom, plotRect_.top + 1);
 
     const int panelTop = statusRect_.bottom + kMargin + 3 * (h + 10);
-    valueRect_ = {metrics_.nameWidth + 15, panelTop, metrics_.nameWidth + metrics_.valueWidth + 20,
-                  height};
+    valueRect_ = {metrics_.nameWidth + 15, panelTop, valueColumnRight, height};
     labelRect_ = {kMargin, panelTop, metrics_.nameWidth + 10, height};
     scrollRect_ = {plotRect_.left + plotRect_.Width() / 2, plotRect_.top - kScrollBleed,
                    plotRect_.right + kScrollBleed, plotRect_.bottom + kScrollBleed};
