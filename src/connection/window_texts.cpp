@@ -21,7 +21,7 @@ std::string EscapedByte(unsigned char byte) {
         case '\0':
             return "#";
         case '\r':
-            return "\\r";
+            return "\\r\n";
         case '\n':
             return "\\n\n";
         case '\t':
@@ -64,6 +64,10 @@ std::string ViewOnlyEndStatus(int recordsShown) {
 void AppendCaptureTail(std::string& tail, std::string_view chunk, int maxLines, int lineLength) {
     const size_t width = static_cast<size_t>(std::max(lineLength, 8));
     for (const char byte : chunk) {
+        // A line ends at CR, LF or CR LF, whichever the instrument sends.
+        if (byte == '\n' && tail.ends_with("\\r\n")) {
+            tail.pop_back();
+        }
         const std::string shown = EscapedByte(static_cast<unsigned char>(byte));
         const size_t lineStart = tail.rfind('\n') == std::string::npos ? 0 : tail.rfind('\n') + 1;
         // An escape is never split across lines.

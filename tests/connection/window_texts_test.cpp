@@ -45,7 +45,11 @@ TEST(WindowTextsTest, CaptureTailEscapesAndKeepsTheLastLines) {
     };
     const Case cases[] = {
         {"bytes arrive one or two at a time", {"4", "00", ".", "5\t", "1"}, 3, 40, "400.5\\t1"},
-        {"line ends break the text", {"a\r\nb", "c\r\n"}, 3, 40, "a\\r\\n\nbc\\r\\n\n"},
+        {"line ends break the text",
+         {"a\r\nb", "c\r", "\n", "d\re\n"},
+         4,
+         40,
+         "a\\r\\n\nbc\\r\\n\nd\\r\ne\\n\n"},
         {"NUL, control and high bytes", {std::string("\0\x01\xB0\\", 4)}, 3, 40, "#\\x01\\xB0\\\\"},
         {"only the last lines stay", {"1\n2\n3\n4\n5"}, 3, 40, "3\\n\n4\\n\n5"},
         // A long line wraps, and an escape is never cut in two.

@@ -188,6 +188,17 @@ class MainWindowUxTest : public QObject {
         QCOMPARE(window.windowTitle(), QStringLiteral("Logging WID-7 to run1.dat \u2014 Harvold"));
         QSignalSpy shown(&window, &CHarvoldDlg::recordShown);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+
+        // Ctrl+Q asks as closing the window does; No keeps the log.
+        {
+            ScriptedUser keep(QMessageBox::No);
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QCOMPARE(keep.requests.size(), size_t{1});
+            QCOMPARE(keep.requests[0].text, QStringLiteral("Stop Logging?"));
+        }
+        QVERIFY(window.Engine().ConnectionRunning());
         window.Button(CHarvoldDlg::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QCOMPARE(window.windowTitle(), idle);
