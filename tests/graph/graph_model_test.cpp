@@ -400,6 +400,19 @@ TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "00/00 00:00:00"), texts.end());
 }
 
+// A new connection resets the display: the last one's end must not linger on
+// the status line.
+TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
+    ConfigureKolvaLog();
+    model.SetStatus(1, 11, "Logging Stopped [Error]");
+    ASSERT_TRUE(model.StatusShown());
+    model.Reset();
+    EXPECT_FALSE(model.StatusShown());
+    for (const RecordingCanvas::Op& op : Paint().Of(Kind::TextBlock)) {
+        EXPECT_EQ(op.text.find("Logging Stopped"), std::string::npos);
+    }
+}
+
 TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
     model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
     Paint();
