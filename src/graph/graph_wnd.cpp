@@ -242,12 +242,12 @@ QSize CGraphWnd::sizeHint() const {
     return QSize(690, 320);
 }
 
-// Room for the value column, the axis labels and a chart of a few grid rows
-// in the display font.
+// Room for the value column with its usual seven values, and a chart whose
+// eleven axis labels stand apart, in the display font.
 QSize CGraphWnd::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     return QSize(std::max(400, 50 * metrics.averageCharWidth()),
-                 std::max(240, 15 * metrics.lineSpacing()));
+                 std::max(240, 22 * metrics.lineSpacing()));
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
