@@ -19,6 +19,7 @@
 #include "app/logging_option_dlg.h"
 #include "app/message_box.h"
 #include "common/paths.h"
+#include "connection/window_texts.h"
 #include "export/export_dlg.h"
 #include "graph/graph_wnd.h"
 #include "serial/capture_dlg.h"
@@ -39,43 +40,53 @@ struct ButtonRow {
     int id;
     const char* text;
     const char* name;
+    const char* toolTip;
 };
 
-// In the layout's order.
+// In the layout's order. Help has no mnemonic: Alt+H belongs to the Help menu,
+// and every other letter of "Help" is taken (Alt+E by "R&esume").
 constexpr std::array<ButtonRow, CHarvoldDlg::kButtonCount> kButtons = {{
-    {CHarvoldDlg::kTransferButton, "Tr&ansfer", "transfer"},
-    {CHarvoldDlg::kLogButton, "Lo&g", "log"},
-    {CHarvoldDlg::kStopButton, "&Stop", "stop"},
-    {CHarvoldDlg::kRecordButton, "&Record", "record"},
-    {CHarvoldDlg::kPauseButton, "&Pause", "pause"},
-    {CHarvoldDlg::kCommentButton, "C&omment", "comment"},
-    {CHarvoldDlg::kHelpButton, "&Help", "help"},
+    {CHarvoldDlg::kTransferButton, "Tr&ansfer", "transfer",
+     "Download the records stored in the instrument into a data file (when no connection runs)"},
+    {CHarvoldDlg::kLogButton, "Lo&g", "log",
+     "Show the instrument's live readings and log them to a data file (when no connection "
+     "runs)"},
+    {CHarvoldDlg::kStopButton, "&Stop", "stop", "End the running Transfer or Log"},
+    {CHarvoldDlg::kRecordButton, "&Record", "record",
+     "Keep the next record in the data file (during a Manual or Auto Log, once a record has "
+     "arrived)"},
+    {CHarvoldDlg::kPauseButton, "&Pause", "pause",
+     "Stop or resume keeping records; the readings are still shown (during a Log)"},
+    {CHarvoldDlg::kCommentButton, "C&omment", "comment",
+     "Write a time-stamped comment into the data file (during a Log)"},
+    {CHarvoldDlg::kHelpButton, "Help", "help", "Help on this window (F1)"},
 }};
 
 struct MenuRow {
     const char* menu;  // set on the first item of each menu
     const char* text;  // null for a separator
     int id;
+    const char* shortcut;  // null for none
 };
 
 constexpr MenuRow kMenus[] = {
-    {"&File", "&Preferences", CHarvoldDlg::kPreferencesItem},
-    {nullptr, nullptr, 0},
-    {nullptr, "&Export", CHarvoldDlg::kExportItem},
-    {nullptr, nullptr, 0},
-    {nullptr, "E&xit", CHarvoldDlg::kExitItem},
-    {"&Transfer", "&Start", CHarvoldDlg::kTransferStartItem},
-    {nullptr, "Sto&p", CHarvoldDlg::kTransferStopItem},
-    {"&Logging", "&Start", CHarvoldDlg::kLogStartItem},
-    {nullptr, "Sto&p", CHarvoldDlg::kLogStopItem},
-    {nullptr, nullptr, 0},
-    {nullptr, "&Graphing", CHarvoldDlg::kGraphingItem},
-    {nullptr, "&Reset Graph", CHarvoldDlg::kResetGraphItem},
-    {"Tools", "Capture Data [No Checking]", CHarvoldDlg::kCaptureItem},
-    {"&Help", "&Help", CHarvoldDlg::kHelpItem},
-    {nullptr, "&Contents", CHarvoldDlg::kContentsItem},
-    {nullptr, nullptr, 0},
-    {nullptr, "&About", CHarvoldDlg::kAboutItem},
+    {"&File", "&Preferences", CHarvoldDlg::kPreferencesItem, "Ctrl+,"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&Export", CHarvoldDlg::kExportItem, "Ctrl+E"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "E&xit", CHarvoldDlg::kExitItem, "Ctrl+Q"},
+    {"&Transfer", "&Start", CHarvoldDlg::kTransferStartItem, "Ctrl+T"},
+    {nullptr, "Sto&p", CHarvoldDlg::kTransferStopItem, "Ctrl+Shift+T"},
+    {"&Logging", "&Start", CHarvoldDlg::kLogStartItem, "Ctrl+L"},
+    {nullptr, "Sto&p", CHarvoldDlg::kLogStopItem, "Ctrl+Shift+L"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&Graphing", CHarvoldDlg::kGraphingItem, "Ctrl+G"},
+    {nullptr, "&Reset Graph", CHarvoldDlg::kResetGraphItem, "Ctrl+R"},
+    {"Tools", "Capture Data [No Checking]", CHarvoldDlg::kCaptureItem, nullptr},
+    {"&Help", "&Help", CHarvoldDlg::kHelpItem, "F1"},
+    {nullptr, "&Contents", CHarvoldDlg::kContentsItem, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&About", CHarvoldDlg::kAboutItem, nullptr},
 };
 
 struct ControlRow {
@@ -150,6 +161,17 @@ CHarvoldDlg::Layout CHarvoldDlg::ComputeLayout(QSize client, QSize button, int p
     return layout;
 }
 
+QSize CHarvoldDlg::MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight) {
+    const int w = button.width();
+    const int b = panelBorder;
+    // Comment ends at b/2 + 6w + 55; Help, right-aligned at cx - b - w, keeps
+    // the same 10-pixel gap the other buttons keep.
+    const int buttonsWidth = 7 * w + 65 + b + b / 2;
+    // One more row than the display needs: the layout rounds its height down to even.
+    const int height = menuHeight + display.height() + button.height() + 15 + 1;
+    return {std::max(buttonsWidth, display.width()), height};
+}
+
 CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* parent)
     : QDialog(parent),
       iniPath_(std::move(iniPath)),
@@ -166,7 +188,7 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
       engine_(std::make_unique<Connection>(*this, link_, clock_, iniPath_)) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    UpdateTitle();
 
     CreateMenus();
     display_ = new CGraphWnd(this);
@@ -182,7 +204,6 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     inactivityTimer_.setSingleShot(false);
     connect(&inactivityTimer_, &QTimer::timeout, this,
             [this] { engine_->OnTimer(inactivityTimerId_); });
-    CHelpViewer::InstallHelpKey(this, CHelpViewer::kMainWindowTopic);
 
     const QSize base = DialogUnitBase(font());
     resize(kWindowWidthUnits * base.width() / 4, kWindowHeightUnits * base.height() / 8);
@@ -206,11 +227,15 @@ void CHarvoldDlg::CreateMenus() {
         }
         QAction* action = menu->addAction(QString::fromLatin1(row.text));
         action->setData(row.id);
+        if (row.shortcut != nullptr) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        }
         const int id = row.id;
         connect(action, &QAction::triggered, this, [this, id] {
             switch (id) {
                 case kPreferencesItem:
                     engine_->EditPreferences();
+                    UpdateTitle();
                     break;
                 case kExportItem:
                     CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this);
@@ -260,6 +285,7 @@ void CHarvoldDlg::CreateButtons() {
         auto* button = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
         button->setObjectName(QString::fromLatin1(kButtons[i].name));
         button->setProperty(kIdProperty, kButtons[i].id);
+        button->setToolTip(QString::fromLatin1(kButtons[i].toolTip));
         // Enter must not press a button the focus happens to be on.
         button->setAutoDefault(false);
         buttons_[i] = button;
@@ -300,7 +326,8 @@ void CHarvoldDlg::CreateButtons() {
         size = size.expandedTo(button->sizeHint());
     }
     buttons_[0]->resize(size);
-    setMinimumSize(7 * size.width() + 40, 4 * size.height());
+    setMinimumSize(MinimumSize(size, 2 * panel_->frameWidth(), display_->minimumSizeHint(),
+                               menuBar_->sizeHint().height()));
 }
 
 QPushButton* CHarvoldDlg::Button(int id) const {
@@ -347,6 +374,7 @@ void CHarvoldDlg::Initialise() {
     if (FileExists(iniPath_, false)) {
         settings.LoadPreferences(iniPath_);
         engine_->ApplySettings(settings);
+        UpdateTitle();
         return;
     }
     // The first run: the settings file is made for the instrument picked here,
@@ -357,6 +385,12 @@ void CHarvoldDlg::Initialise() {
     settings.LoadPreferences(iniPath_);
     engine_->ApplySettings(settings);
     engine_->EditPreferences();
+    UpdateTitle();
+}
+
+void CHarvoldDlg::UpdateTitle() {
+    setWindowTitle(
+        QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
 }
 
 void CHarvoldDlg::StartLogWith(LoggingOption option) {
@@ -503,6 +537,7 @@ void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
             action->setEnabled(*enabled);
         }
     }
+    UpdateTitle();
 }
 
 void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
@@ -521,6 +556,8 @@ void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, 
 
 void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
     display_->ShowMessage(show, text);
+    // Shown as a connection opens and ends, when the title changes.
+    UpdateTitle();
 }
 
 void CHarvoldDlg::SetStatus(int show, int kind, const std::string& text) {
@@ -539,6 +576,7 @@ void CHarvoldDlg::ShowCaptureDialog() {
     }
     captureDlg_->Clear();
     captureDlg_->show();
+    UpdateTitle();
 }
 
 void CHarvoldDlg::UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) {
@@ -551,6 +589,7 @@ void CHarvoldDlg::CloseCaptureDialog() {
     if (captureDlg_ != nullptr) {
         captureDlg_->Finish();
     }
+    UpdateTitle();
 }
 
 void CHarvoldDlg::OnCaptureStopRequested() {

@@ -69,6 +69,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
         std::array<QRect, kButtonCount> buttons;
     };
     static Layout ComputeLayout(QSize client, QSize button, int panelBorder);
+    // The smallest window that keeps the seven buttons apart and the display
+    // at its minimum size (`display`), below a menu bar of `menuHeight`.
+    static QSize MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight);
 
     // iniPath: the settings file. clock: the time stamped into comments and
     // continuation names; null for the computer's clock.
@@ -135,6 +138,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     void CreateMenus();
     void CreateButtons();
     void ApplyLayout();
+    void UpdateTitle();
     void OnSerialEvent();
     void CloseProgram();
     void OnCaptureStopRequested();

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -122,10 +123,12 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
         auto* item = new QListWidgetItem(QString::fromLatin1(page.title), contents_);
         item->setData(Qt::UserRole, QString::fromLatin1(page.file));
     }
-    connect(contents_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { OpenPage(item->data(Qt::UserRole).toString()); });
-    connect(contents_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { OpenPage(item->data(Qt::UserRole).toString()); });
+    const auto openFromContents = [this](QListWidgetItem* item) {
+        highlightWords_.clear();
+        OpenPage(item->data(Qt::UserRole).toString());
+    };
+    connect(contents_, &QListWidget::itemActivated, this, openFromContents);
+    connect(contents_, &QListWidget::itemClicked, this, openFromContents);
 
     auto* searchPage = new QWidget;
     searchText_ = new QLineEdit;
@@ -142,10 +145,13 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     searchLayout->addWidget(searchResults_);
     connect(searchButton, &QPushButton::clicked, this, &CHelpViewer::ShowSearchResults);
     connect(searchText_, &QLineEdit::returnPressed, this, &CHelpViewer::ShowSearchResults);
-    connect(searchResults_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { OpenPage(item->data(Qt::UserRole).toString()); });
-    connect(searchResults_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { OpenPage(item->data(Qt::UserRole).toString()); });
+    const auto openFromResults = [this](QListWidgetItem* item) {
+        highlightWords_ = searchedWords_;
+        OpenPage(item->data(Qt::UserRole).toString());
+        HighlightSearchWords();
+    };
+    connect(searchResults_, &QListWidget::itemActivated, this, openFromResults);
+    connect(searchResults_, &QListWidget::itemClicked, this, openFromResults);
 
     tabs_ = new QTabWidget;
     tabs_->addTab(contents_, QStringLiteral("&Contents"));
@@ -154,6 +160,33 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     browser_ = new QTextBrowser;
     browser_->setObjectName(QStringLiteral("page"));
     browser_->setOpenExternalLinks(true);
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
+        HighlightSearchWords();
+    });
+
+    auto* back = NavigationButton(QStringLiteral("Back"), QStringLiteral("back"),
+                                  QKeySequence::Back, QStyle::SP_ArrowBack);
+    auto* forward = NavigationButton(QStringLiteral("Forward"), QStringLiteral("forward"),
+                                     QKeySequence::Forward, QStyle::SP_ArrowForward);
+    auto* home = NavigationButton(QStringLiteral("Home"), QStringLiteral("home"),
+                                  QKeySequence(Qt::ALT | Qt::Key_Home), QStyle::SP_DirHomeIcon);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QToolButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(home, &QToolButton::clicked, this, [this] {
+        highlightWords_.clear();
+        OpenContents();
+    });
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    auto* navigation = new QHBoxLayout;
+    navigation->setContentsMargins(6, 6, 6, 0);
+    navigation->addWidget(back);
+    navigation->addWidget(forward);
+    navigation->addWidget(home);
+    navigation->addStretch();
 
     auto* splitter = new QSplitter;
     splitter->addWidget(tabs_);
@@ -161,6 +194,7 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(navigation);
     layout->addWidget(splitter);
 
     OpenContents();
@@ -192,6 +226,7 @@ QString CHelpViewer::CurrentTitle() const {
 QStringList CHelpViewer::Search(const QString& words) {
     searchResults_->clear();
     const QStringList wanted = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    searchedWords_ = wanted;
     QStringList titles;
     if (wanted.isEmpty()) {
         return titles;
@@ -218,6 +253,45 @@ void CHelpViewer::OpenPage(const QString& file) {
         }
     }
     setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
+}
+
+void CHelpViewer::OpenSearchResult(int row) {
+    QListWidgetItem* item = searchResults_->item(row);
+    if (item != nullptr && (item->flags() & Qt::ItemIsEnabled) != 0) {
+        emit searchResults_->itemActivated(item);
+    }
+}
+
+int CHelpViewer::HighlightCount() const {
+    return static_cast<int>(browser_->extraSelections().size());
+}
+
+QToolButton* CHelpViewer::NavigationButton(const QString& text, const QString& name,
+                                           const QKeySequence& key, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setIcon(style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setShortcut(key);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    return button;
+}
+
+// Marks every occurrence of the searched words on the page, as the search found them.
+void CHelpViewer::HighlightSearchWords() {
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 230, 100));
+    QTextDocument* document = browser_->document();
+    for (const QString& word : highlightWords_) {
+        QTextCursor found = document->find(word);
+        while (!found.isNull()) {
+            marks.append({found, format});
+            found = document->find(word, found);
+        }
+    }
+    browser_->setExtraSelections(marks);
 }
 
 void CHelpViewer::ShowSearchResults() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QStringList>
+#include <QStyle>
 #include <QUrl>
 #include <QWidget>
 
@@ -8,6 +10,7 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 class QTextBrowser;
+class QToolButton;
 
 namespace harvold {
 
@@ -40,16 +43,26 @@ class CHelpViewer : public QWidget {
 
     // Pages holding every word (case ignored), as titles in contents order.
     QStringList Search(const QString& words);
+    // Opens the page at `row` of the search results, with the searched words marked.
+    void OpenSearchResult(int row);
+    // Searched words marked on the page shown.
+    int HighlightCount() const;
 
   private:
     void OpenPage(const QString& file);
     void ShowSearchResults();
+    void HighlightSearchWords();
+    QToolButton* NavigationButton(const QString& text, const QString& name, const QKeySequence& key,
+                                  QStyle::StandardPixmap icon);
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* contents_ = nullptr;
     QLineEdit* searchText_ = nullptr;
     QListWidget* searchResults_ = nullptr;
     QTextBrowser* browser_ = nullptr;
+    // The words of the last search, and those marked on the pages shown now.
+    QStringList searchedWords_;
+    QStringList highlightWords_;
 };
 
 }  // namespace harvold

@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace harvold {
 namespace {
@@ -33,8 +35,10 @@ CLogOptionDlg::CLogOptionDlg(QWidget* parent) : NoEscapeDialog(parent) {
     setWindowTitle(QStringLiteral("Select Logging Option"));
     auto* layout = new QGridLayout(this);
     int row = 0;
+    std::vector<QPushButton*> buttons;
     for (const OptionButton& entry : kButtons) {
         auto* button = new QPushButton(QString::fromLatin1(entry.text));
+        buttons.push_back(button);
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this,
@@ -42,6 +46,15 @@ CLogOptionDlg::CLogOptionDlg(QWidget* parent) : NoEscapeDialog(parent) {
         layout->addWidget(button, row, 0);
         layout->addWidget(new QLabel(QString::fromLatin1(entry.description)), row, 1);
         ++row;
+    }
+    // The longest text gets room around it, as the others do in the common width.
+    int width = 0;
+    for (const QPushButton* button : buttons) {
+        width = std::max(width, button->sizeHint().width());
+    }
+    width += 4 * fontMetrics().averageCharWidth();
+    for (QPushButton* button : buttons) {
+        button->setMinimumWidth(width);
     }
 }
 

@@ -51,6 +51,7 @@ struct ConnectionState {
     LoggingOption loggingOption = ViewOnly;
     bool paused = false;
     int recordCount = 0;
+    int recordsShown = 0;  // by a View Only log, which keeps none
     int result = Success;
     std::string datPath;
     std::string orgPath;

@@ -149,6 +149,7 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
             ReconfigureForProbe(converted.probe);
         }
         if (state_.loggingOption == ViewOnly) {
+            ++state_.recordsShown;
             host_.AddRecord(state_.instrument, converted.text, 0, framing.viewOnlyShowStatus);
         } else {
             StoreLogLine(classified.kind, converted.text,

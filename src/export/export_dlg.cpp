@@ -30,9 +30,12 @@ class CExportDlg::Host : public ExportDialogHost {
             icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
     }
     bool AskYesNo(const std::string& question) override {
-        return harvold::AskYesNo(&dialog_, question, QMessageBox::NoIcon);
+        return harvold::AskYesNo(&dialog_, question, QMessageBox::Question);
     }
     std::optional<std::string> ChooseDataFile() override {
+        if (dialog_.dataFileChooser_) {
+            return dialog_.dataFileChooser_();
+        }
         const QString chosen = QFileDialog::getOpenFileName(
             &dialog_, QString::fromLatin1(kOpenDataFileTitle), QDir::currentPath(),
             QString::fromLatin1(kOpenDataFileFilter));

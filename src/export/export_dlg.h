@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -35,6 +37,10 @@ class CExportDlg : public QDialog {
     // Escape and the close box close as the Close button does.
     void reject() override;
 
+    // Answers the open-file dialog in the user's place while set (tests).
+    using DataFileChooser = std::function<std::optional<std::string>()>;
+    void SetDataFileChooser(DataFileChooser chooser) { dataFileChooser_ = std::move(chooser); }
+
   private:
     class Host;
 
@@ -42,6 +48,7 @@ class CExportDlg : public QDialog {
     static void PresentList(QComboBox* list, const DropDownList& view);
     void CloseDialog();
 
+    DataFileChooser dataFileChooser_;
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<ExportDialogModel> model_;

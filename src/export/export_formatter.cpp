@@ -386,7 +386,11 @@ void ExportRecordFormatter::SetYearSeed(int year) {
     yearCounter_ = RecordYearCounter{year, 0};
 }
 
-std::string OutputPathFor(const std::string& sourcePath) {
+bool CommaSeparated(const ExportOptions& options) {
+    return options.modifyFormat == 1 && options.fieldSepChar == ',';
+}
+
+std::string OutputPathFor(const std::string& sourcePath, const ExportOptions& options) {
     constexpr std::string_view kSource = ".dat";
     const size_t at = sourcePath.rfind(kSource);
     if (at == std::string::npos) {
@@ -395,7 +399,7 @@ std::string OutputPathFor(const std::string& sourcePath) {
     if (at + kSource.size() != sourcePath.size()) {
         return std::string();
     }
-    return sourcePath.substr(0, at) + ".tab";
+    return sourcePath.substr(0, at) + (CommaSeparated(options) ? ".csv" : ".tab");
 }
 
 }  // namespace harvold

@@ -89,9 +89,13 @@ class ExportRecordFormatter {
     RecordYearCounter yearCounter_;
 };
 
-// The .tab name for a source: its final ".dat" replaced. A path without
-// ".dat" maps to itself (and so is refused as output); a path with ".dat"
-// elsewhere than at its end maps to an empty path.
-std::string OutputPathFor(const std::string& sourcePath);
+// True when the export writes commas between fields.
+bool CommaSeparated(const ExportOptions& options);
+
+// The output name for a source: its final ".dat" replaced by ".csv" when the
+// output is comma-separated (so a spreadsheet splits it right), else ".tab".
+// A path without ".dat" maps to itself (and so is refused as output); a path
+// with ".dat" elsewhere than at its end maps to an empty path.
+std::string OutputPathFor(const std::string& sourcePath, const ExportOptions& options);
 
 }  // namespace harvold

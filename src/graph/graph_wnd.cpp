@@ -242,8 +242,12 @@ QSize CGraphWnd::sizeHint() const {
     return QSize(690, 320);
 }
 
+// Room for the value column with its usual seven values, and a chart whose
+// eleven axis labels stand apart, in the display font.
 QSize CGraphWnd::minimumSizeHint() const {
-    return QSize(400, 240);
+    const QFontMetrics metrics(font());
+    return QSize(std::max(400, 50 * metrics.averageCharWidth()),
+                 std::max(240, 22 * metrics.lineSpacing()));
 }
 
 void CGraphWnd::paintEvent(QPaintEvent* event) {
@@ -303,8 +307,8 @@ void CGraphWnd::PaintPicture() {
     valueButton_->setText(ToQString(model_.ButtonText()));
 }
 
-// The picture follows the client size and the screen's pixel ratio; a new
-// picture starts an empty chart, as old strokes exist only as pixels.
+// The picture follows the client size and the screen's pixel ratio; the model
+// draws what its chart holds into a new picture.
 bool CGraphWnd::EnsurePicture() {
     const QSize client = contentsRect().size();
     const qreal ratio = devicePixelRatioF();

@@ -16,7 +16,8 @@ class CCaptureDlg : public QDialog {
   public:
     explicit CCaptureDlg(QWidget* parent = nullptr);
 
-    // totalBytes received so far; chunkText the latest chunk with every NUL as '#'.
+    // totalBytes received so far; chunkText the latest chunk with every NUL as
+    // '#', added to the rolling tail of what arrived.
     void Update(long long totalBytes, const std::string& chunkText);
     // Back to the look of a new capture.
     void Clear();
@@ -34,6 +35,7 @@ class CCaptureDlg : public QDialog {
 
     QLabel* totalBytes_ = nullptr;
     QLabel* data_ = nullptr;
+    std::string tail_;
 };
 
 }  // namespace harvold

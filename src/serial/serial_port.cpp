@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "serial/port_access.h"
+
 // There is no writer thread: nothing in the program ever sends to an
 // instrument, so the link is read-only in practice.
 
@@ -367,6 +369,13 @@ std::string OpenFailureReason(int error) {
 }
 
 std::string OpenFailureDetail(const std::string& devicePath, int error) {
+    // The general hint assumes the usual group; the device itself tells what would help.
+    if (error == EACCES || error == EPERM) {
+        if (const std::optional<DeviceAccess> access = ReadDeviceAccess(devicePath)) {
+            return devicePath + ": " + std::system_category().message(error) + ". " +
+                   PermissionAdvice(devicePath, *access);
+        }
+    }
     return devicePath + ": " + OpenFailureReason(error);
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,6 @@
 
 namespace harvold {
 namespace {
-
-constexpr int kColumnHeight = GraphOptionsLogic::kBoxCount / 2;
 
 void Fill(QComboBox* list, const std::vector<std::string>& items, int selection, bool enabled) {
     const QSignalBlocker blocker(list);
@@ -51,13 +50,12 @@ CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const Gra
     : NoEscapeDialog(parent), logic_(current), store_(settings) {
     setWindowTitle(WidgetText(logic_.Caption()));
 
-    auto* grid = new QGridLayout;
+    grid_ = new QGridLayout;
     for (int box = 0; box < GraphOptionsLogic::kBoxCount; ++box) {
-        auto* check = new QCheckBox;
+        auto* check = new QCheckBox(this);
         check->setObjectName(QStringLiteral("box%1").arg(box));
         connect(check, &QCheckBox::clicked, this,
                 [this, box](bool checked) { OnBoxClicked(box, checked); });
-        grid->addWidget(check, box % kColumnHeight, box / kColumnHeight);
         boxes_[static_cast<size_t>(box)] = check;
     }
 
@@ -110,7 +108,7 @@ CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const Gra
     buttons->addWidget(restore);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
-    top->addLayout(grid);
+    top->addLayout(grid_);
     top->addLayout(buttons);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -119,12 +117,23 @@ CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const Gra
     ShowBoxes();
 }
 
+// The shown boxes fill two columns in order, so hidden ones leave no holes.
 void CGraphOptionsDlg::ShowBoxes() {
     const auto shown = logic_.Boxes();
+    const auto visible = static_cast<int>(
+        std::count_if(shown.begin(), shown.end(), [](const auto& box) { return box.visible; }));
+    const int columnHeight = std::max((visible + 1) / 2, 1);
+    int place = 0;
     for (size_t box = 0; box < shown.size(); ++box) {
-        boxes_[box]->setText(WidgetText(shown[box].label));
-        boxes_[box]->setChecked(shown[box].checked);
-        boxes_[box]->setVisible(shown[box].visible);
+        QCheckBox* check = boxes_[box];
+        check->setText(WidgetText(shown[box].label));
+        check->setChecked(shown[box].checked);
+        grid_->removeWidget(check);
+        if (shown[box].visible) {
+            grid_->addWidget(check, place % columnHeight, place / columnHeight);
+            ++place;
+        }
+        check->setVisible(shown[box].visible);
     }
 }
 

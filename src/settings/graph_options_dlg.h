@@ -8,6 +8,7 @@
 #include "settings/preference_settings.h"
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 
 namespace harvold {
@@ -40,6 +41,7 @@ class CGraphOptionsDlg : public NoEscapeDialog {
 
     GraphOptionsLogic logic_;
     SettingsProbeStore store_;
+    QGridLayout* grid_ = nullptr;
     std::array<QCheckBox*, GraphOptionsLogic::kBoxCount> boxes_{};
     QComboBox* analyserRange_ = nullptr;
     QComboBox* probe_ = nullptr;

@@ -59,6 +59,8 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
         comPort_->addItem(QString::fromStdString(choice.text));
     }
     comPort_->setCurrentIndex(logic_.ComPortSelection());
+    // Wide enough for the longest device name and description.
+    comPort_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(comPort_, &QComboBox::activated, this,
             [this](int position) { logic_.SelectComPort(position); });
 

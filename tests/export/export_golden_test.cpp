@@ -52,7 +52,7 @@ std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
     std::filesystem::copy_file(DataFile(fixture), source);
     EXPECT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
-    const std::string output = OutputPathFor(source);
+    const std::string output = OutputPathFor(source, options);
     *result = reader.Export(output, progress, options, clock);
     return output;
 }
@@ -166,8 +166,9 @@ TEST(ExportGoldenTest, RefusedOutputsWriteNothingAndKeepTheSource) {
         DataFileReader reader;
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1);
-        const std::string output =
-            std::string(c.output).empty() ? OutputPathFor(source) : dir.File(c.output);
+        const std::string output = std::string(c.output).empty()
+                                       ? OutputPathFor(source, ExportOptions())
+                                       : dir.File(c.output);
         EXPECT_EQ(reader.Export(output, nullptr, ExportOptions(), clock), 0);
         EXPECT_EQ(reader.WriterStatus(), kWriterCannotOpen);
         EXPECT_EQ(ReadFile(source), original);

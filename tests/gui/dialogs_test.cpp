@@ -242,8 +242,12 @@ class DialogsTest : public QObject {
         QSignalSpy stop(&dialog, &CCaptureDlg::stopRequested);
         dialog.show();
         dialog.Update(85, "ab#c");
+        dialog.Update(87, "\r\n");
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("totalBytes"))->text(),
-                 QStringLiteral("85"));
+                 QStringLiteral("87"));
+        // The chunks build up a tail with the line ends shown.
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("data"))->text(),
+                 QStringLiteral("ab#c\\r\\n\n"));
         {
             ScriptedUser user(QMessageBox::No);
             QTest::keyClick(&dialog, Qt::Key_Escape);

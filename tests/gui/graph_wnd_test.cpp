@@ -49,7 +49,7 @@ class GraphWndTest : public QObject {
     void messagePanelIsFramedAndClosesOnAClick();
     void diagnosticsListingStaysUpOnAClick();
     void valueButtonCyclesTheScaledTrace();
-    void resizeStartsAnEmptyChart();
+    void resizeRedrawsTheRecordsAtTheNewSize();
 
   private:
     // Colour of the persistent picture at a point in client coordinates.
@@ -196,20 +196,34 @@ void GraphWndTest::valueButtonCyclesTheScaledTrace() {
     QCOMPARE(PictureAt(swatch.left + 3, swatch.top + 3), TraceRgb(1));
 }
 
-void GraphWndTest::resizeStartsAnEmptyChart() {
+void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
     ConfigureKolva();
-    window_->AddRecord(kKolva3, KolvaLine(1, 1100, 50, 0, 0), 0, 1);
-    window_->AddRecord(kKolva3, KolvaLine(2, 1100, 50, 0, 0), 0, 1);
-    QCOMPARE(PictureAt(window_->Model().PlotRect().left + 3, window_->Model().MapY(0, 1100)),
-             TraceRgb(0));
-    window_->resize(800, 500);
-    QCoreApplication::processEvents();
+    // CO2 alternating between two levels, so a probe tells the strokes apart.
+    const std::vector<float> co2{600, 1400, 600, 1400};
+    for (int record = 1; record <= 4; ++record) {
+        window_->AddRecord(kKolva3,
+                           KolvaLine(record, co2[static_cast<size_t>(record - 1)], 50, 0, 0), 0, 1);
+    }
+    for (const QSize size : {QSize(1000, 640), QSize(560, 330)}) {
+        window_->resize(size);
+        QCoreApplication::processEvents();
+        const GraphModel& model = window_->Model();
+        QCOMPARE(window_->Picture().deviceIndependentSize().toSize(),
+                 window_->contentsRect().size());
+        QCOMPARE(model.Count(), 5);
+        // Each record's point, just left of it on the stroke that reaches it.
+        for (int position = 2; position <= 4; ++position) {
+            const int x = model.PlotRect().left +
+                          static_cast<int>(static_cast<float>(position) * model.XScale());
+            const int y = model.MapY(0, co2[static_cast<size_t>(position - 1)]);
+            QCOMPARE(PictureAt(x, y), TraceRgb(0));
+        }
+    }
+    // The next record continues the redrawn trace.
+    window_->AddRecord(kKolva3, KolvaLine(5, 600, 50, 0, 0), 0, 1);
     const GraphModel& model = window_->Model();
-    QCOMPARE(model.Count(), 0);
-    QCOMPARE(window_->Picture().deviceIndependentSize().toSize(), window_->contentsRect().size());
-    // The grid is drawn for the new size, and the old strokes are gone.
-    QCOMPARE(PictureAt(model.PlotRect().right, model.PlotRect().top + 7), qRgb(0, 0, 0));
-    QCOMPARE(PictureAt(model.PlotRect().left + 3, model.MapY(0, 1100)), qRgb(255, 255, 255));
+    const int x = model.PlotRect().left + static_cast<int>(5 * model.XScale());
+    QCOMPARE(PictureAt(x, model.MapY(0, 600)), TraceRgb(0));
 }
 
 QTEST_MAIN(GraphWndTest)

@@ -174,6 +174,32 @@ class MainWindowTest : public QObject {
         }
     }
 
+    // At the minimum size the seven buttons keep their gaps and the display its minimum.
+    void minimumSizeKeepsTheButtonsApart_data() {
+        QTest::addColumn<QSize>("button");
+        QTest::addColumn<int>("border");
+        QTest::newRow("scale 1") << QSize(75, 30) << 2;
+        QTest::newRow("scale 2") << QSize(150, 60) << 4;
+        QTest::newRow("odd sizes") << QSize(61, 23) << 3;
+    }
+    void minimumSizeKeepsTheButtonsApart() {
+        QFETCH(QSize, button);
+        QFETCH(int, border);
+        const QSize display(400, 240);
+        const int menu = 25;
+        const QSize minimum = CHarvoldDlg::MinimumSize(button, border, display, menu);
+        const CHarvoldDlg::Layout layout = CHarvoldDlg::ComputeLayout(
+            QSize(minimum.width(), minimum.height() - menu), button, border);
+        for (int i = 0; i + 1 < CHarvoldDlg::kButtonCount; ++i) {
+            const QRect left = layout.buttons[static_cast<size_t>(i)];
+            const QRect right = layout.buttons[static_cast<size_t>(i + 1)];
+            QVERIFY2(right.left() - left.right() - 1 >= 10, qPrintable(QString::number(i)));
+        }
+        QVERIFY(layout.buttons.back().right() < minimum.width());
+        QVERIFY(layout.display.height() >= display.height());
+        QVERIFY(layout.display.width() >= display.width());
+    }
+
     void windowFollowsTheLayoutAndKeepsItsMinimumSize() {
         WriteSettings("LastInstrument=2\r\n");
         CHarvoldDlg window(iniPath_.toStdString());
@@ -182,19 +208,20 @@ class MainWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QSize button = window.Button(Ids::kTransferButton)->size();
-        QCOMPARE(window.minimumSize(), QSize(7 * button.width() + 40, 4 * button.height()));
-        QCOMPARE(window.windowTitle(), QStringLiteral("Veltrana Harvold Software"));
+        const int displayTop = window.Display()->geometry().top();
+        const QFrame* panel = window.findChild<QFrame*>(QStringLiteral("buttonPanel"));
+        const int border = panel->height() - panel->contentsRect().height();
+        QCOMPARE(window.minimumSize(),
+                 CHarvoldDlg::MinimumSize(button, border, window.Display()->minimumSizeHint(),
+                                          displayTop));
 
         const QStringList texts = {QStringLiteral("Tr&ansfer"), QStringLiteral("Lo&g"),
                                    QStringLiteral("&Stop"),     QStringLiteral("&Record"),
                                    QStringLiteral("&Pause"),    QStringLiteral("C&omment"),
-                                   QStringLiteral("&Help")};
+                                   QStringLiteral("Help")};
         const int ids[] = {Ids::kTransferButton, Ids::kLogButton,   Ids::kStopButton,
                            Ids::kRecordButton,   Ids::kPauseButton, Ids::kCommentButton,
                            Ids::kHelpButton};
-        const int displayTop = window.Display()->geometry().top();
-        const QFrame* panel = window.findChild<QFrame*>(QStringLiteral("buttonPanel"));
-        const int border = panel->height() - panel->contentsRect().height();
         const CHarvoldDlg::Layout layout = CHarvoldDlg::ComputeLayout(
             QSize(window.width(), window.height() - displayTop), button, border);
         for (int i = 0; i < CHarvoldDlg::kButtonCount; ++i) {

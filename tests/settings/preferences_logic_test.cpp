@@ -81,7 +81,7 @@ TEST(ComPortTextTest, NamesDeviceAndDescriptionWhenKnown) {
     EXPECT_EQ(ComPortItemText(1, "/dev/ttyUSB0", "FTDI FT232R"),
               "Com 1 \xE2\x80\x94 /dev/ttyUSB0, FTDI FT232R");
     EXPECT_EQ(ComPortItemText(3, "/dev/ttyS0", ""), "Com 3 \xE2\x80\x94 /dev/ttyS0");
-    EXPECT_EQ(ComPortItemText(9, "", ""), "Com 9");
+    EXPECT_EQ(ComPortItemText(9, "", ""), "Com 9 \xE2\x80\x94 no device");
     EXPECT_EQ(PreferencesTitle(kVoq), "Preferences for VOQ");
 }
 
@@ -217,7 +217,7 @@ TEST_F(PreferencesLogicTest, ChoosingAComPortPinsItsDeviceOnSave) {
     PreferencesLogic logic = Open();
     ASSERT_EQ(logic.ComPorts().size(), 9u);
     EXPECT_EQ(logic.ComPorts()[0].text, "Com 1 \xE2\x80\x94 " + adapter + ", USB serial");
-    EXPECT_EQ(logic.ComPorts()[1].text, "Com 2");
+    EXPECT_EQ(logic.ComPorts()[1].text, "Com 2 \xE2\x80\x94 no device");
     EXPECT_EQ(logic.ComPorts()[3].text, "Com 4 \xE2\x80\x94 " + pinned);
 
     logic.SelectComPort(0);
