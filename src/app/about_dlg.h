@@ -10,10 +10,10 @@ class CAboutDlg : public QDialog {
     Q_OBJECT
 
   public:
-    // The main window shows (1, 5, 0): version 1.05.
+    // The main window shows the build's own version with beta 0.
     CAboutDlg(int major, int minor, int beta, QWidget* parent = nullptr);
 
-    // "Version 1.05", or with a beta number "Version 1.05 [BETA 03]".
+    // "Version 1.05" for (1, 5, 0); with a beta number "Version 1.05 [BETA 03]".
     static QString VersionText(int major, int minor, int beta);
 };
 

@@ -19,6 +19,7 @@
 #include "app/logging_option_dlg.h"
 #include "app/message_box.h"
 #include "common/paths.h"
+#include "common/version.h"
 #include "export/export_dlg.h"
 #include "graph/graph_wnd.h"
 #include "serial/capture_dlg.h"
@@ -246,7 +247,7 @@ void CHarvoldDlg::CreateMenus() {
                     CHelpViewer::ShowContents(this);
                     break;
                 case kAboutItem:
-                    CAboutDlg(1, 5, 0, this).exec();
+                    CAboutDlg(kVersionMajor, kVersionMinor, 0, this).exec();
                     break;
                 default:
                     break;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text_format.h"
+#include "common/version.h"
 #include "connection/variable_catalogue.h"
 
 namespace harvold {
@@ -66,7 +67,7 @@ std::string FormatWithText(const char* format, const std::string& text, Args... 
 }  // namespace
 
 std::string SoftwareVersionLine() {
-    return FormatText(kSoftwareVersionFormat, kSoftwareVersionMajor, kSoftwareVersionMinor);
+    return FormatText(kSoftwareVersionFormat, kVersionMajor, kVersionMinor);
 }
 
 std::string ColumnLine(InstrumentType instrument, ConnectionMode mode) {

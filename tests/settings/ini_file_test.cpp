@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_dir.h"
+
 namespace harvold {
 namespace {
 
@@ -25,27 +27,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "harvold-ini-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    // Everything in the directory, to catch stray temporary files.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    fs::path path_;
-};
+using test::TempDir;
 
 TEST(IniFileTest, ReadsIntegersAsThePrivateProfileFunctionsDo) {
     struct Case {
@@ -174,7 +156,7 @@ TEST(IniFileTest, RefusesWhatCannotBeOneLineAndQuotesWhatWouldNotReadBack) {
 
 TEST(IniFileTest, SaveReplacesTheFileAndKeepsItsMode) {
     TempDir dir;
-    const fs::path path = dir.path() / "Harvold.ini";
+    const fs::path path = dir.File("Harvold.ini");
     WriteFile(path, "[PORTS]\nCom1=/dev/ttyUSB0\n");
     ::chmod(path.c_str(), 0640);
 
@@ -194,8 +176,8 @@ TEST(IniFileTest, SaveReplacesTheFileAndKeepsItsMode) {
 
 TEST(IniFileTest, SaveThroughASymlinkReplacesItsTarget) {
     TempDir dir;
-    const fs::path real = dir.path() / "real.ini";
-    const fs::path link = dir.path() / "Harvold.ini";
+    const fs::path real = dir.File("real.ini");
+    const fs::path link = dir.File("Harvold.ini");
     WriteFile(real, "[A]\r\nK=1\r\n");
     fs::create_symlink(real, link);
     IniFile ini = IniFile::Load(link.string());
@@ -207,12 +189,12 @@ TEST(IniFileTest, SaveThroughASymlinkReplacesItsTarget) {
 
 TEST(IniFileTest, SaveFailsQuietlyWhereTheFileCannotBeWritten) {
     TempDir dir;
-    WriteFile(dir.path() / "plain", "not a directory");
-    fs::create_directory(dir.path() / "Harvold.ini");
+    WriteFile(dir.File("plain"), "not a directory");
+    fs::create_directory(dir.File("Harvold.ini"));
     const fs::path paths[] = {
-        dir.path() / "missing" / "Harvold.ini",
-        dir.path() / "plain" / "Harvold.ini",
-        dir.path() / "Harvold.ini",  // a directory where the file should be
+        dir.File("missing/Harvold.ini"),
+        dir.File("plain/Harvold.ini"),
+        dir.File("Harvold.ini"),  // a directory where the file should be
         "",
     };
     for (const fs::path& path : paths) {
@@ -222,9 +204,9 @@ TEST(IniFileTest, SaveFailsQuietlyWhereTheFileCannotBeWritten) {
         EXPECT_TRUE(ini.Modified()) << path;
         EXPECT_EQ(ini.GetInt("HARVOLD", "ComPort", 0), 1);
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-    EXPECT_EQ(ReadFile(dir.path() / "plain"), "not a directory");
-    EXPECT_TRUE(fs::is_directory(dir.path() / "Harvold.ini"));
+    EXPECT_FALSE(fs::exists(dir.File("missing")));
+    EXPECT_EQ(ReadFile(dir.File("plain")), "not a directory");
+    EXPECT_TRUE(fs::is_directory(dir.File("Harvold.ini")));
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"Harvold.ini", "plain"}));
 }
 
@@ -236,7 +218,7 @@ TEST(IniFileTest, GarbageReadsAsEmptyAndIsKeptAsideOnSave) {
     };
     for (const std::string& text : garbage) {
         TempDir dir;
-        const fs::path path = dir.path() / "Harvold.ini";
+        const fs::path path = dir.File("Harvold.ini");
         WriteFile(path, text);
         IniFile ini = IniFile::Load(path.string());
         EXPECT_EQ(ini.LoadSource(), IniFile::Source::NotText);
@@ -244,13 +226,13 @@ TEST(IniFileTest, GarbageReadsAsEmptyAndIsKeptAsideOnSave) {
         ini.SetInt("HARVOLD", "ComPort", 1);
         ASSERT_TRUE(ini.Save());
         EXPECT_EQ(ReadFile(path), "[HARVOLD]\r\nComPort=1\r\n");
-        EXPECT_EQ(ReadFile(dir.path() / "Harvold.ini.bad"), text);
+        EXPECT_EQ(ReadFile(dir.File("Harvold.ini.bad")), text);
     }
 }
 
 TEST(IniFileTest, MissingFileIsCreatedOnSave) {
     TempDir dir;
-    const fs::path path = dir.path() / "Harvold.ini";
+    const fs::path path = dir.File("Harvold.ini");
     IniFile ini = IniFile::Load(path.string());
     EXPECT_EQ(ini.LoadSource(), IniFile::Source::Missing);
     EXPECT_EQ(ini.Serialize(), "");
