@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/split_text.h"
 #include "common/text_format.h"
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
 
 namespace harvold {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/text_format.h"
 #include "common/version.h"
-#include "connection/variable_catalogue.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/clock.h"
-#include "connection/instrument_catalogue.h"
-#include "connection/record_formats.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
 
 // Every line the program writes into a data file (.dat) other than the
 // converted records themselves: headers, column lines, markers, comments and

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "connection/variable_catalogue.h"
 #include "graph/axis_ranges.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

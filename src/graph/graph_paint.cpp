@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
+#include "instrument/variable_catalogue.h"
 
 // How the live display's state becomes pixels. Every size comes from the
 // measured extent of a template text in the display font, so the layout

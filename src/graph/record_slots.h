@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // How a converted record line (tab-separated text) becomes the live display's
 // date, counters and sixteen value slots.

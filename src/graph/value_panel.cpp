@@ -3,7 +3,7 @@
 #include <charconv>
 #include <span>
 
-#include "connection/variable_catalogue.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // The connection, logging and graph preferences kept in the settings file:
 // [HARVOLD], one section per instrument, and the graph-variable sections

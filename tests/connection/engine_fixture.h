@@ -12,8 +12,8 @@
 
 #include "common/clock.h"
 #include "connection/connection.h"
-#include "connection/record_formats.h"
 #include "connection/scripted_host.h"
+#include "instrument/record_formats.h"
 #include "settings/preference_settings.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace harvold {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/chunk_handoff.h"
 #include "serial/file_descriptor.h"
 #include "serial/serial_port.h"
 

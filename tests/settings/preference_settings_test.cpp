@@ -8,7 +8,7 @@
 #include <optional>
 #include <sstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace harvold {

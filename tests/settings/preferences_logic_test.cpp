@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
 #include "support/temp_dir.h"
 
 namespace harvold {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
-#include "connection/record_formats.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
 #include "support/temp_dir.h"
 
 namespace harvold {

@@ -13,10 +13,11 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/text_encoding.h"
 #include "common/text_format.h"
 #include "connection/reception.h"
 #include "connection/serial_link.h"
-#include "connection/text_encoding.h"
+#include "serial/chunk_handoff.h"
 #include "serial/serial_port.h"
 
 namespace harvold::cli {
