@@ -5,6 +5,7 @@
 
 #include "common/text_format.h"
 #include "common/version.h"
+#include "instrument/model_tables.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -38,14 +39,15 @@ struct ColumnRow {
 };
 
 // Rows in InstrumentType order.
-constexpr std::array<ColumnRow, kInstrumentCount> kColumnLines = {{
+constexpr auto kColumnLines = std::to_array<ColumnRow>({
     {kKolva3TransferColumns, nullptr},
     {kMab6Columns, kMab6Columns},
     {kWid7Columns, kWid7Columns},
     {kVoqTransferColumns, kVoqLogColumns},
     {nullptr, kLun3LogColumns},
     {kDyk2Columns, kDyk2Columns},
-}};
+});
+static_assert(OneRowPerModel(kColumnLines));
 
 const char* ColumnText(InstrumentType instrument, ConnectionMode mode) {
     if (!IsKnownInstrument(instrument)) {

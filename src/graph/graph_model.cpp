@@ -29,8 +29,8 @@ int SpanForCode(int code) {
 }
 
 // The probe the DYK-2 reports when it is attached as a porometer.
-constexpr int kDyk2Probe = 7;
-constexpr int kProbeSlot = 15;
+constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
+constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool HasProbe(InstrumentType instrument) {
     return instrument == kWid7 || instrument == kDyk2;

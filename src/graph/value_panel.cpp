@@ -89,7 +89,7 @@ constexpr std::array<ValueFormat, 3> kProbeFirstValues{{{0, 0}, {2, 2}, {5, 1}}}
 constexpr int kFirstProbeSlot = 6;
 constexpr int kLastProbeSlot = 11;
 constexpr ValueFormat kProbePressure{14, 0};
-constexpr int kProbeSlot = 15;
+constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool UsesProbeSlots(InstrumentType instrument) {
     return instrument == kWid7 || instrument == kDyk2;
@@ -114,7 +114,9 @@ int ProbeSlotDecimals(int slot, int probe) {
 }  // namespace
 
 InstrumentType LabelInstrument(InstrumentType instrument, int logFlag, int probe) {
-    return instrument == kDyk2 && logFlag == 0 && probe != 7 ? kWid7 : instrument;
+    return instrument == kDyk2 && logFlag == 0 && probe != VariableCatalogue::kPorometerProbe
+               ? kWid7
+               : instrument;
 }
 
 std::string FormatFixed(double value, int decimals) {

@@ -27,7 +27,7 @@ constexpr const char* kReadyBoth =
     "\r\nReady to connect to %s on ComPort %d\r\n\r\n\tSelect Transfer or Log to begin.";
 
 // Rows in id order: the id is the index.
-const std::array<InstrumentRow, kInstrumentCount> kInstruments = {{
+const auto kInstruments = std::to_array<InstrumentRow>({
     {"KOLVA-3", true, false, 1200, ConnectionMode::Transfer,
      "Restart KOLVA-3  with RS232 cable removed\r\nConnect cable when in <DMP> menu.",
      kReadyTransfer, "On KOLVA-3 begin transfer...", "Cannot log KOLVA-3 Data."},
@@ -49,7 +49,8 @@ const std::array<InstrumentRow, kInstrumentCount> kInstruments = {{
      "To Transfer\r\n\tEnsure that DYK-2 is in Dump Menu ...\r\nTo Log\r\n\tEnsure that DYK-2 is "
      "in Record Mode ...\r\n",
      kReadyBoth, "On DYK-2 begin transfer...", "On DYK-2 enter Record Mode"},
-}};
+});
+static_assert(std::tuple_size_v<decltype(kInstruments)> == kInstrumentCount);
 
 const InstrumentRow* Row(InstrumentType id) {
     return IsKnownInstrument(id) ? &kInstruments[static_cast<size_t>(id)] : nullptr;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "common/text_format.h"
+#include "instrument/model_tables.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -275,7 +276,8 @@ constexpr RecordFormat kFormats[] = {
 
 // Raw copies keep the line as received minus its terminator; the KOLVA-3 and
 // VOQ also lose the LF that their lines carry.
-constexpr std::array<bool, kInstrumentCount> kRawDropsLf = {true, false, false, true, false, false};
+constexpr auto kRawDropsLf = std::to_array<bool>({true, false, false, true, false, false});
+static_assert(OneRowPerModel(kRawDropsLf));
 
 const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
     for (const RecordFormat& format : kFormats) {

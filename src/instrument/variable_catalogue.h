@@ -21,6 +21,10 @@ class VariableCatalogue {
     static constexpr int kSlotCount = 16;
     // A trace or graph variable that plots nothing.
     static constexpr int kNoVariable = 1000;
+    // The slot of the WID-7 and DYK-2 records that carries the probe type.
+    static constexpr int kProbeSlot = 15;
+    // The probe type of the DYK-2's own porometer head.
+    static constexpr int kPorometerProbe = 7;
     static constexpr int kTraceCount = 4;
     static constexpr int kDiagnosticsCount = 11;
 
