@@ -25,6 +25,27 @@ void ChunkHandoff::Done() {
     ReleaseLocked();
 }
 
+bool ChunkHandoff::DeliverNext(std::chrono::steady_clock::time_point deadline,
+                               const std::function<void(std::string_view)>& onChunk,
+                               const std::function<void(int error)>& onLost) {
+    const std::optional<Event> event = WaitUntil(deadline);
+    if (!event) {
+        return false;
+    }
+    switch (event->kind) {
+        case Event::Kind::Chunk:
+            onChunk(event->data);
+            Done();
+            break;
+        case Event::Kind::Lost:
+            onLost(event->error);
+            break;
+        case Event::Kind::Closed:
+            break;
+    }
+    return true;
+}
+
 void ChunkHandoff::OnPortOpened() {
     std::lock_guard lock(mutex_);
     chunkSize_ = 0;

@@ -39,6 +39,12 @@ class ChunkHandoff final : public SerialSink {
     std::optional<Event> Poll() { return WaitUntil(std::chrono::steady_clock::time_point{}); }
     // The taken chunk has been handled: the reader may read the next one.
     void Done();
+    // The one way consumers take events: waits for the next one until the deadline and
+    // hands it on, a chunk to onChunk and then Done, a loss (which comes only after the
+    // last chunk) to onLost with its errno. False when nothing came.
+    bool DeliverNext(std::chrono::steady_clock::time_point deadline,
+                     const std::function<void(std::string_view)>& onChunk,
+                     const std::function<void(int error)>& onLost);
 
     void OnPortOpened() override;
     void OnChunk(std::span<const char> chunk) override;

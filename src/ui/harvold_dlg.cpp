@@ -156,15 +156,16 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
       iniPath_(std::move(iniPath)),
       ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
       clock_(clock == nullptr ? *ownClock_ : *clock),
-      // Runs on the serial reader thread: only queues the hand-over to this
+      // Runs on the serial reader thread: only queues the pump on this
       // window's thread, which takes the chunk while the reader waits.
-      handoff_([this] {
-          QMetaObject::invokeMethod(
-              this, [this] { OnSerialEvent(); }, Qt::QueuedConnection);
-      }),
-      port_(handoff_),
-      link_(port_, iniPath_),
-      engine_(std::make_unique<Connection>(*this, link_, clock_, iniPath_)) {
+      session_(
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { session_.Pump(); }, Qt::QueuedConnection);
+          },
+          iniPath_),
+      engine_(std::make_unique<Connection>(*this, session_.Link(), clock_, iniPath_)) {
+    session_.Attach(*engine_);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString::fromLatin1(kApplicationTitle));
@@ -191,7 +192,7 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
 
 CHarvoldDlg::~CHarvoldDlg() {
     // The reader thread must have ended before anything it hands over to goes.
-    port_.Close();
+    session_.Close();
 }
 
 void CHarvoldDlg::CreateMenus() {
@@ -377,29 +378,6 @@ void CHarvoldDlg::CloseProgram() {
     }
     inactivityTimer_.stop();
     QDialog::done(QDialog::Rejected);
-}
-
-void CHarvoldDlg::OnSerialEvent() {
-    // A dialog opened while a chunk is handled runs an event loop of its own;
-    // the pass below takes whatever arrived meanwhile once it is done.
-    if (handlingSerialEvent_) {
-        return;
-    }
-    handlingSerialEvent_ = true;
-    while (const std::optional<ChunkHandoff::Event> event = handoff_.Poll()) {
-        switch (event->kind) {
-            case ChunkHandoff::Event::Kind::Chunk:
-                engine_->OnDataArrived(event->data);
-                handoff_.Done();
-                break;
-            case ChunkHandoff::Event::Kind::Lost:
-                engine_->OnPortLost();
-                break;
-            case ChunkHandoff::Event::Kind::Closed:
-                break;
-        }
-    }
-    handlingSerialEvent_ = false;
 }
 
 // --- ConnectionHost ---------------------------------------------------------------

@@ -12,9 +12,7 @@
 #include "common/clock.h"
 #include "connection/connection.h"
 #include "connection/connection_host.h"
-#include "connection/serial_link.h"
-#include "serial/chunk_handoff.h"
-#include "serial/serial_port.h"
+#include "connection/serial_session.h"
 
 class QAction;
 class QFrame;
@@ -134,7 +132,6 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     void CreateMenus();
     void CreateButtons();
     void ApplyLayout();
-    void OnSerialEvent();
     void CloseProgram();
     void OnCaptureStopRequested();
 
@@ -156,11 +153,8 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     // The capture dialog asked "Stop Capture?" already; the engine's own
     // question takes that answer.
     bool stopCaptureConfirmed_ = false;
-    bool handlingSerialEvent_ = false;
 
-    ChunkHandoff handoff_;
-    CSerialPort port_;
-    SerialPortLink link_;
+    SerialSession session_;
     std::unique_ptr<Connection> engine_;
 };
 
