@@ -6,6 +6,7 @@
 #include "graph/axis_ranges.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -33,7 +34,7 @@ constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
 constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool HasProbe(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
+    return TraitsOf(instrument).hasProbe;
 }
 
 }  // namespace

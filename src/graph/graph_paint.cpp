@@ -3,6 +3,7 @@
 #include "common/text_format.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 // How the live display's state becomes pixels. Every size comes from the
@@ -274,7 +275,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
 // Hatches what was drawn with the previous probe, since those strokes belong
 // to other variables than the ones now plotted.
 void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
-    if ((instrument_ != kWid7 && instrument_ != kDyk2) || probe_ == shownProbe_) {
+    if (!TraitsOf(instrument_).hasProbe || probe_ == shownProbe_) {
         return;
     }
     const int right =

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <span>
 
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -91,10 +92,6 @@ constexpr int kLastProbeSlot = 11;
 constexpr ValueFormat kProbePressure{14, 0};
 constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
-bool UsesProbeSlots(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
-}
-
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
 constexpr std::array<std::span<const ValueFormat>, kInstrumentCount + 1> kValueFormats{
     kKolva3Values, kMab6Values,       kProbeFirstValues, kVoqValues,
@@ -132,7 +129,7 @@ std::vector<ValueLine> ValuePanelLines(InstrumentType instrument, int logFlag, i
     if (!IsKnownInstrument(instrument)) {
         return lines;
     }
-    const bool probeSlots = UsesProbeSlots(instrument);
+    const bool probeSlots = TraitsOf(instrument).hasProbe;
     const InstrumentType labels =
         probeSlots ? LabelInstrument(instrument, logFlag, probe) : instrument;
     const int labelProbe = probeSlots ? probe : 0;

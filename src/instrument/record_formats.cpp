@@ -7,7 +7,7 @@
 #include <span>
 
 #include "common/text_format.h"
-#include "instrument/model_tables.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -274,11 +274,6 @@ constexpr RecordFormat kFormats[] = {
      ProbeRules::None},
 };
 
-// Raw copies keep the line as received minus its terminator; the KOLVA-3 and
-// VOQ also lose the LF that their lines carry.
-constexpr auto kRawDropsLf = std::to_array<bool>({true, false, false, true, false, false});
-static_assert(OneRowPerModel(kRawDropsLf));
-
 const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
     for (const RecordFormat& format : kFormats) {
         if (format.instrument == instrument && format.mode == mode) {
@@ -535,7 +530,7 @@ std::string StripRaw(InstrumentType instrument, std::string_view line) {
     if (const size_t cr = raw.find('\r'); cr != std::string::npos) {
         raw.erase(cr, 1);
     }
-    if (IsKnownInstrument(instrument) && kRawDropsLf[static_cast<size_t>(instrument)]) {
+    if (TraitsOf(instrument).rawCopyDropsLf) {
         if (const size_t lf = raw.find('\n'); lf != std::string::npos) {
             raw.erase(lf, 1);
         }
