@@ -93,10 +93,17 @@ constexpr ValueFormat kProbePressure{14, 0};
 constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
-constexpr std::array<std::span<const ValueFormat>, kInstrumentCount + 1> kValueFormats{
-    kKolva3Values, kMab6Values,       kProbeFirstValues, kVoqValues,
-    kLun3Values,   kProbeFirstValues, kVoqLiveValues,
-};
+constexpr auto kValueFormats = std::to_array<std::span<const ValueFormat>>({
+    kKolva3Values,
+    kMab6Values,
+    kProbeFirstValues,
+    kVoqValues,
+    kLun3Values,
+    kProbeFirstValues,
+    kVoqLiveValues,
+});
+static_assert(kValueFormats.size() == kInstrumentCount + 1,
+              "one layout per model, then the VOQ's live one");
 
 std::span<const ValueFormat> FixedFormats(InstrumentType instrument, int logFlag) {
     return kValueFormats[static_cast<size_t>(instrument == kVoq && logFlag == 1 ? kInstrumentCount
