@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
 #include "ratio_reporter.h"
 
 namespace {

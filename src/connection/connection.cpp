@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "common/paths.h"
+#include "common/text_encoding.h"
 #include "common/text_format.h"
-#include "connection/text_encoding.h"
 #include "connection/window_texts.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"

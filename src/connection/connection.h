@@ -8,11 +8,11 @@
 
 #include "common/clock.h"
 #include "connection/connection_host.h"
-#include "connection/connection_result.h"
-#include "connection/instrument_catalogue.h"
 #include "connection/reception.h"
-#include "connection/record_formats.h"
 #include "datafile/data_file_writer.h"
+#include "instrument/connection_result.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
 #include "serial/raw_capture.h"
 #include "settings/preference_settings.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/text_format.h"
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "export/line_classifier.h"
+#include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
 namespace harvold {
@@ -31,7 +32,7 @@ struct LayoutRow {
 
 constexpr int kNoKind = 0;
 
-constexpr std::array<LayoutRow, 6> kLayouts{{
+constexpr auto kLayouts = std::to_array<LayoutRow>({
     // 0 KOLVA-3
     {{2, 3, 4, 5, kNoField},
      {0, 1, 0},
@@ -86,7 +87,8 @@ constexpr std::array<LayoutRow, 6> kLayouts{{
      true,
      false,
      {kKindDyk2Columns, kKindDyk2LogColumns, kNoKind}},
-}};
+});
+static_assert(OneRowPerModel(kLayouts));
 
 constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
 
@@ -99,14 +101,15 @@ struct FieldCountRule {
 
 // The MAB-6 takes any count; its missing fields read as empty, so its
 // diagnostics records (11 fields) export too.
-constexpr std::array<FieldCountRule, 6> kFieldCounts{{
+constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
     {kKolva3, 0, 20, 20},
     {kMab6, 1, 0, kAnyCount},
     {kWid7, 2, 19, 19},
     {kVoq, 3, 19, 20},
     {kLun3, 4, 17, 17},
     {kDyk2, 5, 19, 19},
-}};
+});
+static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
 // date/time column, optional year, optional drop of fields G and H, and other

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "connection/variable_catalogue.h"
 #include "graph/axis_ranges.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -29,11 +30,11 @@ int SpanForCode(int code) {
 }
 
 // The probe the DYK-2 reports when it is attached as a porometer.
-constexpr int kDyk2Probe = 7;
-constexpr int kProbeSlot = 15;
+constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
+constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool HasProbe(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
+    return TraitsOf(instrument).hasProbe;
 }
 
 }  // namespace

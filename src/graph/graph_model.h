@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
 #include "graph/graph_canvas.h"
 #include "graph/record_slots.h"
+#include "instrument/instrument_catalogue.h"
 
 // The live display without its window: what it holds, what the connection
 // asks of it, and how its state becomes a picture. Each record adds one stroke

@@ -3,9 +3,10 @@
 #include <optional>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/variable_catalogue.h"
 
 // How the live display's state becomes pixels. Every size comes from the
 // measured extent of a template text in the display font, so the layout
@@ -288,7 +289,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
 // Hatches what was drawn with the previous probe, since those strokes belong
 // to other variables than the ones now plotted.
 void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
-    if ((instrument_ != kWid7 && instrument_ != kDyk2) || probe_ == shownProbe_) {
+    if (!TraitsOf(instrument_).hasProbe || probe_ == shownProbe_) {
         return;
     }
     const int right =

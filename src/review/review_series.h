@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "connection/instrument_catalogue.h"
 #include "export/export_formatter.h"
 #include "graph/record_slots.h"
+#include "instrument/instrument_catalogue.h"
 #include "review/review_time.h"
 
 // A finished data file (or a chain of continued files) read back for review:

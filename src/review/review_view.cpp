@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/axis_ranges.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/text_format.h"
-#include "settings/ini_file.h"
 
 namespace harvold {
 namespace {

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "../datafile/temp_dir.h"
 #include "common/text_format.h"
 #include "export/data_file_reader.h"
 #include "review_test_util.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 using test::DataPath;
 using test::OpenFixture;
@@ -102,7 +104,7 @@ TEST(ReviewSeriesTest, YearTurnsWithTheMonthsAndTheCommentKeepsItsOwnStamp) {
 
 TEST(ReviewSeriesTest, FileYearSeedsFromTheFileUnlessThePcYearIsAsked) {
     TempDir dir;
-    const std::string path = dir.Path("a.dat");
+    const std::string path = dir.File("a.dat");
     WriteBytes(path, ReadBytes(DataPath("datafile/wid7_log.dat")));
     DataFileReader reader;
     ASSERT_EQ(reader.Open(path), 1);
@@ -159,7 +161,7 @@ TEST(ReviewSeriesTest, TornLastLineIsLeftOutWithANotice) {
     const size_t secondRecord = whole.find("01\t0413");
     for (size_t cut : {trailer + 5, secondRecord + 20}) {
         SCOPED_TRACE(cut);
-        const std::string path = dir.Path("torn.dat");
+        const std::string path = dir.File("torn.dat");
         WriteBytes(path, whole.substr(0, cut));
         ReviewSeries series;
         const ReviewOpenResult result = series.Open(path, ReviewClock(), kSeedYearPc);
@@ -190,7 +192,7 @@ TEST(ReviewSeriesTest, RefusedFilesGiveTheReadersMessageAndStatus) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string path = dir.Path("bad.dat");
+        const std::string path = dir.File("bad.dat");
         WriteBytes(path, c.text);
         ReviewSeries series;
         const ReviewOpenResult result = series.Open(path, ReviewClock());
@@ -201,7 +203,7 @@ TEST(ReviewSeriesTest, RefusedFilesGiveTheReadersMessageAndStatus) {
         EXPECT_EQ(series.RecordCount(), 0u);
     }
     ReviewSeries series;
-    const ReviewOpenResult missing = series.Open(dir.Path("none.dat"), ReviewClock());
+    const ReviewOpenResult missing = series.Open(dir.File("none.dat"), ReviewClock());
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.errorNumber, ENOENT);
     EXPECT_NE(missing.message.find(std::strerror(ENOENT)), std::string::npos);
@@ -210,7 +212,7 @@ TEST(ReviewSeriesTest, RefusedFilesGiveTheReadersMessageAndStatus) {
 TEST(ReviewSeriesTest, OddLastLineOpensWithNoticeButALineAfterTheTrailerIsRefused) {
     TempDir dir;
     const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
-    const std::string path = dir.Path("odd.dat");
+    const std::string path = dir.File("odd.dat");
     // As the export: an error on the very last line still lets the file through.
     WriteBytes(path, whole.substr(0, whole.find(";Logging")) + ";Odd line\r\n");
     ReviewSeries series;
@@ -258,15 +260,15 @@ TEST(ReviewSeriesTest, ContinuationPairOpensAsOneSeries) {
 TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     TempDir dir;
     const std::string run = ReadBytes(DataPath("review/run.dat"));
-    WriteBytes(dir.Path("run.dat"), run);
+    WriteBytes(dir.File("run.dat"), run);
     ReviewSeries series;
-    ASSERT_TRUE(series.OpenChain(dir.Path("run.dat"), ReviewClock(), kSeedYearPc).ok);
+    ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.RecordCount(), 2u);
     ASSERT_EQ(series.Notices().size(), 1u);
     EXPECT_NE(series.Notices()[0].find("run@05122026_143007.dat"), std::string::npos);
 
-    WriteBytes(dir.Path("run@05122026_143007.dat"), ReadBytes(DataPath("datafile/lun3_log.dat")));
-    ASSERT_TRUE(series.OpenChain(dir.Path("run.dat"), ReviewClock(), kSeedYearPc).ok);
+    WriteBytes(dir.File("run@05122026_143007.dat"), ReadBytes(DataPath("datafile/lun3_log.dat")));
+    ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 1u);
     EXPECT_EQ(series.RecordCount(), 2u);
     EXPECT_EQ(series.Detail().size(), 2u);
@@ -275,15 +277,15 @@ TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     EXPECT_NE(series.Notices()[0].find("LUN-3"), std::string::npos);
 
     // A file that names itself as its continuation does not loop.
-    WriteBytes(dir.Path("run@05122026_143007.dat"), ReadBytes(DataPath("review/run.dat")));
-    ASSERT_TRUE(series.OpenChain(dir.Path("run.dat"), ReviewClock(), kSeedYearPc).ok);
+    WriteBytes(dir.File("run@05122026_143007.dat"), ReadBytes(DataPath("review/run.dat")));
+    ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 2u);
     EXPECT_EQ(series.Notices().size(), 1u);
 }
 
 TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
     TempDir dir;
-    const std::string path = dir.Path("empty.dat");
+    const std::string path = dir.File("empty.dat");
     const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
     WriteBytes(path, whole.substr(0, whole.find("01\t0412")) + ";Logging Stopped [Error]\r\n");
     ReviewSeries series;
@@ -296,7 +298,7 @@ TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
 
 TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
     TempDir dir;
-    const std::string path = dir.Path("long.dat");
+    const std::string path = dir.File("long.dat");
     std::string text = ReadBytes(DataPath("datafile/wid7_log.dat"));
     const size_t recordsStart = text.find("01\t0412");
     const std::string record = text.substr(recordsStart, text.find("01\t0413") - recordsStart);
@@ -369,7 +371,7 @@ std::string GeneratedLine(size_t n) {
 
 TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
     TempDir dir;
-    const std::string path = dir.Path("big.dat");
+    const std::string path = dir.File("big.dat");
     const size_t count = kReviewDetailLimit + 50'000;
     {
         std::string text =

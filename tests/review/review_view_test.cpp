@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "../datafile/temp_dir.h"
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/recording_canvas.h"
+#include "instrument/variable_catalogue.h"
 #include "review_test_util.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 using Kind = RecordingCanvas::Kind;
 using test::OpenFixture;
@@ -248,7 +250,7 @@ TEST(ReviewViewTest, PaintDrawsTracesTicksAndDiagnosticsInsideTheChart) {
 
 TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
     TempDir dir;
-    const std::string path = dir.Path("empty.dat");
+    const std::string path = dir.File("empty.dat");
     test::WriteBytes(path,
                      ";Logged LUN-3 Data\r\n;SoftwareVersion=1.05\r\n;Logging Stopped [Error]\r\n");
     ReviewSeries series;
@@ -267,7 +269,7 @@ TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
 
 TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
     TempDir dir;
-    const std::string path = dir.Path("big.dat");
+    const std::string path = dir.File("big.dat");
     std::string text =
         ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
         ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"

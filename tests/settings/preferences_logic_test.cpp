@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -17,14 +18,12 @@ constexpr int kNone = PreferenceSettings::kNoVariable;
 class PreferencesLogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = (std::filesystem::temp_directory_path() / "harvold-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        dir_ = temp_.Path();
         std::filesystem::create_directories(dir_ + "/dev");
         std::filesystem::create_directories(dir_ + "/sys");
         roots_.dev = dir_ + "/dev";
         roots_.sys = dir_ + "/sys";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string IniPath() const { return dir_ + "/Harvold.ini"; }
 
@@ -44,6 +43,7 @@ class PreferencesLogicTest : public ::testing::Test {
         return PreferencesLogic(settings, roots_);
     }
 
+    test::TempDir temp_;
     std::string dir_;
     SystemRoots roots_;
 };

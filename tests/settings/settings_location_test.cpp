@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace harvold {
 namespace {
 
@@ -14,16 +16,14 @@ namespace fs = std::filesystem;
 class SettingsLocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harvold-location-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        root_ = temp_.Path();
         fs::create_directory(root_ / "bin");
         fs::create_directory(root_ / "build");
         std::ofstream(root_ / "build" / "CMakeCache.txt") << "# build tree\n";
         fs::create_directory(root_ / "portable");
         std::ofstream(root_ / "portable" / "Harvold.ini") << "[HARVOLD]\r\n";
     }
-    void TearDown() override { fs::remove_all(root_); }
-
+    test::TempDir temp_;
     fs::path root_;
 };
 

@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
-#include "connection/record_formats.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -42,9 +43,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class CliSimTest : public ::testing::Test {
   protected:
     CliSimTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "harvold-cli-sim-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
+        dir = temp.Path();
         // An empty settings file: nothing of the user's is read or written.
         std::ofstream(Path("Harvold.ini")).close();
     }
@@ -55,7 +54,6 @@ class CliSimTest : public ::testing::Test {
                 ::waitpid(pid, nullptr, 0);
             }
         }
-        std::filesystem::remove_all(dir);
     }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -142,6 +140,7 @@ class CliSimTest : public ::testing::Test {
         return count;
     }
 
+    test::TempDir temp;
     std::string dir;
     pid_t sim = -1;
     pid_t cli = -1;

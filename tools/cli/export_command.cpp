@@ -7,13 +7,13 @@
 
 #include "cli_command.h"
 #include "common/clock.h"
+#include "common/ini_file.h"
 #include "common/paths.h"
 #include "export/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
 #include "export_progress_bar.h"
 #include "settings/export_settings.h"
-#include "settings/ini_file.h"
 #include "settings/settings_location.h"
 
 namespace harvold::cli {
