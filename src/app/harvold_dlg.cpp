@@ -23,6 +23,7 @@
 #include "graph/graph_wnd.h"
 #include "serial/capture_dlg.h"
 #include "settings/graph_options_dlg.h"
+#include "settings/ini_file.h"
 #include "settings/preferences_dlg.h"
 
 namespace harvold {
@@ -345,8 +346,13 @@ void CHarvoldDlg::ApplyLayout() {
 void CHarvoldDlg::Initialise() {
     PreferenceSettings settings;
     if (FileExists(iniPath_, false)) {
+        // Asked before the load, which may replace a file it cannot use.
+        const std::string warning = IniFile::Load(iniPath_).LoadWarning();
         settings.LoadPreferences(iniPath_);
         engine_->ApplySettings(settings);
+        if (!warning.empty()) {
+            ShowMessageBox(warning, MessageIcon::Warning);
+        }
         return;
     }
     // The first run: the settings file is made for the instrument picked here,

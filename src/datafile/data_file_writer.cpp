@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/file_io.h"
+
 namespace harvold {
 namespace {
 
@@ -42,6 +44,18 @@ DataFileWriter::DataFileWriter(SystemHooks hooks) : hooks_(SystemDefaults()) {
 
 DataFileWriter::~DataFileWriter() {
     Close();
+    for (File* file : {&nextData_, &nextRaw_}) {
+        if (file->fd >= 0) {
+            ::close(file->fd);
+        }
+    }
+}
+
+bool DataFileWriter::Fail(const std::string& path, int errorNumber) {
+    if (failure_.errorNumber == 0) {
+        failure_ = Failure{path, errorNumber};
+    }
+    return false;
 }
 
 bool DataFileWriter::Open(const std::string& dataPath, const std::string& rawPath) {
@@ -62,7 +76,7 @@ bool DataFileWriter::OpenFile(File& file, const std::string& path) {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return false;
+        return Fail(AbsolutePath(path), errno);
     }
     file.fd = fd;
     file.path = AbsolutePath(path);
@@ -99,21 +113,10 @@ bool DataFileWriter::Write(File& file, const std::string& text) {
 
 bool DataFileWriter::WritePending(File& file) {
     size_t done = 0;
-    while (done < file.pending.size()) {
-        const ssize_t written =
-            ::write(file.fd, file.pending.data() + done, file.pending.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            // Keep only what did not reach the file, so a retry never duplicates text.
-            file.pending.erase(0, done);
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    file.pending.clear();
-    return true;
+    const int error = WriteAll(file.fd, file.pending, &done);
+    // Keep only what did not reach the file, so a retry never duplicates text.
+    file.pending.erase(0, done);
+    return error == 0 || Fail(file.path, error);
 }
 
 bool DataFileWriter::Sync(File& file) {
@@ -121,7 +124,7 @@ bool DataFileWriter::Sync(File& file) {
         return true;
     }
     // Devices and pipes cannot be synced; that is no loss of data.
-    return errno == EINVAL || errno == EROFS;
+    return errno == EINVAL || errno == EROFS || Fail(file.path, errno);
 }
 
 bool DataFileWriter::CloseFile(File& file) {
@@ -129,7 +132,7 @@ bool DataFileWriter::CloseFile(File& file) {
     ok = Sync(file) && ok;
     // Linux releases the descriptor even when close is interrupted; never retry.
     if (::close(file.fd) != 0 && errno != EINTR) {
-        ok = false;
+        ok = Fail(file.path, errno);
     }
     file.fd = -1;
     file.path.clear();
@@ -145,6 +148,25 @@ bool DataFileWriter::Close() {
         }
     }
     return ok;
+}
+
+bool DataFileWriter::OpenNext(const std::string& dataPath, const std::string& rawPath) {
+    if (!OpenFile(nextData_, dataPath)) {
+        return false;
+    }
+    if (!rawPath.empty() && !OpenFile(nextRaw_, rawPath)) {
+        ::close(nextData_.fd);
+        nextData_ = File{};
+        return false;
+    }
+    return true;
+}
+
+bool DataFileWriter::SwitchToNext() {
+    const bool closed = Close();
+    data_ = std::exchange(nextData_, File{});
+    raw_ = std::exchange(nextRaw_, File{});
+    return closed;
 }
 
 bool DataFileWriter::IsOpen(int which) const {

@@ -1,6 +1,7 @@
 #include "export/export_dialog_model.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/paths.h"
 #include "common/text_format.h"
@@ -206,7 +207,8 @@ void ExportDialogModel::OnFileOpen() {
     sourcePath_ = EnsureExtension(*chosen, kOpenDataFileExtension);
     host_.Refresh();
     if (reader_.Open(sourcePath_) == 0) {
-        SetProgressText(FormatText("Unable to Open\r\n'%s'", sourcePath_.c_str()));
+        SetProgressText(FormatText("Unable to Open\r\n'%s'\r\n%s", sourcePath_.c_str(),
+                                   std::strerror(reader_.OpenErrorNumber())));
     } else {
         reader_.Prescan(this);
         SetProgressText(reader_.Summary());
@@ -219,7 +221,9 @@ void ExportDialogModel::OnFileOpen() {
             "it exists.]",
             sourcePath_.c_str(), outputPath.c_str());
         if (host_.AskYesNo(question)) {
-            reader_.Export(outputPath, this, options, clock_);
+            if (reader_.Export(outputPath, this, options, clock_) != 1) {
+                SetProgressText(reader_.ExportFailure(outputPath));
+            }
         }
     }
     reader_.Close();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/text_format.h"
 
@@ -20,6 +21,8 @@ namespace {
 constexpr size_t kMaxFileBytes = 1024 * 1024;
 constexpr size_t kMaxLineBytes = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::atomic<bool> savesDisabled{false};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -195,21 +198,36 @@ IniFile IniFile::Load(const std::string& path) {
     empty.path_ = path;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
         empty.source_ =
-            (errno == ENOENT || errno == ENOTDIR) ? Source::Missing : Source::Unreadable;
+            (error == ENOENT || error == ENOTDIR) ? Source::Missing : Source::Unreadable;
+        if (empty.source_ == Source::Unreadable) {
+            empty.loadProblem_ = std::strerror(error);
+        }
         return empty;
     }
     struct stat status {};
     std::string text;
-    bool readFailed = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+    bool readFailed = false;
+    if (::fstat(fd, &status) != 0) {
+        readFailed = true;
+        empty.loadProblem_ = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        readFailed = true;
+        empty.loadProblem_ =
+            S_ISDIR(status.st_mode) ? "it is a directory" : "it is no regular file";
+    }
     char buffer[16384];
     while (!readFailed && text.size() <= kMaxFileBytes) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0) {
+            readFailed = true;
+            empty.loadProblem_ = std::strerror(errno);
+        }
         if (got <= 0) {
-            readFailed = got < 0;
             break;
         }
         text.append(buffer, static_cast<size_t>(got));
@@ -220,13 +238,19 @@ IniFile IniFile::Load(const std::string& path) {
         return empty;
     }
 
-    bool isText = text.size() <= kMaxFileBytes && text.find('\0') == std::string::npos;
-    for (size_t start = 0; isText && start < text.size();) {
+    if (text.size() > kMaxFileBytes) {
+        empty.loadProblem_ = "it is larger than 1 MiB";
+    } else if (text.find('\0') != std::string::npos) {
+        empty.loadProblem_ = "it holds a NUL byte";
+    }
+    for (size_t start = 0; empty.loadProblem_.empty() && start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        isText = end - start <= kMaxLineBytes;
+        if (end - start > kMaxLineBytes) {
+            empty.loadProblem_ = "a line of it is longer than 64 KiB";
+        }
         start = end + 1;
     }
-    if (!isText) {
+    if (!empty.loadProblem_.empty()) {
         empty.source_ = Source::NotText;
         return empty;
     }
@@ -255,8 +279,27 @@ std::string IniFile::Serialize() const {
     return text;
 }
 
+void IniFile::DisableSaves() {
+    savesDisabled = true;
+}
+
+std::string IniFile::LoadWarning() const {
+    if (source_ == Source::NotText) {
+        const std::string fate = savesDisabled ? "The file is left as it is."
+                                               : "The file will be kept as '" + path_ +
+                                                     ".bad' when the settings are next saved.";
+        return "The settings file '" + path_ + "' is not used: " + loadProblem_ +
+               ".\r\nThe default settings apply. " + fate;
+    }
+    if (source_ == Source::Unreadable) {
+        return "The settings file '" + path_ + "' cannot be read: " + loadProblem_ +
+               ".\r\nThe default settings apply. The file is left as it is.";
+    }
+    return std::string();
+}
+
 bool IniFile::Save() {
-    if (path_.empty() || source_ == Source::Unreadable) {
+    if (path_.empty() || source_ == Source::Unreadable || savesDisabled) {
         return false;
     }
     // Replace what the path points at: a symlinked settings file stays a symlink.

@@ -183,7 +183,8 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
 
     host.chosenFile = dir.File("absent.dat");
     model.OnFileOpen();
-    EXPECT_EQ(host.progress.back(), "Unable to Open\r\n'" + dir.File("absent.dat") + "'");
+    EXPECT_EQ(host.progress.back(),
+              "Unable to Open\r\n'" + dir.File("absent.dat") + "'\r\nNo such file or directory");
     EXPECT_EQ(host.questions.size(), 2u);
 
     const std::string bad = dir.File("bad.dat");
@@ -191,7 +192,8 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
     host.chosenFile = bad;
     model.OnFileOpen();
     EXPECT_EQ(host.progress.back(),
-              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'");
+              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'\r\n"
+              "This instrument does not write files of this logging type.");
     EXPECT_EQ(host.questions.size(), 2u);
 }
 

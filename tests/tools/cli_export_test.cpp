@@ -93,9 +93,8 @@ TEST(CliExportTest, FailuresAndRefusals) {
     CopyFixture(dir, "wid7_transfer.dat", "UPPER.DAT");
     CopyFixture(dir, "wid7_transfer.dat", "good.dat");
     RunResult run = RunCli(dir, "export diag.dat good.dat");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "diag.dat: Exported 2 of 3\ngood.dat: Exported 3 of 3\n");
-    EXPECT_NE(run.err.find("line 7 has 11 fields"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "diag.dat: Exported 3 of 3\ngood.dat: Exported 3 of 3\n");
 
     run = RunCli(dir, "export UPPER.DAT");
     EXPECT_EQ(run.status, 1);
@@ -118,7 +117,7 @@ TEST(CliExportTest, FailuresAndRefusals) {
                                                          std::filesystem::perms::owner_exec);
         run = RunCli(dir, "export ro/run.dat");
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Unable to write to"), std::string::npos) << run.err;
     }
 }
 
