@@ -364,9 +364,10 @@ int DataFileReader::AcceptRecord(std::string_view line) {
                 need.minFields == need.maxFields
                     ? std::to_string(need.minFields)
                     : std::to_string(need.minFields) + " or " + std::to_string(need.maxFields);
-            return StopWithStatus(kReaderLineError,
-                                  FormatText("The line has %zu fields; a %s record has %s.", count,
-                                             InstrumentName(instrument_).c_str(), needed.c_str()));
+            return StopWithStatus(
+                kReaderLineError,
+                FormatText("The line has %zu fields; a %s record has %s.", count,
+                           InstrumentName(need.layoutOf).c_str(), needed.c_str()));
         }
     }
     if (splitLines_ && blockState_ == kBlockDiagnostics) {
@@ -412,19 +413,24 @@ int DataFileReader::NextLine() {
         lastKind_ = kKindMalformed;
         return kPassStopped;
     }
+    // Text files hold no NUL: the line was torn or the file damaged.
+    if (lineHeldNul_) {
+        classifier_.KeepRawLine(line);
+        status_ = kReaderLineError;
+        cause_ = line.empty() ? "The line starts with a NUL byte; the file is damaged."
+                              : "The line holds a NUL byte; the file is damaged.";
+        lastKind_ = kKindMalformed;
+        return kPassStopped;
+    }
     if (line.empty()) {
         if (readErrorNumber_ != 0) {
             cause_ = FormatText("The file could not be read: %s.", std::strerror(readErrorNumber_));
         } else if (!atEnd_) {
-            cause_ = lineHeldNul_ ? "The line starts with a NUL byte; the file is damaged."
-                                  : "An empty line comes before the end of the file.";
+            cause_ = "An empty line comes before the end of the file.";
         }
         return atEnd_ ? kEmptyLastLine : kPassStopped;
     }
     const int kind = classifier_.Classify(line);
-    if (lineHeldNul_) {
-        return StopWithStatus(kReaderLineError, "The line holds a NUL byte; the file is damaged.");
-    }
     switch (kind) {
         case kKindRawDataHeader:
             return StopWithStatus(kReaderRawData);

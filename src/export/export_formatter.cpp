@@ -261,8 +261,8 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
 
 FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState) {
     const FieldCountRule* rule = RuleFor(instrument, blockState);
-    return rule == nullptr ? FieldCountNeed{0, kAnyCount}
-                           : FieldCountNeed{rule->minFields, rule->maxFields};
+    return rule == nullptr ? FieldCountNeed{instrument, 0, kAnyCount}
+                           : FieldCountNeed{rule->instrument, rule->minFields, rule->maxFields};
 }
 
 ExportOptions ExportOptions::From(const ExportSettings& settings) {

@@ -48,6 +48,7 @@ struct ExportOptions {
 // How many fields a record needs: a DYK-2 inside a WID7Data block takes the
 // WID-7's count; the MAB-6 takes any.
 struct FieldCountNeed {
+    InstrumentType layoutOf;  // the model whose records the line must match
     size_t minFields;
     size_t maxFields;
 };
