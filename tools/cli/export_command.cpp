@@ -243,7 +243,7 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
         return false;
     }
     std::printf("%s: Exported %d of %d\n", source.c_str(), reader.Exported(), reader.ExportTotal());
-    std::fflush(stdout);
+    FlushStdout();
     return clean && reader.Exported() == reader.ExportTotal();
 }
 

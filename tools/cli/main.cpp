@@ -29,6 +29,20 @@ const std::vector<Command>& Commands() {
 }
 
 namespace {
+int stdoutError = 0;
+}
+
+void FlushStdout() {
+    if (std::fflush(stdout) != 0 && stdoutError == 0) {
+        stdoutError = errno != 0 ? errno : EIO;
+    }
+}
+
+int StdoutErrorNumber() {
+    return stdoutError;
+}
+
+namespace {
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out,
@@ -76,10 +90,11 @@ int Dispatch(int argc, char** argv) {
 // full disk, a closed pipe) is a failure, not a success.
 int CheckedExit(int status) {
     errno = 0;
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    FlushStdout();
+    if (std::ferror(stdout) == 0) {
         return status;
     }
-    const int error = errno != 0 ? errno : EIO;
+    const int error = StdoutErrorNumber() != 0 ? StdoutErrorNumber() : EIO;
     std::fprintf(stderr, "harvold-cli: cannot write the output to standard output: %s\n",
                  std::strerror(error));
     return status == 0 ? 1 : status;
