@@ -161,5 +161,42 @@ TEST(CheckPassTest, StoppedExportLeavesTheEarlierOutputIntact) {
     EXPECT_EQ(entries, 2);
 }
 
+// Another program cuts the file short while it is exported: the export says
+// so, rather than blaming the torn line it then meets.
+TEST(CheckPassTest, ASourceCutShortDuringTheExportIsNamedAsSuch) {
+    class TruncateAtFirstReport final : public ProgressTarget {
+      public:
+        explicit TruncateAtFirstReport(std::string path) : path_(std::move(path)) {}
+        void ShowProgress(std::string_view, std::uint64_t, std::uint64_t) override {
+            if (!done_) {
+                done_ = true;
+                std::filesystem::resize_file(path_, 600000);
+            }
+        }
+
+      private:
+        std::string path_;
+        bool done_ = false;
+    };
+    TempDir dir;
+    std::string content = ";Logged WID-7 Data\r\n" + test::kWid7Columns + "\r\n";
+    while (content.size() < 2000000) {
+        content += test::kWid7Record + "\r\n";
+    }
+    const std::string source = dir.File("log.dat");
+    WriteFile(source, content);
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(source), 1);
+    ASSERT_EQ(reader.Prescan(nullptr), 1);
+    TruncateAtFirstReport progress(source);
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 0);
+    EXPECT_TRUE(reader.SourceShrankDuringExport());
+    EXPECT_TRUE(reader.ExportFailure(dir.File("log.tab"))
+                    .starts_with("The file became shorter while it was exported"))
+        << reader.ExportFailure(dir.File("log.tab"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("log.tab")));
+}
+
 }  // namespace
 }  // namespace harvold

@@ -379,6 +379,20 @@ TEST_F(CliFaultsTest, ExportThatCannotBeWrittenLeavesTheEarlierOutput) {
     }
 }
 
+// A port that will not open is named once, as the user gave it, with the
+// reason and a hint.
+TEST_F(CliFaultsTest, PortFailureNamesTheDeviceGiven) {
+    std::filesystem::create_directory(Path("notaport"));
+    StartCli({"transfer", "--instrument", "WID-7", "--port", Path("notaport"), "--output", "x",
+              "--settings", Path("Harvold.ini")});
+    EXPECT_EQ(WaitCli().status, 1);
+    const std::string message = "Unable to open the serial device\n" + Path("notaport") +
+                                ": Is a directory. The device is not a serial port.";
+    EXPECT_NE(CliErr().find(message), std::string::npos) << CliErr();
+    EXPECT_EQ(CliErr().find(message), CliErr().rfind(message)) << CliErr();
+    EXPECT_EQ(CliErr().find("Com Port 1"), std::string::npos) << CliErr();
+}
+
 // Options that meant the same were spelled differently per command.
 TEST_F(CliFaultsTest, DecimalSpellingsAndNoBlocks) {
     WriteText(Path("e.dat"), WholeLogFile(1));
