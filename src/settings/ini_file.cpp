@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/file_io.h"
 #include "common/text_format.h"
 
 namespace harvold {
@@ -79,53 +80,6 @@ std::string ValueText(std::string_view value) {
     const bool needsQuotes = Trim(value) != value || (value.size() >= 2 && IsQuote(value.front()) &&
                                                       value.back() == value.front());
     return needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-std::string DirectoryPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Creates an empty, uniquely named file beside `target`; the umask applies to it.
-int CreateTemporary(const std::string& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string directory = DirectoryPart(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = directory + "/." + base +
-                   FormatText(".%ld.%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-void SyncDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Keeps a file we could not make sense of before it is replaced, so a wrong
@@ -324,7 +278,7 @@ bool IniFile::Save() {
     }
 
     std::string tempPath;
-    const int fd = CreateTemporary(target, tempPath);
+    const int fd = CreateFileBeside(target, tempPath);
     if (fd < 0) {
         return false;
     }
@@ -333,7 +287,7 @@ bool IniFile::Save() {
         // Only root may change the owner; for anyone else the file is theirs already.
         [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
     }
-    bool ok = WriteAll(fd, Serialize()) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, Serialize()) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && exists && source_ == Source::NotText) {
         ok = KeepBackup(target);
@@ -342,7 +296,7 @@ bool IniFile::Save() {
         ::unlink(tempPath.c_str());
         return false;
     }
-    SyncDirectory(DirectoryPart(target));
+    SyncDirectoryOf(target);
     modified_ = false;
     source_ = Source::Read;
     return true;
