@@ -15,15 +15,27 @@ namespace harvold {
 namespace {
 constexpr size_t kFlushSize = 256 * 1024;
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // The file a path names: a symbolic link's target, so that the link stays.
+// A link whose text names no path of the file (/proc/self/fd/N) stays as given.
 std::string Resolved(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return path;
+    }
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
         return path;
     }
     std::string text(resolved);
     std::free(resolved);
-    return text;
+    return SameFile(text, path) ? text : path;
 }
 
 // EBUSY when another open holds the file locked, so it is not replaced under
