@@ -31,9 +31,9 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Writes each FILE.dat as FILE.tab beside it; an existing output is replaced only\n"
-    "once the new one is complete. Ctrl-C, SIGTERM or SIGHUP stops the export and\n"
-    "leaves the file being written as it was. Diagnostics blocks are written as\n"
-    "small tables of their own, each line as it stands.\n"
+    "once the new one is complete. Ctrl-C, SIGTERM or SIGHUP stops the export; a\n"
+    "failed or stopped export leaves no partial file and an earlier FILE.tab as it\n"
+    "was. Diagnostics blocks are written as small tables of their own.\n"
     "Options not given come from the [EXPORT] section of the settings file.\n"
     "  --date      date/time column layout, or none for no date/time column\n"
     "  --year      year added to dates: from the PC clock, the file's time, or none\n"

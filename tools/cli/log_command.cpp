@@ -13,8 +13,7 @@ constexpr const char* kUsage =
     "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
     "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
     "                       [--blocks --frequency S --per-block N | --no-blocks]\n"
-    "                       [--duration S]"
-    "                       [--settings INI]\n";
+    "                       [--duration S] [--settings INI]\n";
 
 constexpr const char* kHelp =
     "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"

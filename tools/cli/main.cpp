@@ -57,8 +57,9 @@ void PrintUsage(std::FILE* out) {
     }
     std::fprintf(out,
                  "  harvold-cli --help | --version\n"
-                 "\nlog, transfer, capture and export stop cleanly on Ctrl-C, SIGTERM or SIGHUP\n"
-                 "(a closed terminal or SSH session), their files complete: nohup is not needed.\n"
+                 "\nlog, transfer and capture stop cleanly on Ctrl-C, SIGTERM or SIGHUP (a closed\n"
+                 "terminal or SSH session), their files complete, so nohup is not needed; an\n"
+                 "export stopped so leaves no partial file.\n"
                  "\nExit status: 0 success, 1 failure, 2 usage error.\n");
 }
 
