@@ -197,5 +197,23 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
     EXPECT_EQ(host.questions.size(), 2u);
 }
 
+// A failed export shows what failed, where and why in the progress area,
+// never a count of exported records.
+TEST_F(ExportDialogModelTest, FailedExportShowsTheFileAndTheReason) {
+    ASSERT_TRUE(model.OnInitDialog());
+    const std::string source = dir.File("run.dat");
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), source);
+    const std::string output = dir.File("run.tab");
+    std::filesystem::create_symlink("/dev/full", output);
+    host.chosenFile = source;
+    model.OnFileOpen();
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(),
+              "Unable to write to\r\n'" + output + "'\r\nNo space left on device");
+    for (const std::string& text : host.progress) {
+        EXPECT_FALSE(text.starts_with("Exported")) << text;
+    }
+}
+
 }  // namespace
 }  // namespace harvold
