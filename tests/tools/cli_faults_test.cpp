@@ -379,6 +379,34 @@ TEST_F(CliFaultsTest, ExportThatCannotBeWrittenLeavesTheEarlierOutput) {
     }
 }
 
+// A hang-up or SIGTERM in the middle of an export: no partial file, the
+// earlier output as it was, and an error rather than a count.
+TEST_F(CliFaultsTest, InterruptedExportLeavesTheEarlierOutput) {
+    WriteText(Path("big.dat"), WholeLogFile(1000000));
+    for (const int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        WriteText(Path("big.tab"), "an earlier export\r\n");
+        StartCli({"export", "big.dat"});
+        const auto writing = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().filename().string().ends_with(".tmp")) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(WaitFor(writing)) << CliErr();
+        ::kill(cli, signal);
+        const Ended ended = WaitCli();
+        EXPECT_TRUE(ended.exited) << "ended by signal " << ended.status;
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_EQ(ReadText(Path("stdout-cli.err")).find("Exported"), std::string::npos);
+        EXPECT_NE(CliErr().find("Export stopped."), std::string::npos) << CliErr();
+        EXPECT_EQ(ReadText(Path("big.tab")), "an earlier export\r\n");
+        EXPECT_FALSE(writing());
+    }
+}
+
 // A port that will not open is named once, as the user gave it, with the
 // reason and a hint.
 TEST_F(CliFaultsTest, PortFailureNamesTheDeviceGiven) {
