@@ -605,7 +605,7 @@ void Connection::HandleCaptureChunk(std::string_view bytes) {
     const bool written = capture_.Write(bytes, error);
     host_.UpdateCaptureDialog(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
     if (!written) {
-        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + error);
+        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error);
     }
 }
 
@@ -620,7 +620,7 @@ void Connection::EndCapture(const std::optional<std::string>& failure) {
     if (failure) {
         message = *failure;
     } else if (!finished) {
-        message = std::string(kCaptureWriteFailed) + "\r\n" + error;
+        message = std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error;
     }
     if (!message.empty()) {
         host_.ShowMessageBox(message, MessageIcon::None);
