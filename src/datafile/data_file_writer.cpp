@@ -44,11 +44,6 @@ DataFileWriter::DataFileWriter(SystemHooks hooks) : hooks_(SystemDefaults()) {
 
 DataFileWriter::~DataFileWriter() {
     Close();
-    for (File* file : {&nextData_, &nextRaw_}) {
-        if (file->fd >= 0) {
-            ::close(file->fd);
-        }
-    }
 }
 
 bool DataFileWriter::Fail(const std::string& path, int errorNumber) {
@@ -140,7 +135,7 @@ bool DataFileWriter::CloseFile(File& file) {
     return ok;
 }
 
-bool DataFileWriter::Close() {
+bool DataFileWriter::CloseCurrent() {
     bool ok = true;
     for (File* file : {&data_, &raw_}) {
         if (file->fd >= 0) {
@@ -150,20 +145,35 @@ bool DataFileWriter::Close() {
     return ok;
 }
 
+bool DataFileWriter::Close() {
+    DropNext();
+    return CloseCurrent();
+}
+
+void DataFileWriter::DropNext() {
+    // Nothing names them yet, and nothing was written to them.
+    for (File* file : {&nextData_, &nextRaw_}) {
+        if (file->fd >= 0) {
+            ::close(file->fd);
+            ::unlink(file->path.c_str());
+        }
+        *file = File{};
+    }
+}
+
 bool DataFileWriter::OpenNext(const std::string& dataPath, const std::string& rawPath) {
     if (!OpenFile(nextData_, dataPath)) {
         return false;
     }
     if (!rawPath.empty() && !OpenFile(nextRaw_, rawPath)) {
-        ::close(nextData_.fd);
-        nextData_ = File{};
+        DropNext();
         return false;
     }
     return true;
 }
 
 bool DataFileWriter::SwitchToNext() {
-    const bool closed = Close();
+    const bool closed = CloseCurrent();
     data_ = std::exchange(nextData_, File{});
     raw_ = std::exchange(nextRaw_, File{});
     return closed;

@@ -55,6 +55,7 @@ class DataFileWriter final : public DataSink {
 
     // Writes what is pending, syncs and closes both files. False when any of
     // that failed for an open file; what was written before stays intact.
+    // Files of OpenNext not yet switched to are removed.
     bool Close();
 
     // Creates the files that follow the open ones, so that a line naming the
@@ -92,6 +93,8 @@ class DataFileWriter final : public DataSink {
     };
 
     bool OpenFile(File& file, const std::string& path);
+    bool CloseCurrent();
+    void DropNext();
     bool Fail(const std::string& path, int errorNumber);
     bool Write(File& file, const std::string& text);
     bool WritePending(File& file);

@@ -81,6 +81,8 @@ bool ExportFileWriter::Open(const std::string& path) {
         fd = CreateFileBeside(target_, tempPath_);
         if (fd >= 0 && exists) {
             ::fchmod(fd, info.st_mode & 07777);
+            // Only root may change the owner; for anyone else the file is theirs already.
+            [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
         }
     } else {
         // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
