@@ -85,11 +85,21 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
     }
 }
 
+// The export replaces its output through a file beside it, so the output
+// lives in a directory of its own.
+std::string OutputPath() {
+    char pattern[] = "/tmp/harvold-export-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) {
+        std::abort();
+    }
+    return std::string(pattern) + "/out.tab";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MemoryFile source("export-fuzz-source");
-    static MemoryFile output("export-fuzz-output");
+    static const std::string output = OutputPath();
     if (size == 0) {
         return 0;
     }
@@ -110,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.modifyFormat = (selector >> 6) & 1;
     options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
     const FakeClock clock(LocalDateTime{2006, 12, 31, 23, 59, 0, 0});
-    reader.Export(output.Path(), nullptr, options, clock);
+    reader.Export(output, nullptr, options, clock);
 
     const size_t lineEnd = file.find('\n');
     FormatOneLine(file.substr(0, std::min<size_t>(lineEnd, 4096)), selector);

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
+#include "common/file_io.h"
 #include "common/text_format.h"
 
 namespace harvold {
@@ -20,6 +22,8 @@ namespace {
 constexpr size_t kMaxFileBytes = 1024 * 1024;
 constexpr size_t kMaxLineBytes = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::atomic<bool> savesDisabled{false};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -76,53 +80,6 @@ std::string ValueText(std::string_view value) {
     const bool needsQuotes = Trim(value) != value || (value.size() >= 2 && IsQuote(value.front()) &&
                                                       value.back() == value.front());
     return needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-std::string DirectoryPart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Creates an empty, uniquely named file beside `target`; the umask applies to it.
-int CreateTemporary(const std::string& target, std::string& tempPath) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::string directory = DirectoryPart(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = directory + "/." + base +
-                   FormatText(".%ld.%u.tmp", static_cast<long>(::getpid()), counter.fetch_add(1));
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-void SyncDirectory(const std::string& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Keeps a file we could not make sense of before it is replaced, so a wrong
@@ -195,21 +152,36 @@ IniFile IniFile::Load(const std::string& path) {
     empty.path_ = path;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
+        const int error = errno;
         empty.source_ =
-            (errno == ENOENT || errno == ENOTDIR) ? Source::Missing : Source::Unreadable;
+            (error == ENOENT || error == ENOTDIR) ? Source::Missing : Source::Unreadable;
+        if (empty.source_ == Source::Unreadable) {
+            empty.loadProblem_ = std::strerror(error);
+        }
         return empty;
     }
     struct stat status {};
     std::string text;
-    bool readFailed = ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode);
+    bool readFailed = false;
+    if (::fstat(fd, &status) != 0) {
+        readFailed = true;
+        empty.loadProblem_ = std::strerror(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        readFailed = true;
+        empty.loadProblem_ =
+            S_ISDIR(status.st_mode) ? "it is a directory" : "it is no regular file";
+    }
     char buffer[16384];
     while (!readFailed && text.size() <= kMaxFileBytes) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0) {
+            readFailed = true;
+            empty.loadProblem_ = std::strerror(errno);
+        }
         if (got <= 0) {
-            readFailed = got < 0;
             break;
         }
         text.append(buffer, static_cast<size_t>(got));
@@ -220,13 +192,19 @@ IniFile IniFile::Load(const std::string& path) {
         return empty;
     }
 
-    bool isText = text.size() <= kMaxFileBytes && text.find('\0') == std::string::npos;
-    for (size_t start = 0; isText && start < text.size();) {
+    if (text.size() > kMaxFileBytes) {
+        empty.loadProblem_ = "it is larger than 1 MiB";
+    } else if (text.find('\0') != std::string::npos) {
+        empty.loadProblem_ = "it holds a NUL byte";
+    }
+    for (size_t start = 0; empty.loadProblem_.empty() && start < text.size();) {
         const size_t end = std::min(text.find('\n', start), text.size());
-        isText = end - start <= kMaxLineBytes;
+        if (end - start > kMaxLineBytes) {
+            empty.loadProblem_ = "a line of it is longer than 64 KiB";
+        }
         start = end + 1;
     }
-    if (!isText) {
+    if (!empty.loadProblem_.empty()) {
         empty.source_ = Source::NotText;
         return empty;
     }
@@ -255,8 +233,27 @@ std::string IniFile::Serialize() const {
     return text;
 }
 
+void IniFile::DisableSaves() {
+    savesDisabled = true;
+}
+
+std::string IniFile::LoadWarning() const {
+    if (source_ == Source::NotText) {
+        const std::string fate = savesDisabled ? "The file is left as it is."
+                                               : "The file will be kept as '" + path_ +
+                                                     ".bad' when the settings are next saved.";
+        return "The settings file '" + path_ + "' is not used: " + loadProblem_ +
+               ".\r\nThe default settings apply. " + fate;
+    }
+    if (source_ == Source::Unreadable) {
+        return "The settings file '" + path_ + "' cannot be read: " + loadProblem_ +
+               ".\r\nThe default settings apply. The file is left as it is.";
+    }
+    return std::string();
+}
+
 bool IniFile::Save() {
-    if (path_.empty() || source_ == Source::Unreadable) {
+    if (path_.empty() || source_ == Source::Unreadable || savesDisabled) {
         return false;
     }
     // Replace what the path points at: a symlinked settings file stays a symlink.
@@ -281,7 +278,7 @@ bool IniFile::Save() {
     }
 
     std::string tempPath;
-    const int fd = CreateTemporary(target, tempPath);
+    const int fd = CreateFileBeside(target, tempPath);
     if (fd < 0) {
         return false;
     }
@@ -290,7 +287,7 @@ bool IniFile::Save() {
         // Only root may change the owner; for anyone else the file is theirs already.
         [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
     }
-    bool ok = WriteAll(fd, Serialize()) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, Serialize()) == 0 && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && exists && source_ == Source::NotText) {
         ok = KeepBackup(target);
@@ -299,7 +296,7 @@ bool IniFile::Save() {
         ::unlink(tempPath.c_str());
         return false;
     }
-    SyncDirectory(DirectoryPart(target));
+    SyncDirectoryOf(target);
     modified_ = false;
     source_ = Source::Read;
     return true;

@@ -39,6 +39,14 @@ class IniFile {
 
     const std::string& Path() const { return path_; }
     Source LoadSource() const { return source_; }
+    // Why the file was not read (NotText, Unreadable): what it is, and what
+    // becomes of it; empty when it was read or is missing. One text for the
+    // user, with CR LF between its lines.
+    std::string LoadWarning() const;
+
+    // A program that only reads settings (the command-line tool) turns saves
+    // off for the whole process: every Save then fails and writes nothing.
+    static void DisableSaves();
     // True when the content differs from what was loaded or last saved.
     bool Modified() const { return modified_; }
 
@@ -95,6 +103,7 @@ class IniFile {
     Source source_ = Source::None;
     bool modified_ = false;
     bool byteOrderMark_ = false;
+    std::string loadProblem_;  // why the file was not read as text
     std::vector<Line> lines_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_encoding.h"
 #include "common/text_format.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kAlreadyConnected =
     "Already Connected.\r\nPlease terminate the current connection before proceding";
 constexpr const char* kPortOpenFailed = "Unable to open Com Port %d";
+constexpr const char* kDevicePortOpenFailed = "Unable to open the serial device";
 constexpr const char* kCapturePortOpenFailed = "Unable to open Comm Port";
 constexpr const char* kPreferencesWhileConnected = "Cannot change preferences whilst connected";
 constexpr const char* kWrongInstrumentFormat =
@@ -158,7 +160,9 @@ void Connection::StartTransfer() {
         return;
     }
     BeginConnection(Transfer);
-    writer_.SetWriteThrough(false);
+    // Every record shown as received is in the file: the cost is nothing at
+    // the instruments' speeds.
+    writer_.SetWriteThrough(true);
     if (!OpenDataFiles(Transfer, FileWriteFailed)) {
         return;
     }
@@ -216,8 +220,10 @@ bool Connection::OpenPort(const char* failureFormat) {
         state_.receiveBuffer.clear();
         return true;
     }
-    const std::string message =
-        FormatText(failureFormat, state_.comPort) + PortFailureDetail(status, link_.DevicePath());
+    const std::string first = failureFormat == kPortOpenFailed && link_.DeviceGiven()
+                                  ? std::string(kDevicePortOpenFailed)
+                                  : FormatText(failureFormat, state_.comPort);
+    const std::string message = first + PortFailureDetail(status, link_.DevicePath());
     if (failureFormat == kPortOpenFailed) {
         host_.ShowMessage(1, message);
     }
@@ -236,6 +242,7 @@ void Connection::BeginConnection(ConnectionMode mode) {
 
 bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure) {
     const std::string rawPath = state_.saveOrgFile ? state_.orgPath : std::string();
+    writer_.ClearFailure();
     if (!writer_.Open(state_.datPath, rawPath)) {
         Fail(FileOpenFailed);
         return false;
@@ -496,7 +503,11 @@ std::string Connection::CompletionMessage(bool completed, bool filesClosed,
                                           const std::string& writtenPaths) const {
     const bool normal = completed && filesClosed;
     std::string reason = ResultMessage(state_.result);
-    if (!filesClosed) {
+    const DataFileWriter::Failure& failure = writer_.LastFailure();
+    const bool fileFailed = state_.result == FileOpenFailed || state_.result == FileWriteFailed;
+    if ((fileFailed || !filesClosed) && failure.errorNumber != 0) {
+        reason += "\r\n" + failure.path + ": " + ErrorText(failure.errorNumber);
+    } else if (!filesClosed) {
         reason += "\r\n" + writtenPaths;
     }
     const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
@@ -598,7 +609,7 @@ void Connection::HandleCaptureChunk(std::string_view bytes) {
     const bool written = capture_.Write(bytes, error);
     host_.UpdateCaptureDialog(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
     if (!written) {
-        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + error);
+        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error);
     }
 }
 
@@ -613,7 +624,7 @@ void Connection::EndCapture(const std::optional<std::string>& failure) {
     if (failure) {
         message = *failure;
     } else if (!finished) {
-        message = std::string(kCaptureWriteFailed) + "\r\n" + error;
+        message = std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error;
     }
     if (!message.empty()) {
         host_.ShowMessageBox(message, MessageIcon::None);

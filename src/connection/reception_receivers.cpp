@@ -302,6 +302,12 @@ void Connection::ContinueFiles() {
     }
     const std::string oldData = writer_.Path(DataFileWriter::kDataFile);
     const std::string oldRaw = writer_.Path(DataFileWriter::kRawFile);
+    // The next files exist before any line names them, so a file never
+    // points at one that a crash kept from being made.
+    if (!writer_.OpenNext(names.dataPath, names.rawPath)) {
+        Fail(FileOpenFailed);
+        return;
+    }
     // Each file closes its own diagnostics block; the next "D" line opens
     // the block again in the new file.
     if (state_.lastKind == line_kind::kDiagnostics) {
@@ -317,7 +323,7 @@ void Connection::ContinueFiles() {
         Fail(FileWriteFailed);
         return;
     }
-    if (!writer_.Close() || !writer_.Open(names.dataPath, names.rawPath)) {
+    if (!writer_.SwitchToNext()) {
         Fail(FileWriteFailed);
         return;
     }

@@ -27,6 +27,7 @@ class SerialPortLink final : public SerialLink {
     void SetLineSpeed(InstrumentType instrument) override;
     void SetPortNumber(int comPort) override;
     std::string DevicePath() const override;
+    bool DeviceGiven() const override { return !fixedDevice_.empty(); }
 
   private:
     void UpdateDevice();

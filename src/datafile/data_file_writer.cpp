@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/file_io.h"
+
 namespace harvold {
 namespace {
 
@@ -44,6 +46,13 @@ DataFileWriter::~DataFileWriter() {
     Close();
 }
 
+bool DataFileWriter::Fail(const std::string& path, int errorNumber) {
+    if (failure_.errorNumber == 0) {
+        failure_ = Failure{path, errorNumber};
+    }
+    return false;
+}
+
 bool DataFileWriter::Open(const std::string& dataPath, const std::string& rawPath) {
     bool ok = true;
     if (data_.fd < 0) {
@@ -62,7 +71,7 @@ bool DataFileWriter::OpenFile(File& file, const std::string& path) {
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        return false;
+        return Fail(AbsolutePath(path), errno);
     }
     file.fd = fd;
     file.path = AbsolutePath(path);
@@ -99,21 +108,10 @@ bool DataFileWriter::Write(File& file, const std::string& text) {
 
 bool DataFileWriter::WritePending(File& file) {
     size_t done = 0;
-    while (done < file.pending.size()) {
-        const ssize_t written =
-            ::write(file.fd, file.pending.data() + done, file.pending.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            // Keep only what did not reach the file, so a retry never duplicates text.
-            file.pending.erase(0, done);
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    file.pending.clear();
-    return true;
+    const int error = WriteAll(file.fd, file.pending, &done);
+    // Keep only what did not reach the file, so a retry never duplicates text.
+    file.pending.erase(0, done);
+    return error == 0 || Fail(file.path, error);
 }
 
 bool DataFileWriter::Sync(File& file) {
@@ -121,7 +119,7 @@ bool DataFileWriter::Sync(File& file) {
         return true;
     }
     // Devices and pipes cannot be synced; that is no loss of data.
-    return errno == EINVAL || errno == EROFS;
+    return errno == EINVAL || errno == EROFS || Fail(file.path, errno);
 }
 
 bool DataFileWriter::CloseFile(File& file) {
@@ -129,7 +127,7 @@ bool DataFileWriter::CloseFile(File& file) {
     ok = Sync(file) && ok;
     // Linux releases the descriptor even when close is interrupted; never retry.
     if (::close(file.fd) != 0 && errno != EINTR) {
-        ok = false;
+        ok = Fail(file.path, errno);
     }
     file.fd = -1;
     file.path.clear();
@@ -137,7 +135,7 @@ bool DataFileWriter::CloseFile(File& file) {
     return ok;
 }
 
-bool DataFileWriter::Close() {
+bool DataFileWriter::CloseCurrent() {
     bool ok = true;
     for (File* file : {&data_, &raw_}) {
         if (file->fd >= 0) {
@@ -145,6 +143,40 @@ bool DataFileWriter::Close() {
         }
     }
     return ok;
+}
+
+bool DataFileWriter::Close() {
+    DropNext();
+    return CloseCurrent();
+}
+
+void DataFileWriter::DropNext() {
+    // Nothing names them yet, and nothing was written to them.
+    for (File* file : {&nextData_, &nextRaw_}) {
+        if (file->fd >= 0) {
+            ::close(file->fd);
+            ::unlink(file->path.c_str());
+        }
+        *file = File{};
+    }
+}
+
+bool DataFileWriter::OpenNext(const std::string& dataPath, const std::string& rawPath) {
+    if (!OpenFile(nextData_, dataPath)) {
+        return false;
+    }
+    if (!rawPath.empty() && !OpenFile(nextRaw_, rawPath)) {
+        DropNext();
+        return false;
+    }
+    return true;
+}
+
+bool DataFileWriter::SwitchToNext() {
+    const bool closed = CloseCurrent();
+    data_ = std::exchange(nextData_, File{});
+    raw_ = std::exchange(nextRaw_, File{});
+    return closed;
 }
 
 bool DataFileWriter::IsOpen(int which) const {

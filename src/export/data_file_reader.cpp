@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/text_escape.h"
 #include "common/text_format.h"
 #include "instrument/model_tables.h"
 
@@ -67,6 +69,22 @@ constexpr std::array<BlockMarker, 4> kBlockMarkers{{
     {kKindDiagnosticsEnd, kBlockDiagnostics, false, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
     {kKindWid7DataStart, kBlockWid7Data, true, Bit(kDyk2)},
     {kKindWid7DataEnd, kBlockWid7Data, false, Bit(kDyk2)},
+}};
+
+struct StatusCause {
+    int status;
+    const char* cause;
+};
+
+// One plain sentence for each reader status, where no more precise cause is known.
+constexpr std::array<StatusCause, 7> kStatusCauses{{
+    {kReaderLineError, "The line is none that this program writes into a data file."},
+    {kReaderNoHeader, "No header line names the instrument before this line."},
+    {kReaderRawData, "This is a raw copy (.org); export its data file (.dat) instead."},
+    {kReaderUnknownInstrument, "The header names no instrument that this program knows."},
+    {kReaderWrongLoggingType, "This instrument does not write files of this logging type."},
+    {kReaderWrongColumns, "The column line belongs to another instrument."},
+    {kReaderMisplacedMarker, "A block marker is out of place."},
 }};
 
 bool InstrumentIn(int instrument, unsigned instruments) {
@@ -138,6 +156,7 @@ bool DataFileReader::Rewind() {
 
 void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
+    cause_.clear();
     lastKind_ = kNotSet;
     instrument_ = kNotSet;
     lineStart_ = 0;
@@ -218,6 +237,7 @@ std::string_view DataFileReader::CutAtNul(std::string_view text) {
 
 std::string_view DataFileReader::ReadLine() {
     lineTooLong_ = false;
+    lineHeldNul_ = false;
     readErrorNumber_ = 0;
     longLine_.clear();
     longLineBytes_ = 0;
@@ -283,11 +303,14 @@ std::string_view DataFileReader::ReadLine() {
     }
     ++lineNumber_;
     lineStart_ = start;
-    return CutAtNul(text);
+    const std::string_view cut = CutAtNul(text);
+    lineHeldNul_ = cut.size() != text.size();
+    return cut;
 }
 
-int DataFileReader::StopWithStatus(int status) {
+int DataFileReader::StopWithStatus(int status, std::string cause) {
     status_ = status;
+    cause_ = std::move(cause);
     lastKind_ = classifier_.Kind();
     return kPassStopped;
 }
@@ -333,7 +356,25 @@ int DataFileReader::AcceptMarker(int kind) {
 }
 
 int DataFileReader::AcceptRecord(std::string_view line) {
-    if (splitLines_) {
+    // A line torn by a full disk or a crash is refused here, in the checking
+    // pass, so that a file that checks is a file that exports whole.
+    if (blockState_ != kBlockDiagnostics && IsKnownInstrument(instrument_)) {
+        const FieldCountNeed need = NeededFieldCount(instrument_, blockState_);
+        const size_t count = 1 + static_cast<size_t>(std::count(line.begin(), line.end(), '\t'));
+        if (count < need.minFields || count > need.maxFields) {
+            const std::string needed =
+                need.minFields == need.maxFields
+                    ? std::to_string(need.minFields)
+                    : std::to_string(need.minFields) + " or " + std::to_string(need.maxFields);
+            return StopWithStatus(
+                kReaderLineError,
+                FormatText("The line has %zu fields; a %s record has %s.", count,
+                           InstrumentName(need.layoutOf).c_str(), needed.c_str()));
+        }
+    }
+    if (splitLines_ && blockState_ == kBlockDiagnostics) {
+        formatter_.KeepAsIs(line);
+    } else if (splitLines_) {
         formatter_.Split(line, instrument_, blockState_);
     }
     if (blockState_ == kBlockDiagnostics) {
@@ -357,7 +398,9 @@ int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
     }
-    if (splitLines_ && kind != kKindDiagnosticsColumns) {
+    if (splitLines_ && kind == kKindDiagnosticsColumns) {
+        formatter_.KeepAsIs(line.substr(1));
+    } else if (splitLines_) {
         formatter_.Split(line.substr(1), instrument_, blockState_);
     }
     return kind;
@@ -368,10 +411,25 @@ int DataFileReader::NextLine() {
     if (lineTooLong_) {
         classifier_.KeepRawLine(line.substr(0, kQuotedPrefix));
         status_ = kReaderLineError;
+        cause_ = "The line is longer than 1 MiB.";
+        lastKind_ = kKindMalformed;
+        return kPassStopped;
+    }
+    // Text files hold no NUL: the line was torn or the file damaged.
+    if (lineHeldNul_) {
+        classifier_.KeepRawLine(line);
+        status_ = kReaderLineError;
+        cause_ = line.empty() ? "The line starts with a NUL byte; the file is damaged."
+                              : "The line holds a NUL byte; the file is damaged.";
         lastKind_ = kKindMalformed;
         return kPassStopped;
     }
     if (line.empty()) {
+        if (readErrorNumber_ != 0) {
+            cause_ = FormatText("The file could not be read: %s.", std::strerror(readErrorNumber_));
+        } else if (!atEnd_) {
+            cause_ = "An empty line comes before the end of the file.";
+        }
         return atEnd_ ? kEmptyLastLine : kPassStopped;
     }
     const int kind = classifier_.Classify(line);
@@ -406,6 +464,7 @@ int DataFileReader::NextLine() {
     if (IsColumnHeaderKind(kind)) {
         return AcceptColumnHeader(kind, line);
     }
+    cause_ = "A trailer line comes before the end of the file.";
     return kPassStopped;  // trailers other than "Transfer Stopped" end the pass
 }
 
@@ -454,8 +513,14 @@ int DataFileReader::Prescan(ProgressTarget* progress) {
 
 std::string DataFileReader::Summary() const {
     if (status_ != kReaderOk) {
-        return FormatText("Errors processing file\r\nLine %d, Error = %d\r\nLine = '%s'",
-                          lineNumber_, status_, classifier_.RawLine().c_str());
+        std::string text =
+            FormatText("Errors processing file\r\nLine %d, Error = %d\r\nLine = '%s'", lineNumber_,
+                       status_, EscapeControls(classifier_.RawLine()).c_str());
+        const std::string cause = StopCause();
+        if (!cause.empty()) {
+            text += "\r\n" + cause;
+        }
+        return text;
     }
     std::string text = FormatText("%s [%s]\r\n%d Records", InstrumentName(instrument_).c_str(),
                                   LoggingTypeName(loggingType_).c_str(), recordCount_);
@@ -466,6 +531,18 @@ std::string DataFileReader::Summary() const {
         text += FormatText("\r\n%d WID-7 Records", zavRecordCount_);
     }
     return text;
+}
+
+std::string DataFileReader::StopCause() const {
+    if (!cause_.empty()) {
+        return cause_;
+    }
+    for (const StatusCause& row : kStatusCauses) {
+        if (row.status == status_) {
+            return row.cause;
+        }
+    }
+    return std::string();
 }
 
 std::string DataFileReader::InstrumentName(int index) {

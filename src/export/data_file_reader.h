@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 // the .tab file.
 
 namespace harvold {
+
+class ExportFileWriter;
 
 // Reader statuses, shown as "Error = %d".
 inline constexpr int kReaderLineError = 0;
@@ -68,13 +71,20 @@ class DataFileReader {
     std::string_view ReadLine();
     int NextLine();
     int Prescan(ProgressTarget* progress);
+    // The checking pass's result as the dialog shows it; an error ends with
+    // one sentence saying why the line stopped the pass.
     std::string Summary() const;
+    // Why the last pass stopped where it did; empty when it ran to the end.
+    std::string StopCause() const;
     bool Rewind();
 
-    // The export pass; 1 when every line went out. Only after a successful
-    // Prescan. Closes the source.
+    // The export pass; 1 when every line went out and the output took its
+    // name. Only after a successful Prescan. Closes the source. On any
+    // failure, or when `stop` becomes true, no output is left and an earlier
+    // one stays as it was.
     int Export(const std::string& outputPath, ProgressTarget* progress,
-               const ExportOptions& options, const Clock& clock);
+               const ExportOptions& options, const Clock& clock,
+               const std::atomic<bool>* stop = nullptr);
 
     static std::string InstrumentName(int index);
     static std::string LoggingTypeName(int type);
@@ -104,6 +114,13 @@ class DataFileReader {
     int ExportTotal() const { return exportTotal_; }
     int WriterStatus() const { return writerStatus_; }
     int WriterErrorNumber() const { return writerErrorNumber_; }
+    // Why the last export pass failed, for the user: what failed, the
+    // output's path and the reason, with CR LF between lines.
+    std::string ExportFailure(const std::string& outputPath) const;
+    // The last export pass ended because `stop` was set.
+    bool ExportStopped() const { return exportStopped_; }
+    // The source became shorter than it was when opened, during the last pass.
+    bool SourceShrankDuringExport() const { return sourceShrank_; }
 
     // Local year of the source's creation time (its modification time where
     // the file system keeps no birth time).
@@ -114,13 +131,15 @@ class DataFileReader {
     bool Refill(size_t& scan);
     std::string_view CutAtNul(std::string_view text);
     void SpillLine(size_t end);
-    int StopWithStatus(int status);
+    int StopWithStatus(int status, std::string cause = {});
     int AcceptHeader(int kind);
     int AcceptMarker(int kind);
     int AcceptRecord(std::string_view line);
     int AcceptColumnHeader(int kind, std::string_view line);
     void Report(ProgressTarget* progress, const char* format, int first, int second);
     bool IsSource(const std::string& path) const;
+    void EndExport(ExportFileWriter& writer, bool keep);
+    bool SourceShrank() const;
 
     int fd_ = -1;
     dev_t device_ = 0;
@@ -136,6 +155,8 @@ class DataFileReader {
     std::string longLine_;          // the part of a line longer than the buffer
     std::uint64_t longLineBytes_ = 0;
     bool lineTooLong_ = false;
+    bool lineHeldNul_ = false;  // the line was cut at a NUL byte
+    std::string cause_;
     int readErrorNumber_ = 0;
     int openErrorNumber_ = 0;
 
@@ -161,6 +182,8 @@ class DataFileReader {
     int exportTotal_ = 0;
     int writerStatus_ = 0;
     int writerErrorNumber_ = 0;
+    bool exportStopped_ = false;
+    bool sourceShrank_ = false;
 };
 
 }  // namespace harvold

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/paths.h"
+#include "common/text_escape.h"
 #include "common/text_format.h"
 #include "export/export_file_writer.h"
 
@@ -200,39 +201,13 @@ void ExportDialogModel::ShowProgress(std::string_view text, std::uint64_t, std::
     SetProgressText(text);
 }
 
-std::string ExportFailureReason(const DataFileReader& reader, int result) {
-    if (result == 1) {
-        return std::string();
-    }
-    const int status = reader.WriterStatus();
-    if (status == kWriterLineRefused) {
-        return FormatText("line %d has %zu fields, which does not fit the %s layout",
-                          reader.LineNumber(), reader.Formatter().FieldCount(),
-                          DataFileReader::InstrumentName(reader.Instrument()).c_str());
-    }
-    if ((status == kWriterCannotOpen || status == kWriterFailed) &&
-        reader.WriterErrorNumber() != 0) {
-        return std::strerror(reader.WriterErrorNumber());
-    }
-    if (reader.ReadErrorNumber() != 0) {
-        return FormatText("reading the data file failed: %s",
-                          std::strerror(reader.ReadErrorNumber()));
-    }
-    return FormatText("the export stopped at line %d", reader.LineNumber());
-}
-
 std::string ExportResultText(const DataFileReader& reader, int result,
                              const std::string& outputPath) {
-    const std::string reason = ExportFailureReason(reader, result);
-    if (reader.WriterStatus() == kWriterCannotOpen) {
-        return FormatText("Unable to write\r\n'%s'\r\n%s", outputPath.c_str(), reason.c_str());
+    if (result != 1) {
+        return reader.ExportFailure(outputPath);
     }
-    std::string text = FormatText("Exported %d of %d to %s", reader.Exported(),
-                                  reader.ExportTotal(), outputPath.c_str());
-    if (!reason.empty()) {
-        text += "\r\nExport failed: " + reason;
-    }
-    return text;
+    return FormatText("Exported %d of %d to %s", reader.Exported(), reader.ExportTotal(),
+                      EscapeControls(outputPath).c_str());
 }
 
 void ExportDialogModel::OnFileOpen() {

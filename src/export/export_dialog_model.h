@@ -55,10 +55,8 @@ struct ExportDialogView {
     std::string progressText;
 };
 
-// Why the last export pass did not write every line; empty when it did.
-std::string ExportFailureReason(const DataFileReader& reader, int result);
-// The progress text an export pass ends with: the count and where it went,
-// then the reason when it failed.
+// The progress text an export pass ends with: the count and where it went, or,
+// when nothing was written, what failed, where and why.
 std::string ExportResultText(const DataFileReader& reader, int result,
                              const std::string& outputPath);
 

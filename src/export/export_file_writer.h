@@ -5,9 +5,10 @@
 
 #include "export/export_formatter.h"
 
-// Writes the .tab file. Output is buffered; nothing is written before the
-// target is opened and locked, so a file that another reader holds is never
-// truncated.
+// Writes the .tab file. The text goes to a hidden file beside the target,
+// which replaces the target only when Close succeeds: a failed or abandoned
+// export leaves no partial file and an earlier .tab as it was. A target that
+// another open holds locked (the export's own source) is refused.
 
 namespace harvold {
 
@@ -24,16 +25,19 @@ class ExportFileWriter {
     ExportFileWriter& operator=(const ExportFileWriter&) = delete;
     ~ExportFileWriter();
 
-    // Creates or empties the file. Fails (status 13) when it cannot be opened
-    // or another open of it holds a lock, as the export's own source does.
+    // Starts the file. Fails (status 13) when it cannot be created or
+    // another open of the target holds a lock, as the export's own source does.
     bool Open(const std::string& path);
     // Formats the line last split and writes it with CR LF; a line the
     // formatter does not format is written as an empty line. Refuses a line
     // whose field count did not fit (status 1007).
     bool WriteLine(int kind, ExportRecordFormatter& formatter, const ExportOptions& options);
     bool WriteBlankLine();
-    // Writes what is pending and closes; false when that write failed.
+    // Writes what is pending and puts the file in place of the target; false
+    // (and the target untouched) when any of that failed.
     bool Close();
+    // Drops what was written; the target stays as it was.
+    void Abandon();
 
     bool IsOpen() const { return fd_ >= 0; }
     int Status() const { return status_; }
@@ -45,8 +49,13 @@ class ExportFileWriter {
   private:
     bool Append(std::string_view text);
     bool Flush();
+    bool Fail(int errorNumber);
 
     int fd_ = -1;
+    // Devices and pipes are written directly; only a file is replaced.
+    bool replaces_ = false;
+    std::string target_;
+    std::string tempPath_;
     int status_ = kWriterNotOpen;
     int errorNumber_ = 0;
     int refusedKind_ = 0;

@@ -90,6 +90,9 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
 });
 static_assert(OneRowPerModel(kLayouts));
 
+// The layout of a Diagnostics block line: the line as it stands.
+constexpr int kLayoutAsIs = 100;
+
 constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
 
 struct FieldCountRule {
@@ -110,6 +113,16 @@ constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
     {kDyk2, 5, 19, 19},
 });
 static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
+const FieldCountRule* RuleFor(InstrumentType instrument, int blockState) {
+    for (const FieldCountRule& rule : kFieldCounts) {
+        if (rule.instrument == instrument) {
+            const bool wid7Block = instrument == kDyk2 && blockState == kBlockWid7Data;
+            return wid7Block ? &kFieldCounts[kWid7] : &rule;
+        }
+    }
+    return nullptr;
+}
+
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;
@@ -174,6 +187,9 @@ class LineWriter {
         at_ = out_.data() + start_;
     }
     void Put(std::string_view text) {
+        if (text.empty()) {
+            return;  // an empty view may have no data pointer
+        }
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
     }
@@ -231,7 +247,26 @@ void Replace(std::string& text, size_t from, char oldChar, char newChar) {
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), oldChar, newChar);
 }
 
+// "Change File Format": the separators of the line written from `start` on.
+void ApplySeparators(std::string& out, size_t start, const ExportOptions& options) {
+    if (options.modifyFormat != 1) {
+        return;
+    }
+    if (out.find(',', start + 1) == std::string::npos) {
+        Replace(out, start, '.', options.decimalChar);
+    } else if (options.decimalChar != ',') {
+        Replace(out, start, ',', options.decimalChar);
+    }
+    Replace(out, start, '\t', options.fieldSepChar);
+}
+
 }  // namespace
+
+FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState) {
+    const FieldCountRule* rule = RuleFor(instrument, blockState);
+    return rule == nullptr ? FieldCountNeed{instrument, 0, kAnyCount}
+                           : FieldCountNeed{rule->instrument, rule->minFields, rule->maxFields};
+}
 
 ExportOptions ExportOptions::From(const ExportSettings& settings) {
     ExportOptions options;
@@ -271,19 +306,20 @@ int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrumen
         fields_.emplace_back(fieldStart,
                              static_cast<size_t>(text.data() + text.size() - fieldStart));
     }
-    for (const FieldCountRule& rule : kFieldCounts) {
-        if (rule.instrument != instrument) {
-            continue;
-        }
-        const bool wid7Block = instrument == kDyk2 && blockState == kBlockWid7Data;
-        const FieldCountRule& applied = wid7Block ? kFieldCounts[kWid7] : rule;
-        layout_ = applied.layout;
+    if (const FieldCountRule* rule = RuleFor(instrument, blockState)) {
+        layout_ = rule->layout;
         const bool countFits =
-            fields_.size() >= applied.minFields && fields_.size() <= applied.maxFields;
+            fields_.size() >= rule->minFields && fields_.size() <= rule->maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
-        break;
     }
     return static_cast<int>(fields_.size());
+}
+
+void ExportRecordFormatter::KeepAsIs(std::string_view line) {
+    line_.assign(line);
+    fields_.clear();
+    state_ = kFormatterOk;
+    layout_ = kLayoutAsIs;
 }
 
 bool ExportRecordFormatter::LineFormatted(int kind) const {
@@ -325,6 +361,11 @@ int RecordYearCounter::Count(long month) {
 
 bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::string& out) {
     const size_t start = out.size();
+    if (layout_ == kLayoutAsIs) {
+        out += line_;
+        ApplySeparators(out, start, options);
+        return true;
+    }
     if (!LineFormatted(kind)) {
         return false;
     }
@@ -374,14 +415,7 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
     }
     line.TrimTabs(trailingStart);
     line.Finish();
-    if (options.modifyFormat == 1) {
-        if (out.find(',', start + 1) == std::string::npos) {
-            Replace(out, start, '.', options.decimalChar);
-        } else if (options.decimalChar != ',') {
-            Replace(out, start, ',', options.decimalChar);
-        }
-        Replace(out, start, '\t', options.fieldSepChar);
-    }
+    ApplySeparators(out, start, options);
     return true;
 }
 

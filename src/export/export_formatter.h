@@ -56,11 +56,24 @@ struct ExportOptions {
     static ExportOptions From(const ExportSettings& settings);
 };
 
+// How many fields a record needs: a DYK-2 inside a WID7Data block takes the
+// WID-7's count; the MAB-6 takes any.
+struct FieldCountNeed {
+    InstrumentType layoutOf;  // the model whose records the line must match
+    size_t minFields;
+    size_t maxFields;
+};
+FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState);
+
 class ExportRecordFormatter {
   public:
     // Cuts the line at every tab and checks the field count for the layout of
     // the instrument; returns the number of fields.
     int Split(std::string_view line, InstrumentType instrument, int blockState);
+    // Takes a line of a Diagnostics block (or its column line without the
+    // ';'): it is written whole, without a date column, with the separator
+    // rules alone, since its fields are not those of a record.
+    void KeepAsIs(std::string_view line);
 
     // Appends the output line of the line last split to `out`. False, with
     // nothing appended, when the layout does not format this kind or this line.

@@ -1,15 +1,41 @@
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
+
+#include "common/text_escape.h"
+#include "common/text_format.h"
 
 #include "export/data_file_reader.h"
 #include "export/export_file_writer.h"
 
 namespace harvold {
 
+void DataFileReader::EndExport(ExportFileWriter& writer, bool keep) {
+    if (keep) {
+        keep = writer.Close();
+    } else {
+        writer.Abandon();
+    }
+    writerStatus_ = writer.Status();
+    writerErrorNumber_ = writer.ErrorNumber();
+    splitLines_ = false;
+    Close();
+}
+
+bool DataFileReader::SourceShrank() const {
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
+}
+
 int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progress,
-                           const ExportOptions& options, const Clock& clock) {
+                           const ExportOptions& options, const Clock& clock,
+                           const std::atomic<bool>* stop) {
     exported_ = 0;
     writerStatus_ = kWriterNotOpen;
     writerErrorNumber_ = 0;
+    exportStopped_ = false;
+    sourceShrank_ = false;
     if (!prescanOk_ || fd_ < 0 || !Rewind()) {
         return 0;
     }
@@ -44,12 +70,20 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
         }
     }
     for (;;) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            exportStopped_ = true;
+            EndExport(writer, false);
+            return 0;
+        }
         const int blockBefore = blockState_;
         const int kind = NextLine();
         if (blockState_ != blockBefore && !writer.WriteBlankLine()) {
             result = 0;
         }
-        if (kind == kKindRecord || (IsColumnHeaderKind(kind) && kind != kKindDiagnosticsColumns)) {
+        const bool diagnosticsColumns =
+            kind == kKindDiagnosticsColumns && blockState_ == kBlockDiagnostics;
+        if (kind == kKindRecord || diagnosticsColumns ||
+            (IsColumnHeaderKind(kind) && kind != kKindDiagnosticsColumns)) {
             if (result == 1 && !writer.WriteLine(kind, formatter_, options)) {
                 result = 0;
             }
@@ -58,28 +92,64 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
             }
         }
         if (kind == kPassStopped && !atEnd_) {
-            writer.Close();
-            writerStatus_ = writer.Status();
-            writerErrorNumber_ = writer.ErrorNumber();
-            splitLines_ = false;
-            Close();
+            sourceShrank_ = SourceShrank();
+            EndExport(writer, false);
             return 0;
         }
         if (result == 0 || atEnd_) {
-            if (!writer.Close()) {
+            // A source cut short while it was read ends early, perhaps inside
+            // a line: what was read is not the file that was checked.
+            sourceShrank_ = SourceShrank();
+            if (sourceShrank_) {
                 result = 0;
             }
-            writerStatus_ = writer.Status();
-            writerErrorNumber_ = writer.ErrorNumber();
-            Report(progress, "Exported %d of %d", exported_, total);
-            splitLines_ = false;
-            Close();
+            EndExport(writer, result == 1);
+            if (result == 1 && writerStatus_ != kWriterOk) {
+                result = 0;
+            }
+            if (result == 1) {
+                Report(progress, "Exported %d of %d", exported_, total);
+            }
             return result;
         }
         if (lineNumber_ % 10 == 0) {
             Report(progress, "Exporting Line %d of %d", exported_, total);
         }
     }
+}
+
+std::string DataFileReader::ExportFailure(const std::string& outputPath) const {
+    const std::string shown = EscapeControls(outputPath);
+    const char* const notWritten =
+        "\r\n'%s' was not written; an earlier file of that name is unchanged.";
+    if (exportStopped_) {
+        return std::string("Export stopped.") + FormatText(notWritten, shown.c_str());
+    }
+    if (sourceShrank_) {
+        return std::string(
+                   "The file became shorter while it was exported (is it still being "
+                   "written?).") +
+               FormatText(notWritten, shown.c_str());
+    }
+    switch (writerStatus_) {
+        case kWriterLineRefused:
+            return FormatText("Line %d has %zu fields, which do not fit the %s layout.",
+                              lineNumber_, formatter_.FieldCount(),
+                              InstrumentName(instrument_).c_str()) +
+                   FormatText(notWritten, shown.c_str());
+        case kWriterCannotOpen:
+        case kWriterFailed:
+            return FormatText("Unable to write to\r\n'%s'\r\n%s", shown.c_str(),
+                              writerErrorNumber_ == EBUSY
+                                  ? "The file is in use (it is the file being exported, or "
+                                    "another program holds it)."
+                                  : std::strerror(writerErrorNumber_));
+        default:
+            break;
+    }
+    const std::string cause = StopCause();
+    return FormatText("The export stopped at line %d.", lineNumber_) +
+           (cause.empty() ? std::string() : "\r\n" + cause) + FormatText(notWritten, shown.c_str());
 }
 
 }  // namespace harvold

@@ -35,6 +35,7 @@ bool RawCapture::Open(const std::string& path, std::string& error) {
         return false;
     }
     fd_ = fd;
+    path_ = path;
     totalBytes_ = 0;
     written_ = 0;
     return true;

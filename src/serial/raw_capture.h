@@ -31,6 +31,9 @@ class RawCapture {
     // Closes the file untouched (the capture never started).
     void Abandon();
 
+    // The file being written, as given to Open; kept for messages after Finish.
+    const std::string& Path() const { return path_; }
+
     // Bytes received (shown) and bytes that reached the file.
     long long TotalBytes() const { return totalBytes_; }
     long long BytesWritten() const { return written_; }
@@ -40,6 +43,7 @@ class RawCapture {
 
   private:
     int fd_ = -1;
+    std::string path_;
     long long totalBytes_ = 0;
     long long written_ = 0;
 };

@@ -253,12 +253,12 @@ std::string OpenFailureReason(int error) {
         "Your user may not use serial ports: join the dialout group "
         "(sudo usermod -aG dialout $USER), then log out and in again.";
     static constexpr const char* kBusy = "Another program is using the port.";
+    static constexpr const char* kNotSerial = "The device is not a serial port.";
     static constexpr const char* kMissing = "The device does not exist (adapter unplugged?).";
     static constexpr Hint kHints[] = {
-        {EACCES, kNoAccess}, {EPERM, kNoAccess},
-        {EBUSY, kBusy},      {EWOULDBLOCK, kBusy},
-        {ENOENT, kMissing},  {ENODEV, kMissing},
-        {ENXIO, kMissing},   {ENOTTY, "The device is not a serial port."},
+        {EACCES, kNoAccess},  {EPERM, kNoAccess},   {EBUSY, kBusy},
+        {EWOULDBLOCK, kBusy}, {ENOENT, kMissing},   {ENODEV, kMissing},
+        {ENXIO, kMissing},    {ENOTTY, kNotSerial}, {EISDIR, kNotSerial},
     };
     std::string reason = std::system_category().message(error);
     const auto* hint = std::find_if(std::begin(kHints), std::end(kHints),

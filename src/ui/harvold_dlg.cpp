@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/version.h"
 #include "connection/window_texts.h"
@@ -374,9 +375,14 @@ void CHarvoldDlg::ApplyLayout() {
 void CHarvoldDlg::Initialise() {
     PreferenceSettings settings;
     if (FileExists(iniPath_, false)) {
+        // Asked before the load, which may replace a file it cannot use.
+        const std::string warning = IniFile::Load(iniPath_).LoadWarning();
         settings.LoadPreferences(iniPath_);
         engine_->ApplySettings(settings);
         UpdateTitle();
+        if (!warning.empty()) {
+            ShowMessageBox(warning, MessageIcon::Warning);
+        }
         return;
     }
     // The first run: the settings file is made for the instrument picked here,

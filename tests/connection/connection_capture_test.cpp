@@ -88,8 +88,9 @@ TEST_F(CaptureTest, FailedWriteEndsTheCaptureAndSaysWhy) {
     FeedOnly("abc");
     EXPECT_FALSE(engine->Capturing());
     EXPECT_FALSE(engine->Connected());
-    EXPECT_EQ(host.messageBoxes, std::vector<std::string>{"Unable to write to capture file\r\n" +
-                                                          std::string(std::strerror(ENOSPC))});
+    EXPECT_EQ(host.messageBoxes,
+              std::vector<std::string>{"Unable to write to capture file\r\n" + Path("full.cap") +
+                                       ": " + std::string(std::strerror(ENOSPC))});
     EXPECT_FALSE(engine->LastCaptureEnd()->succeeded);
 }
 

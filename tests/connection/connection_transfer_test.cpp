@@ -270,8 +270,8 @@ TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
 }
 
 TEST_F(TransferTest, FailedWritesAreReported) {
-    // Buffered writes fail once the disk is reached: mid-dump after enough
-    // records, or only when the file is closed.
+    // Writes reach the disk at once, so the first one fails; the message
+    // names the file and the system's reason.
     ASSERT_EQ(::symlink("/dev/full", Path("full.dat").c_str()), 0);
     Apply(kWid7);
     for (const int records : {1, 40}) {
@@ -287,7 +287,7 @@ TEST_F(TransferTest, FailedWritesAreReported) {
         EXPECT_FALSE(engine->Connected());
         EXPECT_TRUE(LastPanel().starts_with(
             "Transfer of WID-7 Data stopped:\r\nUnable to write to requested file(s).\r\n" +
-            Path("full.dat") + "\r\n\r\n"))
+            Path("full.dat") + ": No space left on device\r\n\r\n"))
             << LastPanel();
         EXPECT_FALSE(engine->LastEnd()->succeeded);
     }
@@ -302,8 +302,9 @@ TEST_F(TransferTest, FileOpenFailureEndsThroughTheEndSequence) {
     EXPECT_FALSE(engine->Connected());
     EXPECT_EQ(engine->State().result, FileOpenFailed);
     EXPECT_EQ(LastPanel(),
-              "Transfer of WID-7 Data stopped:\r\nUnable to Open requested file(s).\r\n\r\n"
-              "Transfer terminated after 0 Record(s)");
+              "Transfer of WID-7 Data stopped:\r\nUnable to Open requested file(s).\r\n" +
+                  Path("missing-dir/run.dat") +
+                  ": No such file or directory\r\n\r\nTransfer terminated after 0 Record(s)");
 }
 
 TEST_F(TransferTest, SaveDialogsAskAsSpecifiedAndCancelLeavesAllUntouched) {

@@ -171,35 +171,49 @@ TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
     for (const std::string& line : twelve) {
         twelveText += line + "\r\n";
     }
-    const auto error = [](int line, int status, const std::string& text) {
+    const auto error = [](int line, int status, const std::string& text, const char* cause) {
         return "Errors processing file\r\nLine " + std::to_string(line) +
-               ", Error = " + std::to_string(status) + "\r\nLine = '" + text + "'";
+               ", Error = " + std::to_string(status) + "\r\nLine = '" + text + "'\r\n" + cause;
     };
+    const char* const noHeader = "No header line names the instrument before this line.";
+    const char* const wrongType = "This instrument does not write files of this logging type.";
+    const char* const wrongColumns = "The column line belongs to another instrument.";
+    const char* const misplaced = "A block marker is out of place.";
+    const char* const unknownLine = "The line is none that this program writes into a data file.";
     const PassCase cases[] = {
         {"wid7 transfer", twelveText, 1, "WID-7 [Data Dump]\r\n12 Records"},
         {"header only", Lines({";Logged WID-7 Data", ";SoftwareVersion=1.05", cols}), 1,
          "WID-7 [Logged Data]\r\n0 Records"},
-        {"empty file", "", 1, error(0, 10, "")},
-        {"records without header", Lines({rec, rec}), 1, error(2, 10, rec)},
+        {"empty file", "", 1, error(0, 10, "", noHeader)},
+        {"records without header", Lines({rec, rec}), 1, error(2, 10, rec, noHeader)},
         {"kolva3 logged", Lines({";Logged KOLVA-3 Data", rec}), 0,
-         error(1, 1002, ";Logged KOLVA-3 Data")},
-        {"lun3 transfer", Lines({";LUN-3 Data", rec}), 0, error(1, 1002, ";LUN-3 Data")},
-        {"unknown instrument", Lines({";UFO-1 Data", rec}), 0, error(1, 1001, ";UFO-1 Data")},
-        {"raw data", Lines({";WID-7 Raw Data", rec}), 0, error(1, 1000, ";WID-7 Raw Data")},
-        {"columns of another model", Lines({";VOQ Data", cols, rec}), 0, error(2, 1003, cols)},
-        {"columns before header", Lines({cols, ";WID-7 Data"}), 0, error(1, 1003, cols)},
+         error(1, 1002, ";Logged KOLVA-3 Data", wrongType)},
+        {"lun3 transfer", Lines({";LUN-3 Data", rec}), 0, error(1, 1002, ";LUN-3 Data", wrongType)},
+        {"unknown instrument", Lines({";UFO-1 Data", rec}), 0,
+         error(1, 1001, ";UFO-1 Data", "The header names no instrument that this program knows.")},
+        {"raw data", Lines({";WID-7 Raw Data", rec}), 0,
+         error(1, 1000, ";WID-7 Raw Data",
+               "This is a raw copy (.org); export its data file (.dat) instead.")},
+        {"columns of another model", Lines({";VOQ Data", cols, rec}), 0,
+         error(2, 1003, cols, wrongColumns)},
+        {"columns before header", Lines({cols, ";WID-7 Data"}), 0,
+         error(1, 1003, cols, wrongColumns)},
         {"diagnostics end alone", Lines({";WID-7 Data", ";Diagnostics=End", rec}), 0,
-         error(2, 1005, ";Diagnostics=End")},
+         error(2, 1005, ";Diagnostics=End", misplaced)},
         {"wid7 block in wid7", Lines({";WID-7 Data", ";WID7Data=Start", rec}), 0,
-         error(2, 1005, ";WID7Data=Start")},
+         error(2, 1005, ";WID7Data=Start", misplaced)},
         {"diagnostics in voq", Lines({";VOQ Data", ";Diagnostics=Start", rec}), 0,
-         error(2, 1005, ";Diagnostics=Start")},
+         error(2, 1005, ";Diagnostics=Start", misplaced)},
         {"nested blocks", Lines({";DYK-2 Data", ";WID7Data=Start", ";Diagnostics=Start", rec}), 0,
-         error(3, 1005, ";Diagnostics=Start")},
-        {"wid7 columns outside block", Lines({";DYK-2 Data", cols, rec}), 0, error(2, 1003, cols)},
-        {"semicolon in record", Lines({";WID-7 Data", "1\t2;3", rec}), 0, error(2, 0, "1\t2;3")},
-        {"unknown comment line", Lines({";WID-7 Data", ";note", rec}), 0, error(2, 0, ";note")},
-        {"error on the last line", Lines({";WID-7 Data", rec, ";note"}), 1, error(3, 0, ";note")},
+         error(3, 1005, ";Diagnostics=Start", misplaced)},
+        {"wid7 columns outside block", Lines({";DYK-2 Data", cols, rec}), 0,
+         error(2, 1003, cols, wrongColumns)},
+        {"semicolon in record", Lines({";WID-7 Data", "1\t2;3", rec}), 0,
+         error(2, 0, "1\t2;3", unknownLine)},
+        {"unknown comment line", Lines({";WID-7 Data", ";note", rec}), 0,
+         error(2, 0, ";note", unknownLine)},
+        {"error on the last line", Lines({";WID-7 Data", rec, ";note"}), 1,
+         error(3, 0, ";note", unknownLine)},
         {"trailer before the end", Lines({";WID-7 Data", rec, ";Received 1 record(s)", rec}), 0,
          "WID-7 [Data Dump]\r\n1 Records"},
         {"empty line before the end", Lines({";WID-7 Data", rec, "", rec}), 0,
@@ -207,7 +221,8 @@ TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
         {"empty line at the end", Lines({";WID-7 Data", rec, ""}), 1,
          "WID-7 [Data Dump]\r\n1 Records"},
         {"no line end at the end", ";WID-7 Data\r\n" + rec, 1, "WID-7 [Data Dump]\r\n1 Records"},
-        {"lone CR in a header", Lines({";WID-7 Data\rx", rec}), 0, error(1, 0, ";WID-7 Data\rx")},
+        {"lone CR in a header", Lines({";WID-7 Data\rx", rec}), 0,
+         error(1, 0, ";WID-7 Data\\x0dx", unknownLine)},
         {"own log with instrument and comments",
          Lines({";Logged WID-7 Data", ";Instrument=WID7\t1234\t5.01", cols,
                 ";Comment=01/02/2026 10:00:00\tthe Raw Data of plot 3", rec,
@@ -225,14 +240,12 @@ TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
                 ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP", "1\t2",
                 ";Diagnostics=End", rec, ";Logging Stopped"}),
          1, "MAB-6 [Logged Data]\r\n1 Records\r\n1 Diagnostics"},
+        // Control bytes reach the summary escaped, never raw.
         {"binary",
          std::string("\x7f"
                      "ELF\x02\x01\0\0;\xff\r\n",
                      12),
-         1,
-         error(1, 10,
-               "\x7f"
-               "ELF\x02\x01")},
+         1, error(1, 0, "\\x7fELF\\x02\\x01", "The line holds a NUL byte; the file is damaged.")},
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);

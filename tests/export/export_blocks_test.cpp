@@ -47,7 +47,7 @@ ExportOptions Options(char decimalChar, int dropFlags, int modifyFormat) {
 
 TEST(ExportBlocksTest, BlocksAreSetOffByBlankLines) {
     const BlockCase cases[] = {
-        {"MAB-6 diagnostics block: its lines are exported with the record layout",
+        {"MAB-6 diagnostics block: a small table of its own, its lines as they stand",
          Lines({";Logged MAB-6 Data", ";SoftwareVersion=1.05", kMab6Columns,
                 "1\t42\t0001\t17\t03\t12\t00\t0401\t1003\t25.5\t0.10\t0.20\t0.30\t0.40\t0.50\t1003"
                 "\t00",
@@ -63,14 +63,13 @@ TEST(ExportBlocksTest, BlocksAreSetOffByBlankLines) {
                 "3\tInput 4\tInput 5\tATMP\tECode",
                 "17/03/2006 12:00:00\t1\t42\t0001\t0401\t1003\t25.5\t0.10\t0.20\t0.30\t0.40\t0.50"
                 "\t1003\t00",
-                "",
-                // Fields 3..6 stand where the date is; the year follows month "21.5" (0).
-                "0400/21.5/2006 0.01:0.02:00\t0512\t0634\t0255\t0.03\t0.04\t0.05\t1003",
-                "0401/21.6/2006 0.11:0.12:00\t0513\t0635\t0256\t0.13\t0.14\t0.15\t1004", "",
+                "", "CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP",
+                "0512\t0634\t0255\t0400\t21.5\t0.01\t0.02\t0.03\t0.04\t0.05\t1003",
+                "0513\t0635\t0256\t0401\t21.6\t0.11\t0.12\t0.13\t0.14\t0.15\t1004", "",
                 "17/03/2006 12:01:00\t2\t42\t0002\t0402\t1003\t25.6\t0.11\t0.21\t0.31\t0.41\t0.51"
                 "\t1003\t00"}),
          1},
-        {"WID-7 diagnostics block: its first line does not fit and ends the export",
+        {"WID-7 diagnostics block: a small table of its own, and the export goes on",
          Lines({";Logged WID-7 Data", ";SoftwareVersion=1.05", test::kWid7Columns,
                 test::kWid7Record, ";Diagnostics=Start", kDiagnosticsLabels,
                 "0512\t0634\t0255\t0400\t21.5\t0.01\t0.02\t0.03\t0.04\t0.05\t1003",
@@ -80,8 +79,11 @@ TEST(ExportBlocksTest, BlocksAreSetOffByBlankLines) {
                 "D\tInput E\tInput F\tATMP\tProbe Type",
                 "24/12/2006 14:30:00\t1\t5\t0412\t0998\t21.5\t0.123\t1.250\t0.000\t0.000\t0.000"
                 "\t0.000\t1013\t3",
-                ""}),
-         0},
+                "", "CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP",
+                "0512\t0634\t0255\t0400\t21.5\t0.01\t0.02\t0.03\t0.04\t0.05\t1003", "",
+                "24/12/2006 14:30:00\t1\t5\t0412\t0998\t21.5\t0.123\t1.250\t0.000\t0.000\t0.000"
+                "\t0.000\t1013\t3"}),
+         1},
         {"DYK-2 WID7Data block: WID-7 layout inside, porometer layout outside",
          Lines({";DYK-2 Data", ";SoftwareVersion=1.05", kDyk2Columns, ";WID7Data=Start",
                 test::kWid7Columns,

@@ -192,7 +192,8 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
     host.chosenFile = bad;
     model.OnFileOpen();
     EXPECT_EQ(host.progress.back(),
-              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'");
+              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'\r\n"
+              "This instrument does not write files of this logging type.");
     EXPECT_EQ(host.questions.size(), 2u);
 }
 
@@ -247,21 +248,32 @@ TEST_F(ExportDialogModelTest, OnlyDatFilesAreExported) {
 
 TEST_F(ExportDialogModelTest, FailedExportNamesTheOutputAndTheReason) {
     ASSERT_TRUE(model.OnInitDialog());
-    // A directory where the output file should be: no user can open it for writing.
+    // A directory where the output file should be: no user can replace it.
     std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), dir.File("run.dat"));
     std::filesystem::create_directory(dir.File("run.tab"));
     host.chosenFile = dir.File("run.dat");
     model.OnFileOpen();
     EXPECT_EQ(host.progress.back(),
-              "Unable to write\r\n'" + dir.File("run.tab") + "'\r\nIs a directory");
+              "Unable to write to\r\n'" + dir.File("run.tab") + "'\r\nIs a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("run.tab")));
+}
 
-    // Diagnostics in a transfer do not fit the record layout: the export stops there.
-    std::filesystem::copy_file(test::DataFile("wid7_capture_diag.dat"), dir.File("diag.dat"));
-    host.chosenFile = dir.File("diag.dat");
+// A failed export shows what failed, where and why in the progress area,
+// never a count of exported records.
+TEST_F(ExportDialogModelTest, FailedExportShowsTheFileAndTheReason) {
+    ASSERT_TRUE(model.OnInitDialog());
+    const std::string source = dir.File("run.dat");
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), source);
+    const std::string output = dir.File("run.tab");
+    std::filesystem::create_symlink("/dev/full", output);
+    host.chosenFile = source;
     model.OnFileOpen();
+    ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress.back(),
-              "Exported 2 of 3 to " + dir.File("diag.tab") +
-                  "\r\nExport failed: line 7 has 11 fields, which does not fit the WID-7 layout");
+              "Unable to write to\r\n'" + output + "'\r\nNo space left on device");
+    for (const std::string& text : host.progress) {
+        EXPECT_FALSE(text.starts_with("Exported")) << text;
+    }
 }
 
 }  // namespace

@@ -70,9 +70,8 @@ TEST(ExportGoldenTest, WholeFileExports) {
         {"kolva3_transfer.dat", Settings(2, 0, 0, 0, 1, 1), "kolva3_mmdd.tab", 1, 1, 1},
         {"voq_log.dat", Settings(4, 0, 1, 0, 1, 1), "voq_dot.tab", 1, 1, 1},
         {"lun3_log.dat", Settings(1, 2, 0, 0, 1, 1), "lun3_noyear.tab", 1, 1, 1},
-        // The 11-field diagnostics line does not fit the WID-7 layout: the
-        // export ends there, keeping what was written.
-        {"wid7_capture_diag.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_capture_diag.tab", 0, 2, 3},
+        // The diagnostics block becomes a table of its own; the export goes on.
+        {"wid7_capture_diag.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_capture_diag.tab", 1, 3, 3},
     };
     const bool update = std::getenv("HARVOLD_UPDATE_GOLDEN") != nullptr;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});

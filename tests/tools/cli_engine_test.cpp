@@ -348,8 +348,9 @@ TEST_F(CliSimTest, PortThatWillNotOpenFails) {
     EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", Path("none"), "--output", "x",
                       "--settings", Path("Harvold.ini")}),
               1);
-    EXPECT_NE(CliErr().find("Unable to open Com Port 1\n" + Path("none") + ": "), std::string::npos)
-        << CliErr();
+    const std::string message = "Unable to open the serial device\n" + Path("none") + ": ";
+    EXPECT_NE(CliErr().find(message), std::string::npos) << CliErr();
+    EXPECT_EQ(CliErr().find(message), CliErr().rfind(message)) << "shown twice:\n" << CliErr();
     EXPECT_FALSE(std::filesystem::exists(Path("x.dat")));
 }
 

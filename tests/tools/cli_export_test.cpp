@@ -95,10 +95,9 @@ TEST(CliExportTest, FailuresAndRefusals) {
     CopyFixture(dir, "wid7_transfer.dat", "UPPER.DAT");
     CopyFixture(dir, "wid7_transfer.dat", "good.dat");
     RunResult run = RunCli(dir, "export diag.dat good.dat");
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out,
-              "diag.dat: Exported 2 of 3 to diag.tab\ngood.dat: Exported 3 of 3 to good.tab\n");
-    EXPECT_NE(run.err.find("line 7 has 11 fields"), std::string::npos) << run.err;
+              "diag.dat: Exported 3 of 3 to diag.tab\ngood.dat: Exported 3 of 3 to good.tab\n");
 
     run = RunCli(dir, "export UPPER.DAT");
     EXPECT_EQ(run.status, 1);
@@ -121,7 +120,7 @@ TEST(CliExportTest, FailuresAndRefusals) {
                                                          std::filesystem::perms::owner_exec);
         run = RunCli(dir, "export ro/run.dat");
         EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Unable to write to"), std::string::npos) << run.err;
     }
 }
 

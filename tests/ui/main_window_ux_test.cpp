@@ -150,7 +150,7 @@ class MainWindowUxTest : public QObject {
         ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("progress"))->text(),
-                 QStringLiteral("Unable to write\n'") + output + QStringLiteral("'\n") + reason);
+                 QStringLiteral("Unable to write to\n'") + output + QStringLiteral("'\n") + reason);
     }
 
     void exportRefusesAFileThatIsNotADataFile() {

@@ -14,7 +14,8 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Writes every byte that arrives on the port into FILE.cap, unchecked, until\n"
-    "interrupted (Ctrl-C), SIGTERM or the end of --duration. The line speed is that\n"
+    "interrupted (Ctrl-C), SIGTERM, SIGHUP or the end of --duration (nohup is not\n"
+    "needed). The line speed is that\n"
     "of the instrument last used in the settings file.\n"
     "Exit status: 0 when stopped with every byte written, 1 otherwise, 2 usage error.\n";
 
@@ -47,6 +48,7 @@ int RunCapture(const std::vector<std::string>& args) {
     config.command = "capture";
     std::string error;
     config.iniPath = SettingsFileFor(std::nullopt, error);
+    WarnAboutSettings("capture", config.iniPath);
     config.settings = LoadSettingsFor(config.iniPath);
     if (port->comPort) {
         config.settings.comPort = *port->comPort;

@@ -43,6 +43,9 @@ bool CheckFile(const std::string& path) {
     } else if (!reader.PrescanOk() && reader.Status() == kReaderOk) {
         PrintIndented(FormatText("Stopped at line %d: the lines after it are not checked",
                                  reader.LineNumber()));
+        if (const std::string cause = reader.StopCause(); !cause.empty()) {
+            PrintIndented(cause);
+        }
     }
     return reader.PrescanOk() && reader.Status() == kReaderOk;
 }

@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/paths.h"
+#include "common/text_escape.h"
+#include "export_progress_bar.h"
 #include "settings/settings_location.h"
 
 namespace harvold::cli {
@@ -134,6 +137,27 @@ std::string SettingsFileFor(const std::optional<std::string>& given, std::string
     return ChooseSettingsPath(CurrentSettingsLocationInputs());
 }
 
+std::optional<char> ParseDecimal(const std::string& text) {
+    if (text == "." || text == "dot") {
+        return '.';
+    }
+    if (text == "," || text == "comma") {
+        return ',';
+    }
+    return std::nullopt;
+}
+
+void WarnAboutSettings(const char* command, const std::string& iniPath) {
+    if (iniPath.empty() || !FileExists(iniPath, false)) {
+        return;
+    }
+    const std::string warning = IniFile::Load(iniPath).LoadWarning();
+    if (!warning.empty()) {
+        std::fprintf(stderr, "harvold-cli %s: warning: %s\n", command,
+                     WithNewlines(EscapeControls(warning, '\r')).c_str());
+    }
+}
+
 PreferenceSettings LoadSettingsFor(const std::string& iniPath) {
     PreferenceSettings settings;
     if (FileExists(iniPath, false)) {
@@ -173,17 +197,18 @@ bool PrepareConnection(const ParsedOptions& options, SessionConfig& config, std:
     }
     std::optional<char> decimalChar;
     if (const std::optional<std::string> decimal = options.Get("--decimal")) {
-        if (*decimal != "." && *decimal != ",") {
-            error = "--decimal: give '.' or ','";
+        decimalChar = ParseDecimal(*decimal);
+        if (!decimalChar) {
+            error = "--decimal: give . (or dot) or , (or comma)";
             return false;
         }
-        decimalChar = (*decimal)[0];
     }
     config.iniPath = SettingsFileFor(options.Get("--settings"), error);
     if (config.iniPath.empty()) {
         error = "--settings: " + error;
         return false;
     }
+    WarnAboutSettings(config.command, config.iniPath);
     config.settings = LoadSettingsFor(config.iniPath);
     config.settings.instrument = *instrument;
     if (port->comPort) {

@@ -50,6 +50,11 @@ std::optional<double> ParseSeconds(const std::string& text);
 // The settings file of this run: --settings when given (it must exist), else
 // the program's usual one. Empty with `error` set when --settings names no file.
 std::string SettingsFileFor(const std::optional<std::string>& given, std::string& error);
+// "." or "dot", "," or "comma": the decimal separator; nullopt otherwise.
+std::optional<char> ParseDecimal(const std::string& text);
+// Tells on stderr when the settings file exists but cannot be used, why,
+// and that the defaults apply.
+void WarnAboutSettings(const char* command, const std::string& iniPath);
 // The stored preferences, or the defaults when the file does not exist; a
 // missing file is not created by a command-line run.
 PreferenceSettings LoadSettingsFor(const std::string& iniPath);

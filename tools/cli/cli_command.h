@@ -19,6 +19,12 @@ struct Command {
 bool RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();
 
+// Flushes stdout now (so its lines keep their order with stderr's), keeping
+// the reason of the first failure for the exit status.
+void FlushStdout();
+// errno of the first failed FlushStdout; 0 when none failed.
+int StdoutErrorNumber();
+
 }  // namespace harvold::cli
 
 #define HARVOLD_CLI_CONCAT_INNER(a, b) a##b

@@ -14,6 +14,7 @@
 #include "common/clock.h"
 #include "common/paths.h"
 #include "common/text_encoding.h"
+#include "common/text_escape.h"
 #include "common/text_format.h"
 #include "connection/reception.h"
 #include "connection/serial_session.h"
@@ -51,7 +52,8 @@ std::string ForTerminal(std::string text) {
     while (!out.empty() && out.back() == '\n') {
         out.pop_back();
     }
-    return Windows1252ToUtf8(out);
+    // Instrument texts reach the terminal: none may act on it.
+    return Windows1252ToUtf8(EscapeControls(out, '\n'));
 }
 
 std::string StatusText(int kind, const std::string& text) {
@@ -243,6 +245,12 @@ void CliHost::EndStatusLine() {
 }
 
 void CliHost::PrintBlock(const std::string& text) {
+    // The engine shows some messages both in its message area and in a box;
+    // a terminal needs them once.
+    if (text == lastBlock_) {
+        return;
+    }
+    lastBlock_ = text;
     EndStatusLine();
     lastStatus_.clear();
     std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
@@ -393,6 +401,7 @@ int RunSession(const SessionConfig& config) {
     sigemptyset(&mask);
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGHUP);  // a closed terminal or SSH session stops like SIGTERM
     sigaddset(&mask, SIGUSR1);
     // They stay blocked until the process exits: one arriving after the loop
     // has ended must not kill it before it reports its status.

@@ -80,6 +80,7 @@ class CliHost final : public ConnectionHost {
     bool terminal_ = false;
     bool statusOpen_ = false;  // a status line without its line end is on the terminal
     std::string lastStatus_;
+    std::string lastBlock_;
     InstrumentType instrument_ = kKolva3;
 };
 

@@ -1,3 +1,6 @@
+#include <signal.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -5,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli_arguments.h"
 #include "cli_command.h"
 #include "common/clock.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "common/text_escape.h"
 #include "export/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
@@ -21,17 +26,20 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: harvold-cli export [--date ddmm|mmdd|default|none] [--year pc|file|none]\n"
-    "                          [--fields tab|comma] [--decimal dot|comma] [--keep-gh]\n"
+    "                          [--fields tab|comma] [--decimal dot|comma|.|,] [--keep-gh]\n"
     "                          [--settings INI] FILE...\n";
 
 constexpr const char* kHelp =
     "Writes each FILE.dat as FILE.tab beside it (FILE.csv with comma fields); an\n"
-    "existing output is overwritten.\n"
+    "existing output is replaced only once the new one is complete. Ctrl-C, SIGTERM\n"
+    "or SIGHUP stops the export; a failed or stopped export leaves no partial file\n"
+    "and an earlier output as it was. Diagnostics blocks are written as small\n"
+    "tables of their own.\n"
     "Options not given come from the [EXPORT] section of the settings file.\n"
     "  --date      date/time column layout, or none for no date/time column\n"
     "  --year      year added to dates: from the PC clock, the file's time, or none\n"
     "  --fields    field separator (switches \"Change File Format\" on)\n"
-    "  --decimal   decimal separator (switches \"Change File Format\" on)\n"
+    "  --decimal   decimal separator, dot (.) or comma (,) (switches \"Change File Format\" on)\n"
     "  --keep-gh   keep fields G and H of WID-7 and DYK-2 records\n"
     "  --settings  the settings file to take the other options from\n"
     "Exit status: 0 when every file was checked without error and exported whole,\n"
@@ -112,7 +120,9 @@ int ParseArguments(const std::vector<std::string>& args, ExportArguments& out) {
             chosen = ChooseWord(value, {{"tab", 0}, {"comma", 1}});
             out.fieldSeparator = chosen;
         } else if (arg == "--decimal") {
-            chosen = ChooseWord(value, {{"comma", 0}, {"dot", 1}});
+            if (const std::optional<char> decimal = ParseDecimal(value)) {
+                chosen = *decimal == ',' ? 0 : 1;
+            }
             out.decSep = chosen;
         } else if (arg == "--settings") {
             out.settingsPath = value;
@@ -143,6 +153,7 @@ std::optional<ExportSettings> SettingsFor(const ExportArguments& args) {
         return std::nullopt;
     }
     if (FileExists(path, false)) {
+        WarnAboutSettings("export", path);
         settings = ReadExportSettings(IniFile::Load(path));
     }
     if (args.dateLayout) {
@@ -173,21 +184,20 @@ std::optional<ExportSettings> SettingsFor(const ExportArguments& args) {
     return settings;
 }
 
-void ReportWriterFailure(const std::string& source, const std::string& output,
-                         const DataFileReader& reader) {
-    const int status = reader.WriterStatus();
-    if (status == kWriterLineRefused) {
-        std::fprintf(stderr,
-                     "harvold-cli export: %s: line %d has %zu fields, which does not fit the %s "
-                     "layout; the export stops there\n",
-                     source.c_str(), reader.LineNumber(), reader.Formatter().FieldCount(),
-                     DataFileReader::InstrumentName(reader.Instrument()).c_str());
-    } else if (status == kWriterCannotOpen || status == kWriterFailed) {
-        std::fprintf(stderr, "harvold-cli export: %s: cannot write '%s': %s\n", source.c_str(),
-                     output.c_str(), std::strerror(reader.WriterErrorNumber()));
-    } else {
-        std::fprintf(stderr, "harvold-cli export: %s: the export stopped at line %d\n",
-                     source.c_str(), reader.LineNumber());
+std::atomic<bool> stopRequested{false};
+
+void RequestStop(int) {
+    stopRequested = true;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the pass at the next line, so the output is
+// dropped rather than left half written.
+void StopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
     }
 }
 
@@ -226,19 +236,16 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
     int result = 0;
     {
         ExportProgressBar bar(source, "Exporting");
-        result = reader.Export(output, &bar, options, clock);
+        result = reader.Export(output, &bar, options, clock, &stopRequested);
     }
-    if (reader.WriterStatus() == kWriterCannotOpen) {
-        ReportWriterFailure(source, output, reader);
+    if (result != 1) {
+        std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
+                     WithNewlines(reader.ExportFailure(output)).c_str());
         return false;
     }
     std::printf("%s: Exported %d of %d to %s\n", source.c_str(), reader.Exported(),
-                reader.ExportTotal(), output.c_str());
-    std::fflush(stdout);
-    if (result != 1) {
-        ReportWriterFailure(source, output, reader);
-        return false;
-    }
+                reader.ExportTotal(), EscapeControls(output).c_str());
+    FlushStdout();
     return clean && reader.Exported() == reader.ExportTotal();
 }
 
@@ -254,8 +261,15 @@ int RunExport(const std::vector<std::string>& argv) {
     }
     const ExportOptions options = ExportOptions::From(*settings);
     const SystemClock clock;
+    StopOnSignals();
     bool allWhole = true;
     for (const std::string& file : args.files) {
+        if (stopRequested) {
+            std::fprintf(stderr, "harvold-cli export: %s: not exported: the export was stopped\n",
+                         file.c_str());
+            allWhole = false;
+            continue;
+        }
         allWhole = ExportFile(file, options, clock) && allWhole;
     }
     return allWhole ? 0 : 1;
@@ -265,7 +279,7 @@ int RunExport(const std::vector<std::string>& argv) {
 
 HARVOLD_CLI_COMMAND("export",
                     "[--date ddmm|mmdd|default|none] [--year pc|file|none] [--fields tab|comma] "
-                    "[--decimal dot|comma] [--keep-gh] [--settings INI] FILE...  export data "
+                    "[--decimal dot|comma|.|,] [--keep-gh] [--settings INI] FILE...  export data "
                     "files as .tab or .csv files",
                     &RunExport)
 

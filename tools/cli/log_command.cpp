@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
     "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
-    "                       [--blocks --frequency S --per-block N] [--duration S]\n"
-    "                       [--settings INI]\n";
+    "                       [--blocks --frequency S --per-block N | --no-blocks]\n"
+    "                       [--duration S] [--settings INI]\n";
 
 constexpr const char* kHelp =
     "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"
@@ -22,9 +22,12 @@ constexpr const char* kHelp =
     "                   --per-block records --frequency seconds apart every --interval\n"
     "  --option manual  keep the next record each time SIGUSR1 arrives\n"
     "  --option all     keep every record and diagnostics line\n"
+    "  --no-blocks      no recording blocks, whatever the settings file says\n"
+    "  --decimal        decimal separator written into the records: . (dot) or , (comma)\n"
     "  --duration S     stop after S seconds\n"
     "Values not given come from the settings file, which is never written.\n"
-    "Interrupt (Ctrl-C), SIGTERM or the end of --duration stops the log.\n"
+    "Interrupt (Ctrl-C), SIGTERM, SIGHUP (a closed terminal or SSH session) or the end\n"
+    "of --duration stops the log, with its trailer written: nohup is not needed.\n"
     "Exit status: 0 when the log was stopped, 1 when it failed, 2 usage error.\n";
 
 struct OptionWord {
@@ -56,8 +59,15 @@ bool ApplySchedule(const ParsedOptions& options, PreferenceSettings& settings, s
             *number.field = *value;
         }
     }
+    if (options.Has("--blocks") && options.Has("--no-blocks")) {
+        error = "--blocks and --no-blocks exclude each other";
+        return false;
+    }
     if (options.Has("--blocks")) {
         settings.recordingBlocks = 1;
+    }
+    if (options.Has("--no-blocks")) {
+        settings.recordingBlocks = 0;
     }
     return true;
 }
@@ -71,6 +81,7 @@ int RunLog(const std::vector<std::string>& args) {
                                                       {"--decimal", true},
                                                       {"--interval", true},
                                                       {"--blocks", false},
+                                                      {"--no-blocks", false},
                                                       {"--frequency", true},
                                                       {"--per-block", true},
                                                       {"--duration", true},
@@ -126,8 +137,8 @@ int RunLog(const std::vector<std::string>& args) {
 HARVOLD_CLI_COMMAND("log",
                     "--instrument NAME|ID --port N|PATH --option view|auto|manual|all "
                     "[--output FILE] [--org FILE] [--decimal .|,] [--interval S] [--blocks "
-                    "--frequency S --per-block N] [--duration S] [--settings INI]  log live "
-                    "records",
+                    "--frequency S --per-block N | --no-blocks] [--duration S] [--settings INI]  "
+                    "log live records",
                     &RunLog)
 
 }  // namespace harvold::cli

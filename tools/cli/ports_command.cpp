@@ -22,8 +22,9 @@ int RunPorts(const std::vector<std::string>& args) {
         return UsageError("ports", options.error, kUsage);
     }
     std::string error;
-    const std::map<int, std::string> pinned =
-        ReadPinnedPorts(IniFile::Load(SettingsFileFor(std::nullopt, error)));
+    const std::string iniPath = SettingsFileFor(std::nullopt, error);
+    WarnAboutSettings("ports", iniPath);
+    const std::map<int, std::string> pinned = ReadPinnedPorts(IniFile::Load(iniPath));
     const std::vector<SerialDevice> devices = ListSerialDevices();
     bool any = false;
     for (int number = kFirstComPort; number <= kLastComPort; ++number) {

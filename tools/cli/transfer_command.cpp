@@ -17,9 +17,10 @@ constexpr const char* kHelp =
     "Downloads the records stored in the instrument (start the dump on the instrument)\n"
     "into FILE.dat, and its raw copy into --org (or beside FILE when the settings keep one).\n"
     "  --port      a COM number (mapped as [PORTS] of the settings file pins it) or a device\n"
-    "  --decimal   decimal separator written into the records\n"
+    "  --decimal   decimal separator written into the records: . (dot) or , (comma)\n"
     "  --settings  the settings file to take the other values from (never written)\n"
-    "Interrupt (Ctrl-C) or SIGTERM stops the transfer; the file keeps what arrived.\n"
+    "Interrupt (Ctrl-C), SIGTERM or SIGHUP (a closed terminal or SSH session) stops the\n"
+    "transfer; the file keeps every record shown and its trailer: nohup is not needed.\n"
     "Exit status: 0 when the instrument's end marker arrived and every record was\n"
     "whole, 1 otherwise, 2 usage error.\n";
 
