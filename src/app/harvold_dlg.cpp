@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
@@ -19,8 +23,10 @@
 #include "app/logging_option_dlg.h"
 #include "app/message_box.h"
 #include "common/paths.h"
+#include "export/export_dialog_model.h"
 #include "export/export_dlg.h"
 #include "graph/graph_wnd.h"
+#include "graph/review_wnd.h"
 #include "serial/capture_dlg.h"
 #include "settings/graph_options_dlg.h"
 #include "settings/preferences_dlg.h"
@@ -101,6 +107,9 @@ static_assert(std::size(kControls) == kControlCount);
 
 const char* const kIdProperty = "controlId";
 
+constexpr const char* kReviewWhileConnected =
+    "A data file cannot be opened while a connection runs.\r\nStop it first.";
+
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
         case MessageIcon::None:
@@ -178,6 +187,7 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     panel_->setProperty(kIdProperty, kPanelId);
     panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CreateButtons();
+    CreateReviewItems();
 
     inactivityTimer_.setSingleShot(false);
     connect(&inactivityTimer_, &QTimer::timeout, this,
@@ -213,7 +223,8 @@ void CHarvoldDlg::CreateMenus() {
                     engine_->EditPreferences();
                     break;
                 case kExportItem:
-                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this);
+                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this,
+                                                 review_->Path());
                     break;
                 case kExitItem:
                     CloseProgram();
@@ -336,6 +347,7 @@ void CHarvoldDlg::ApplyLayout() {
     const Layout layout =
         ComputeLayout(QSize(width(), height() - menuHeight), button, std::max(border, 0));
     display_->setGeometry(layout.display.translated(0, menuHeight));
+    review_->setGeometry(display_->geometry());
     panel_->setGeometry(layout.panel.translated(0, menuHeight));
     for (size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setGeometry(layout.buttons[i].translated(0, menuHeight));
@@ -503,6 +515,7 @@ void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
             action->setEnabled(*enabled);
         }
     }
+    UpdateReview();
 }
 
 void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
@@ -557,6 +570,120 @@ void CHarvoldDlg::OnCaptureStopRequested() {
     stopCaptureConfirmed_ = true;
     engine_->StopCapture();
     stopCaptureConfirmed_ = false;
+}
+
+// --- Review of a data file ---------------------------------------------------------
+
+void CHarvoldDlg::CreateReviewItems() {
+    review_ = new CReviewWnd(clock_, this);
+    review_->setObjectName(QStringLiteral("review"));
+    connect(review_, &CReviewWnd::drawn, this, &CHarvoldDlg::reviewShown);
+    setAcceptDrops(true);
+
+    QMenu* file = menuBar_->actions().constFirst()->menu();
+    QAction* first = file->actions().constFirst();
+    struct Item {
+        const char* text;
+        int id;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {"&Open Data File...", kOpenDataFileItem, [this] { ChooseDataFileToOpen(); }},
+        {"Open &Whole Run", kWholeRunItem,
+         [this] {
+             if (const std::optional<std::string> start = WholeRunStart(*review_->Series())) {
+                 OpenDataFile(*start, true);
+             }
+         }},
+        {"&Close Data File", kCloseDataFileItem, [this] { CloseDataFile(); }},
+    };
+    for (const Item& item : items) {
+        auto* action = new QAction(QString::fromLatin1(item.text), file);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, item.run);
+        file->insertAction(first, action);
+    }
+    Action(kOpenDataFileItem)->setShortcut(QKeySequence::Open);
+    file->insertSeparator(first);
+    UpdateReview();
+}
+
+void CHarvoldDlg::ChooseDataFileToOpen() {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open Data File"),
+        review_->IsOpen() ? QString::fromStdString(review_->Path()) : QString(),
+        QString::fromLatin1(kOpenDataFileFilter));
+    if (!chosen.isEmpty()) {
+        OpenDataFile(chosen.toStdString());
+    }
+}
+
+bool CHarvoldDlg::OpenDataFile(const std::string& path, bool wholeRun) {
+    if (engine_->Connected()) {
+        ShowMessageBox(kReviewWhileConnected, MessageIcon::None);
+        return false;
+    }
+    const bool opened = review_->Open(path, wholeRun, iniPath_);
+    UpdateReview();
+    return opened;
+}
+
+void CHarvoldDlg::CloseDataFile() {
+    review_->Close();
+    UpdateReview();
+}
+
+// A running connection needs the live display: it closes the review, and no
+// file opens until it ends.
+void CHarvoldDlg::UpdateReview() {
+    const bool connected = engine_->Connected();
+    if (connected && review_->IsOpen()) {
+        review_->Close();
+    }
+    const bool open = review_->IsOpen();
+    Action(kOpenDataFileItem)->setEnabled(!connected);
+    Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
+    Action(kCloseDataFileItem)->setEnabled(open);
+    QString title = QString::fromLatin1(kApplicationTitle);
+    if (open) {
+        const std::vector<ReviewFile>& files = review_->Series()->Files();
+        QString name = QFileInfo(QString::fromStdString(review_->Path())).fileName();
+        if (files.size() > 1) {
+            name += QStringLiteral(" (whole run, %1 files)").arg(files.size());
+        }
+        title = name + QStringLiteral(" \u2014 ") + title;
+    }
+    setWindowTitle(title);
+}
+
+namespace {
+
+// The one local data file being dragged; empty for anything else.
+QString DraggedDataFile(const QMimeData* data) {
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile()) {
+        return QString();
+    }
+    const QString path = data->urls().constFirst().toLocalFile();
+    return path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace
+
+void CHarvoldDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!engine_->Connected() && !DraggedDataFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CHarvoldDlg::dropEvent(QDropEvent* event) {
+    const QString path = DraggedDataFile(event->mimeData());
+    if (engine_->Connected() || path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Not inside the drop: the open may show a progress dialog and messages.
+    QTimer::singleShot(0, this, [this, path] { OpenDataFile(path.toStdString()); });
 }
 
 }  // namespace harvold

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 
 #include "app/harvold_app.h"
 
@@ -10,5 +12,21 @@ int main(int argc, char** argv) {
     // Qt sets the C locale from the environment; the files and the parsers use
     // '.' as decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
-    return harvold::CHarvoldApp(entered).InitInstance(application);
+
+    QCommandLineParser parser;
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A data file (.dat) to open for review."),
+                                 QStringLiteral("[FILE.dat]"));
+    parser.process(application);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "harvold: one data file at a time, not %lld\n",
+                     static_cast<long long>(files.size()));
+        return 2;
+    }
+    harvold::CHarvoldApp program(entered);
+    if (!files.isEmpty()) {
+        program.SetDataFile(files.constFirst());
+    }
+    return program.InitInstance(application);
 }
