@@ -23,8 +23,6 @@ namespace {
 
 // As the live display's button, made for a four-letter trace name.
 constexpr QSize kValueButtonSize{69, 23};
-// An open that ends sooner shows no progress dialog.
-constexpr int kProgressDelayMs = 400;
 constexpr int kProgressSteps = 1000;
 // One notch of a common mouse wheel.
 constexpr double kWheelNotch = 120.0;
@@ -68,7 +66,7 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
     // Modal, so that its updates let the cancel button work while the
     // file is read on this thread.
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kProgressDelayMs);
+    progress.setMinimumDuration(static_cast<int>(progressDelay_.count()));
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     bool cancelled = false;

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ class CReviewWnd : public QFrame {
     // success.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
     void Close();
+    // How long an open runs before its progress dialog shows.
+    void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
     bool IsOpen() const { return view_ != nullptr; }
     // The file opened; the first of a whole run.
@@ -69,6 +72,8 @@ class CReviewWnd : public QFrame {
     void ShowLoadError();
 
     const Clock& clock_;
+    // An open that ends sooner shows no progress dialog.
+    std::chrono::milliseconds progressDelay_{400};
     QPushButton* valueButton_;
     std::string path_;
     std::unique_ptr<ReviewSeries> series_;

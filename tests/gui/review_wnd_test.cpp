@@ -11,6 +11,7 @@
 #include <QHelpEvent>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -92,6 +94,23 @@ void SendWheel(QWidget* widget, QPoint at, int angle) {
 
 QString TextAt(const QStringList& texts, int index) {
     return index < texts.size() ? texts[index] : QString();
+}
+
+// A WID-7 log of `records` records, one a minute.
+std::string LongLog(int records) {
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n;Plot\tRecNo\tDay\tMonth\tHour\tMin"
+        "\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput E\tInput F"
+        "\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    for (int n = 0; n < records; ++n) {
+        text += QString::asprintf(
+                    "01\t%04d\t%02d\t%02d\t%02d\t%02d\t%05d\t08.5\t+21.5\t0123\t"
+                    "045.6\t078.9\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
+                    n % 10000, 1 + n / 1440 % 28, 1 + n / (1440 * 28) % 12, n / 60 % 24, n % 60,
+                    380 + n % 97)
+                    .toStdString();
+    }
+    return text + ";Logging Stopped after " + std::to_string(records) + " record(s)\r\n";
 }
 
 QMimeData* DataFileMime(const QString& path) {
@@ -340,6 +359,50 @@ class ReviewWindowTest : public QObject {
         QTest::mouseMove(review, review->FromView(review->View()->PlotRect().left + 5, 80));
         QCOMPARE(user.texts.size(), 1);
         QCOMPARE(ReadFile(torn), whole.substr(0, cut + 12));
+    }
+
+    void cancellingALongOpenKeepsTheReviewAsItWas() {
+        const QString path = dir_.filePath(QStringLiteral("long.dat"));
+        WriteFile(path, LongLog(3 * kReviewProgressLines));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        const QString title = window_->windowTitle();
+        window_->Review()->SetProgressDelay(std::chrono::milliseconds(0));
+        bool shown = false;
+        AnswerModal<QProgressDialog>([&shown](QProgressDialog* progress) {
+            shown = true;
+            progress->cancel();
+        });
+        QVERIFY(!window_->OpenDataFile(path.toStdString()));
+        QVERIFY(shown);
+        QVERIFY(user.texts.isEmpty());
+        QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
+        QCOMPARE(window_->windowTitle(), title);
+    }
+
+    void aRangeThatCanNoLongerBeReadIsToldOnce() {
+        const QString path = dir_.filePath(QStringLiteral("huge.dat"));
+        WriteFile(path, LongLog(static_cast<int>(kReviewDetailLimit) + 20000));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(path.toStdString()));
+        ReviewView& view = *window_->Review()->View();
+        QVERIFY(!view.ShowsRecords());
+        QVERIFY(QFile::remove(path));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(window_->Review(), Qt::Key_Plus);
+        }
+        QVERIFY(!view.LoadError().empty());
+        QTRY_COMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(path) &&
+                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.texts, 0)));
+        QTest::keyClick(window_->Review(), Qt::Key_Right);
+        // A message would be queued as the first one was.
+        QCoreApplication::processEvents();
+        QCOMPARE(user.texts.size(), 1);
+        // The overview stays on the chart.
+        QVERIFY(!view.ShowsRecords());
+        QVERIFY(window_->Review()->IsOpen());
     }
 
     void dropOpensADataFileAndRefusesOtherFiles() {
