@@ -591,6 +591,9 @@ void CHarvoldDlg::CreateReviewItems() {
         {"&Open Data File...", kOpenDataFileItem, [this] { ChooseDataFileToOpen(); }},
         {"Open &Whole Run", kWholeRunItem,
          [this] {
+             if (!review_->IsOpen()) {
+                 return;
+             }
              if (const std::optional<std::string> start = WholeRunStart(*review_->Series())) {
                  OpenDataFile(*start, true);
              }
