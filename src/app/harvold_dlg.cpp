@@ -647,16 +647,21 @@ void CHarvoldDlg::UpdateReview() {
     Action(kOpenDataFileItem)->setEnabled(!connected);
     Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
     Action(kCloseDataFileItem)->setEnabled(open);
-    QString title = QString::fromLatin1(kApplicationTitle);
+    // The review names its file before the title the window had without it.
     if (open) {
+        if (titleBeforeReview_.isEmpty()) {
+            titleBeforeReview_ = windowTitle();
+        }
         const std::vector<ReviewFile>& files = review_->Series()->Files();
         QString name = QFileInfo(QString::fromStdString(review_->Path())).fileName();
         if (files.size() > 1) {
             name += QStringLiteral(" (whole run, %1 files)").arg(files.size());
         }
-        title = name + QStringLiteral(" \u2014 ") + title;
+        setWindowTitle(name + QStringLiteral(" \u2014 ") + titleBeforeReview_);
+    } else if (!titleBeforeReview_.isEmpty()) {
+        setWindowTitle(titleBeforeReview_);
+        titleBeforeReview_.clear();
     }
-    setWindowTitle(title);
 }
 
 namespace {

@@ -164,6 +164,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     QMenuBar* menuBar_ = nullptr;
     CGraphWnd* display_ = nullptr;
     CReviewWnd* review_ = nullptr;
+    QString titleBeforeReview_;
     QFrame* panel_ = nullptr;
     std::array<QPushButton*, kButtonCount> buttons_{};
     CCaptureDlg* captureDlg_ = nullptr;
