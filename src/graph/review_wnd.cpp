@@ -88,6 +88,10 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         }
         return false;
     }
+    if (const std::string empty = NothingToReview(*series); !empty.empty()) {
+        ShowMessage(this, empty, QMessageBox::Warning);
+        return false;
+    }
 
     // The view refers to the series: it goes first.
     view_.reset();

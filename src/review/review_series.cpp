@@ -231,6 +231,14 @@ std::optional<std::string> ContinuedFromOf(const std::string& path) {
 
 }  // namespace
 
+std::string NothingToReview(const ReviewSeries& series) {
+    if (series.RecordCount() > 0 || series.Files().empty()) {
+        return std::string();
+    }
+    return FormatText("'%s' holds no records; there is nothing to show.",
+                      series.Files().front().path.c_str());
+}
+
 std::string ReviewChainStart(const std::string& path) {
     std::vector<std::string> seen{path};
     while (static_cast<int>(seen.size()) < kReviewMaxChainFiles) {

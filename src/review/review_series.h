@@ -239,6 +239,10 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark);
 // files travel together, and the path written may be another computer's.
 std::string ContinuationBeside(const std::string& target, const std::string& directory);
 
+// Why a series that opened cannot be reviewed: it holds no record, so there
+// is no time to draw it at. Empty when it can.
+std::string NothingToReview(const ReviewSeries& series);
+
 // The first file of the run `path` belongs to, found by following the
 // ";RecordingContinuedFrom=" line at the top of each file back while the file
 // it names exists; `path` itself when it starts the run.

@@ -326,17 +326,22 @@ class ReviewWindowTest : public QObject {
         const QString garbage = dir_.filePath(QStringLiteral("notes.dat"));
         WriteFile(garbage, "shopping list\r\nmilk\r\n");
         const QString missing = dir_.filePath(QStringLiteral("missing.dat"));
+        const QString empty = dir_.filePath(QStringLiteral("empty.dat"));
+        WriteFile(empty, LongLog(0));
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         QVERIFY(!window_->OpenDataFile(garbage.toStdString()));
         QVERIFY(!window_->OpenDataFile(missing.toStdString()));
-        QCOMPARE(user.texts.size(), 2);
+        QVERIFY(!window_->OpenDataFile(empty.toStdString()));
+        QCOMPARE(user.texts.size(), 3);
         // Message boxes show CR LF as one line break.
         QCOMPARE(TextAt(user.texts, 0), QStringLiteral("Unable to review\n'") + garbage +
                                             QStringLiteral("'\nErrors processing file\nLine 2, "
                                                            "Error = 10\nLine = 'milk'"));
         QCOMPARE(TextAt(user.texts, 1), QStringLiteral("Unable to Open\n'") + missing +
                                             QStringLiteral("'\nNo such file or directory"));
+        QCOMPARE(TextAt(user.texts, 2),
+                 u'\'' + empty + QStringLiteral("' holds no records; there is nothing to show."));
         QVERIFY(window_->Review()->isVisible());
         QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
         QVERIFY(window_->windowTitle().startsWith(QStringLiteral("lun3_log.dat ")));

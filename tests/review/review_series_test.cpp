@@ -336,6 +336,10 @@ TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
     EXPECT_EQ(series.RecordCount(), 0u);
     EXPECT_TRUE(series.Overview().empty());
     EXPECT_TRUE(series.Notices().empty());
+    // There is no time to draw it at.
+    EXPECT_EQ(NothingToReview(series),
+              "'" + path + "' holds no records; there is nothing to show.");
+    EXPECT_EQ(NothingToReview(OpenFixture("datafile/lun3_log.dat")), "");
 }
 
 TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
