@@ -524,6 +524,8 @@ void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
 
 void CHarvoldDlg::Configure(const DisplayConfiguration& configuration) {
     display_->Configure(configuration);
+    // New graph options reach the review too.
+    review_->ReloadSettings(iniPath_);
 }
 
 void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,

@@ -113,6 +113,21 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
     return true;
 }
 
+void CReviewWnd::ReloadSettings(const std::string& iniPath) {
+    if (!view_) {
+        return;
+    }
+    const ReviewSeconds from = view_->From();
+    const ReviewSeconds to = view_->To();
+    view_ =
+        std::make_unique<ReviewView>(*series_, ReviewGraphSettings(iniPath, series_->Instrument()));
+    view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
+    // The new view needs its layout before it can take a range.
+    Redraw();
+    view_->SetRange(from, to);
+    Redraw();
+}
+
 void CReviewWnd::Close() {
     view_.reset();
     series_.reset();

@@ -32,6 +32,8 @@ class CReviewWnd : public QFrame {
     // success.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
     void Close();
+    // Takes the plot options of `iniPath` again, keeping the visible range.
+    void ReloadSettings(const std::string& iniPath);
     // How long an open runs before its progress dialog shows.
     void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -320,6 +321,35 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(window_->windowTitle(),
                  QStringLiteral("run.dat (whole run, 2 files) \u2014 Veltrana Harvold Software"));
         QVERIFY(!wholeRun->isEnabled());
+    }
+
+    void newGraphOptionsReachTheReview() {
+        // CO2 (slot 2) plotted: the analyser range scales its axis.
+        WriteSettings("LastInstrument=4\r\n",
+                      "[LUN-3]\r\nIRGARange=1\r\n[LUN-3_Var]\r\nGraphVar0=2\r\nGraphVar1=1000\r\n"
+                      "GraphVar2=1000\r\nGraphVar3=1000\r\n");
+        CHarvoldDlg window(iniPath_.toStdString(), clock_.get());
+        window.Initialise();
+        window.show();
+        QVERIFY(window.OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        ReviewView* before = window.Review()->View();
+        before->ZoomAt(2.0, before->PlotRect().left);
+        const ReviewSeconds from = before->From();
+        const ReviewSeconds to = before->To();
+        QCOMPARE(before->TracesFor(0)[0].slot, 2);
+        const int topBefore = before->TracesFor(0)[0].axisMax;
+
+        AnswerModal<QDialog>([](QDialog* options) {
+            auto* range = options->findChild<QComboBox*>(QStringLiteral("analyserRange"));
+            QVERIFY(range != nullptr);
+            range->setCurrentIndex(3);
+            options->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        });
+        window.Action(Ids::kGraphingItem)->trigger();
+        ReviewView& after = *window.Review()->View();
+        QVERIFY(after.TracesFor(0)[0].axisMax != topBefore);
+        QCOMPARE(after.From(), from);
+        QCOMPARE(after.To(), to);
     }
 
     void refusedFilesAreToldAndLeaveTheReviewAsItWas() {
