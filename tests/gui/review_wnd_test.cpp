@@ -461,6 +461,22 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(window_->Review()->Path()), path);
     }
 
+    void ctrlOChoosesTheFileToOpen() {
+        const QString reviewed = QString::fromStdString(DataFile("datafile/lun3_log.dat"));
+        const QString next = QString::fromStdString(DataFile("review/wid7_new_year.dat"));
+        QVERIFY(window_->OpenDataFile(reviewed.toStdString()));
+        QStringList offered;
+        AnswerModal<QFileDialog>([&](QFileDialog* chooser) {
+            offered = chooser->selectedFiles();
+            chooser->selectFile(next);
+            // QFileDialog hides its accept(); as a dialog it takes the selection.
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(offered, QStringList{reviewed});
+        QCOMPARE(QString::fromStdString(window_->Review()->Path()), next);
+    }
+
     void exportOffersTheReviewedFile() {
         const std::string path = DataFile("datafile/lun3_log.dat");
         QVERIFY(window_->OpenDataFile(path));
