@@ -56,6 +56,14 @@ std::string WindowTitle(const ConnectionState& state, bool running) {
     return title + kTitleSuffix;
 }
 
+std::string ReviewWindowTitle(const std::string& path, size_t fileCount) {
+    std::string title = "Reviewing " + FileName(path);
+    if (fileCount > 1) {
+        title += FormatText(" (whole run, %zu files)", fileCount);
+    }
+    return title + kTitleSuffix;
+}
+
 std::string ViewOnlyEndStatus(int recordsShown) {
     return FormatText("Viewing Stopped after %d record(s) shown; View Only keeps none",
                       recordsShown);

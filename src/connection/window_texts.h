@@ -14,6 +14,8 @@ namespace harvold {
 // "Logging WID-7 to run1.dat — Harvold" or "Transfer from WID-7 — Harvold"
 // during a connection.
 std::string WindowTitle(const ConnectionState& state, bool running);
+// The title while a finished data file is reviewed: "Reviewing run1.dat — Harvold".
+std::string ReviewWindowTitle(const std::string& path, size_t fileCount);
 
 // The status line after a View Only connection ends: the records were shown,
 // none were kept.

@@ -200,6 +200,73 @@ std::string ContinuationBeside(const std::string& target, const std::string& dir
     return directory.empty() ? name : JoinPath(directory, name);
 }
 
+namespace {
+
+// The file a continued file continues from, as named on its first line.
+std::optional<std::string> ContinuedFromOf(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    char buffer[4096];
+    const bool read = std::fgets(buffer, sizeof buffer, file) != nullptr;
+    std::fclose(file);
+    if (!read) {
+        return std::nullopt;
+    }
+    std::string_view line(buffer);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.substr(0, kContinuedFromPrefix.size()) != kContinuedFromPrefix) {
+        return std::nullopt;
+    }
+    const std::string previous = ContinuationBeside(
+        std::string(line.substr(kContinuedFromPrefix.size())), DirectoryOf(path, false));
+    if (previous.empty()) {
+        return std::nullopt;
+    }
+    return previous;
+}
+
+}  // namespace
+
+std::string NothingToReview(const ReviewSeries& series) {
+    if (series.RecordCount() > 0 || series.Files().empty()) {
+        return std::string();
+    }
+    return FormatText("'%s' holds no records; there is nothing to show.",
+                      series.Files().front().path.c_str());
+}
+
+std::string ReviewChainStart(const std::string& path) {
+    std::vector<std::string> seen{path};
+    while (static_cast<int>(seen.size()) < kReviewMaxChainFiles) {
+        const std::optional<std::string> previous = ContinuedFromOf(seen.back());
+        if (!previous || !FileExists(*previous, false) ||
+            std::find(seen.begin(), seen.end(), *previous) != seen.end()) {
+            break;
+        }
+        seen.push_back(*previous);
+    }
+    return seen.back();
+}
+
+std::optional<std::string> WholeRunStart(const ReviewSeries& series) {
+    if (series.Files().empty()) {
+        return std::nullopt;
+    }
+    const std::string& first = series.Files().front().path;
+    const std::string start = ReviewChainStart(first);
+    // A chain that was cut stays cut: opening it again ends at the same place.
+    const bool more = series.Files().size() == 1 && !series.ContinuesIn().empty() &&
+                      FileExists(series.ContinuesIn(), false);
+    if (start == first && !more) {
+        return std::nullopt;
+    }
+    return start;
+}
+
 int ReviewSeries::LogFlag() const {
     return loggingType_ == kKindLoggedHeader ? 1 : 0;
 }

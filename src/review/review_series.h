@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -237,5 +238,18 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark);
 // A ";RecordingContinuesIn=" target looked for in `directory`: continued
 // files travel together, and the path written may be another computer's.
 std::string ContinuationBeside(const std::string& target, const std::string& directory);
+
+// Why a series that opened cannot be reviewed: it holds no record, so there
+// is no time to draw it at. Empty when it can.
+std::string NothingToReview(const ReviewSeries& series);
+
+// The first file of the run `path` belongs to, found by following the
+// ";RecordingContinuedFrom=" line at the top of each file back while the file
+// it names exists; `path` itself when it starts the run.
+std::string ReviewChainStart(const std::string& path);
+
+// Where OpenChain has to start to show the whole run `series` is part of;
+// nullopt when the series already shows all of it that can be found.
+std::optional<std::string> WholeRunStart(const ReviewSeries& series);
 
 }  // namespace harvold

@@ -36,9 +36,13 @@ class CExportDlg::Host : public ExportDialogHost {
         if (dialog_.dataFileChooser_) {
             return dialog_.dataFileChooser_();
         }
-        const QString chosen = QFileDialog::getOpenFileName(
-            &dialog_, QString::fromLatin1(kOpenDataFileTitle), QDir::currentPath(),
-            QString::fromLatin1(kOpenDataFileFilter));
+        // A path with a file name opens the chooser on that file.
+        const QString start = dialog_.preselected_.empty()
+                                  ? QDir::currentPath()
+                                  : QString::fromStdString(dialog_.preselected_);
+        const QString chosen =
+            QFileDialog::getOpenFileName(&dialog_, QString::fromLatin1(kOpenDataFileTitle), start,
+                                         QString::fromLatin1(kOpenDataFileFilter));
         if (chosen.isEmpty()) {
             return std::nullopt;
         }
@@ -59,8 +63,10 @@ class CExportDlg::Host : public ExportDialogHost {
     CExportDlg& dialog_;
 };
 
-int CExportDlg::OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent) {
+int CExportDlg::OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent,
+                                 const std::string& preselected) {
     CExportDlg dialog(instrument, iniPath, parent);
+    dialog.preselected_ = preselected;
     const int refused = ExportDialogModel::CheckBeforeOpening(instrument, iniPath, *dialog.host_);
     if (refused != 0) {
         return refused;

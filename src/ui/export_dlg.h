@@ -25,8 +25,10 @@ class CExportDlg : public QDialog {
   public:
     // The checks before opening (instrument, settings file), then the dialog.
     // Returns the dialog's result: 1 after Close, 2 when it did not open or the
-    // settings file turned out invalid.
-    static int OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent);
+    // settings file turned out invalid. `preselected` (a data file under
+    // review) is the file File > Open offers first.
+    static int OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent,
+                                const std::string& preselected = {});
 
     CExportDlg(int instrument, const std::string& iniPath, QWidget* parent = nullptr);
     ~CExportDlg() override;
@@ -49,6 +51,7 @@ class CExportDlg : public QDialog {
     void CloseDialog();
 
     DataFileChooser dataFileChooser_;
+    std::string preselected_;
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<Host> host_;
     std::unique_ptr<ExportDialogModel> model_;

@@ -17,6 +17,7 @@
 
 #include "settings/settings_location.h"
 #include "ui/harvold_dlg.h"
+#include "ui/message_box.h"
 
 namespace harvold {
 namespace {
@@ -99,7 +100,26 @@ class StartupReporter : public QObject {
     bool reported_ = false;
 };
 
-void ArrangeScreenshot(CHarvoldDlg& window, const QString& path) {
+void SaveScreenshot(CHarvoldDlg& window, const QString& path) {
+    QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
+        const bool saved = window.grab().save(path, "PNG");
+        std::fprintf(stderr, saved ? "screenshot saved: %s\n" : "cannot save %s\n",
+                     qPrintable(path));
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+}
+
+void ArrangeScreenshot(CHarvoldDlg& window, const QString& path, bool review) {
+    if (review) {
+        QObject::connect(&window, &CHarvoldDlg::reviewShown, &window,
+                         [&window, path] { SaveScreenshot(window, path); });
+        // Nobody is there to answer a message box: its text goes to stderr.
+        SetMessageBoxHook([](const MessageBoxRequest& request) {
+            std::fprintf(stderr, "%s\n", qPrintable(request.text));
+            return QMessageBox::Ok;
+        });
+        return;
+    }
     bool ok = false;
     int wanted = qEnvironmentVariableIntValue("HARVOLD_SCREENSHOT_RECORDS", &ok);
     if (!ok || wanted < 1) {
@@ -107,15 +127,9 @@ void ArrangeScreenshot(CHarvoldDlg& window, const QString& path) {
     }
     auto shown = std::make_shared<int>(0);
     QObject::connect(&window, &CHarvoldDlg::recordShown, &window, [&window, path, wanted, shown] {
-        if (++*shown != wanted) {
-            return;
+        if (++*shown == wanted) {
+            SaveScreenshot(window, path);
         }
-        QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
-            const bool saved = window.grab().save(path, "PNG");
-            std::fprintf(stderr, saved ? "screenshot saved: %s\n" : "cannot save %s\n",
-                         qPrintable(path));
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
     });
 }
 
@@ -142,10 +156,19 @@ int CHarvoldApp::InitInstance(QApplication& application) {
     }
     const QString screenshot = qEnvironmentVariable("HARVOLD_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-        ArrangeScreenshot(window, screenshot);
+        ArrangeScreenshot(window, screenshot, !dataFile_.isEmpty());
     }
 
     window.showMaximized();
+    if (!dataFile_.isEmpty()) {
+        const std::string path = dataFile_.toStdString();
+        QTimer::singleShot(0, &window, [&window, path, screenshot] {
+            // A screenshot of a file that did not open would show nothing.
+            if (!window.OpenDataFile(path) && !screenshot.isEmpty()) {
+                QCoreApplication::exit(1);
+            }
+        });
+    }
     return application.exec();
 }
 

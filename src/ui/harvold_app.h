@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <chrono>
 
 class QApplication;
@@ -13,8 +14,9 @@ namespace harvold {
 //   HARVOLD_INI=path             the settings file to use (see settings_location.h)
 //   HARVOLD_DEMO_AUTOSTART=view  start a view-only Log as soon as the window shows
 //   HARVOLD_SCREENSHOT=path      once HARVOLD_SCREENSHOT_RECORDS records (default
-//                                30) are on the chart, save the window as a PNG
-//                                there and end the program
+//                                30) are on the chart, or the data file given is
+//                                drawn, save the window as a PNG there and end
+//                                the program
 //   HARVOLD_STARTUP_REPORT=1     print the time from process start to the first
 //                                paint of the window and the memory in use, then end
 class CHarvoldApp {
@@ -23,10 +25,14 @@ class CHarvoldApp {
     explicit CHarvoldApp(std::chrono::steady_clock::time_point mainEntered)
         : mainEntered_(mainEntered) {}
 
+    // A data file to open for review once the window shows.
+    void SetDataFile(const QString& path) { dataFile_ = path; }
+
     int InitInstance(QApplication& application);
 
   private:
     std::chrono::steady_clock::time_point mainEntered_;
+    QString dataFile_;
 };
 
 }  // namespace harvold

@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "common/paths.h"
 #include "common/version.h"
 #include "connection/window_texts.h"
+#include "export/export_dialog_model.h"
 #include "ui/about_dlg.h"
 #include "ui/capture_dlg.h"
 #include "ui/comment_dlg.h"
@@ -27,6 +32,7 @@
 #include "ui/logging_option_dlg.h"
 #include "ui/message_box.h"
 #include "ui/preferences_dlg.h"
+#include "ui/review_wnd.h"
 
 namespace harvold {
 namespace {
@@ -113,6 +119,9 @@ constexpr ControlRow kControls[] = {
 static_assert(std::size(kControls) == kControlCount);
 
 const char* const kIdProperty = "controlId";
+
+constexpr const char* kReviewWhileConnected =
+    "A data file cannot be opened while a connection runs.\r\nStop it first.";
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -203,6 +212,7 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     panel_->setProperty(kIdProperty, kPanelId);
     panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CreateButtons();
+    CreateReviewItems();
 
     inactivityTimer_.setSingleShot(false);
     connect(&inactivityTimer_, &QTimer::timeout, this,
@@ -241,7 +251,8 @@ void CHarvoldDlg::CreateMenus() {
                     UpdateTitle();
                     break;
                 case kExportItem:
-                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this);
+                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this,
+                                                 review_->Path());
                     break;
                 case kExitItem:
                     CloseProgram();
@@ -366,6 +377,7 @@ void CHarvoldDlg::ApplyLayout() {
     const Layout layout =
         ComputeLayout(QSize(width(), height() - menuHeight), button, std::max(border, 0));
     display_->setGeometry(layout.display.translated(0, menuHeight));
+    review_->setGeometry(display_->geometry());
     panel_->setGeometry(layout.panel.translated(0, menuHeight));
     for (size_t i = 0; i < buttons_.size(); ++i) {
         buttons_[i]->setGeometry(layout.buttons[i].translated(0, menuHeight));
@@ -397,6 +409,11 @@ void CHarvoldDlg::Initialise() {
 }
 
 void CHarvoldDlg::UpdateTitle() {
+    if (review_ != nullptr && review_->IsOpen()) {
+        setWindowTitle(QString::fromStdString(
+            ReviewWindowTitle(review_->Path(), review_->Series()->Files().size())));
+        return;
+    }
     setWindowTitle(
         QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
 }
@@ -523,6 +540,7 @@ void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
         }
     }
     UpdateTitle();
+    UpdateReview();
 }
 
 void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
@@ -531,6 +549,8 @@ void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
 
 void CHarvoldDlg::Configure(const DisplayConfiguration& configuration) {
     display_->Configure(configuration);
+    // New graph options reach the review too.
+    review_->ReloadSettings(iniPath_);
 }
 
 void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
@@ -581,6 +601,114 @@ void CHarvoldDlg::OnCaptureStopRequested() {
     stopCaptureConfirmed_ = true;
     engine_->StopCapture();
     stopCaptureConfirmed_ = false;
+}
+
+// --- Review of a data file ---------------------------------------------------------
+
+void CHarvoldDlg::CreateReviewItems() {
+    review_ = new CReviewWnd(clock_, this);
+    review_->setObjectName(QStringLiteral("review"));
+    connect(review_, &CReviewWnd::drawn, this, &CHarvoldDlg::reviewShown);
+    setAcceptDrops(true);
+
+    QMenu* file = menuBar_->actions().constFirst()->menu();
+    QAction* first = file->actions().constFirst();
+    struct Item {
+        const char* text;
+        int id;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {"&Open Data File...", kOpenDataFileItem, [this] { ChooseDataFileToOpen(); }},
+        {"Open &Whole Run", kWholeRunItem,
+         [this] {
+             if (!review_->IsOpen()) {
+                 return;
+             }
+             if (const std::optional<std::string> start = WholeRunStart(*review_->Series())) {
+                 OpenDataFile(*start, true);
+             }
+         }},
+        {"&Close Data File", kCloseDataFileItem, [this] { CloseDataFile(); }},
+    };
+    for (const Item& item : items) {
+        auto* action = new QAction(QString::fromLatin1(item.text), file);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, item.run);
+        file->insertAction(first, action);
+    }
+    Action(kOpenDataFileItem)->setShortcut(QKeySequence::Open);
+    file->insertSeparator(first);
+    UpdateReview();
+}
+
+void CHarvoldDlg::ChooseDataFileToOpen() {
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open Data File"),
+        review_->IsOpen() ? QString::fromStdString(review_->Path()) : QString(),
+        QString::fromLatin1(kOpenDataFileFilter));
+    if (!chosen.isEmpty()) {
+        OpenDataFile(chosen.toStdString());
+    }
+}
+
+bool CHarvoldDlg::OpenDataFile(const std::string& path, bool wholeRun) {
+    if (engine_->Connected()) {
+        ShowMessageBox(kReviewWhileConnected, MessageIcon::None);
+        return false;
+    }
+    const bool opened = review_->Open(path, wholeRun, iniPath_);
+    UpdateReview();
+    return opened;
+}
+
+void CHarvoldDlg::CloseDataFile() {
+    review_->Close();
+    UpdateReview();
+}
+
+// A running connection needs the live display: it closes the review, and no
+// file opens until it ends.
+void CHarvoldDlg::UpdateReview() {
+    const bool connected = engine_->Connected();
+    if (connected && review_->IsOpen()) {
+        review_->Close();
+    }
+    const bool open = review_->IsOpen();
+    Action(kOpenDataFileItem)->setEnabled(!connected);
+    Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
+    Action(kCloseDataFileItem)->setEnabled(open);
+    UpdateTitle();
+}
+
+namespace {
+
+// The one local data file being dragged; empty for anything else.
+QString DraggedDataFile(const QMimeData* data) {
+    if (data == nullptr || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile()) {
+        return QString();
+    }
+    const QString path = data->urls().constFirst().toLocalFile();
+    return path.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive) ? path : QString();
+}
+
+}  // namespace
+
+void CHarvoldDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (!engine_->Connected() && !DraggedDataFile(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+    }
+}
+
+void CHarvoldDlg::dropEvent(QDropEvent* event) {
+    const QString path = DraggedDataFile(event->mimeData());
+    if (engine_->Connected() || path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Not inside the drop: the open may show a progress dialog and messages.
+    QTimer::singleShot(0, this, [this, path] { OpenDataFile(path.toStdString()); });
 }
 
 }  // namespace harvold

@@ -23,6 +23,7 @@ namespace harvold {
 
 class CCaptureDlg;
 class CGraphWnd;
+class CReviewWnd;
 
 // The main window: the live display, the menus and the row of seven buttons.
 // It presents the connection engine and forwards the user's commands to it;
@@ -55,6 +56,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
         kHelpItem = 32773,
         kContentsItem = 32781,
         kAboutItem = 32774,
+        kOpenDataFileItem = 32784,
+        kWholeRunItem = 32785,
+        kCloseDataFileItem = 32786,
     };
     static constexpr int kButtonCount = 7;
 
@@ -84,6 +88,13 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
 
     // Starts a Log with `option` without asking for it (the demo's automatic start).
     void StartLogWith(LoggingOption option);
+
+    // Shows a finished data file (with `wholeRun`, every file of its run) in
+    // place of the live display; refused while a connection runs. False
+    // when it is not shown (the reason has been told).
+    bool OpenDataFile(const std::string& path, bool wholeRun = false);
+    void CloseDataFile();
+    CReviewWnd* Review() const { return review_; }
 
     // Answers the save-file dialogs in the user's place while set (tests).
     using SaveFileChooser = std::function<std::optional<std::string>(const SaveFileRequest&)>;
@@ -128,10 +139,14 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
   signals:
     // A record reached the live display.
     void recordShown();
+    // A data file opened for review was drawn.
+    void reviewShown();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void CreateMenus();
@@ -140,6 +155,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     void UpdateTitle();
     void CloseProgram();
     void OnCaptureStopRequested();
+    void CreateReviewItems();
+    void ChooseDataFileToOpen();
+    void UpdateReview();
 
     std::string iniPath_;
     std::unique_ptr<SystemClock> ownClock_;
@@ -147,6 +165,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
 
     QMenuBar* menuBar_ = nullptr;
     CGraphWnd* display_ = nullptr;
+    CReviewWnd* review_ = nullptr;
     QFrame* panel_ = nullptr;
     std::array<QPushButton*, kButtonCount> buttons_{};
     CCaptureDlg* captureDlg_ = nullptr;

@@ -25,7 +25,7 @@ struct HelpPage {
 };
 
 // Contents order.
-constexpr std::array<HelpPage, 15> kPages = {{
+constexpr std::array<HelpPage, 16> kPages = {{
     {"index.html", "Harvold Help"},
     {"getting_started.html", "Getting started"},
     {"main_window.html", "The main window"},
@@ -37,6 +37,7 @@ constexpr std::array<HelpPage, 15> kPages = {{
     {"record_pause_comment.html", "Record, Pause and Comment"},
     {"capture.html", "Capturing raw data"},
     {"export.html", "Exporting data files"},
+    {"review.html", "Reviewing a data file"},
     {"preferences.html", "Preferences"},
     {"graph_options.html", "Graph options"},
     {"file_formats.html", "File formats"},

@@ -26,8 +26,8 @@ constexpr const char* kToolkitFlagOptions[] = {"reverse", "widgetcount", "nograb
 
 // Handles --help, --version and bad arguments before any window system is
 // touched, so they work without a display. Returns the exit status when the
-// program should end here.
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+// program should end here; dataFile receives a data file named to be opened.
+std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -45,6 +45,9 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
                                      QStringLiteral("Show the version and exit."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A data file (.dat) to open for review."),
+                                 QStringLiteral("[FILE.dat]"));
     for (const char* name : kToolkitValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -58,9 +61,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     }
 
     const bool parsed = parser.parse(arguments);
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
+    if (!parsed || parser.positionalArguments().size() > 1) {
         const QString reason =
-            parsed ? QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0])
+            parsed ? QStringLiteral("one data file at a time, not '%1'")
+                         .arg(parser.positionalArguments().join(QStringLiteral("' '")))
                    : parser.errorText();
         std::fprintf(stderr, "harvold: %s\nTry 'harvold --help'.\n", qPrintable(reason));
         return 2;
@@ -76,6 +80,9 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         std::printf("harvold %s\n", harvold::kVersionText);
         return 0;
     }
+    if (!parser.positionalArguments().isEmpty()) {
+        dataFile = parser.positionalArguments().constFirst();
+    }
     return std::nullopt;
 }
 
@@ -83,12 +90,17 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
-    if (const std::optional<int> status = HandleCommandLine(argc, argv)) {
+    QString dataFile;
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, dataFile)) {
         return *status;
     }
     QApplication application(argc, argv);
     // Qt sets the C locale from the environment; the files and the parsers use
     // '.' as decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
-    return harvold::CHarvoldApp(entered).InitInstance(application);
+    harvold::CHarvoldApp program(entered);
+    if (!dataFile.isEmpty()) {
+        program.SetDataFile(dataFile);
+    }
+    return program.InitInstance(application);
 }

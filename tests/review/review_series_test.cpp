@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/text_format.h"
+#include "datafile/data_file_lines.h"
 #include "export/data_file_reader.h"
 #include "review_test_util.h"
 #include "support/temp_dir.h"
@@ -283,6 +286,47 @@ TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     EXPECT_EQ(series.Notices().size(), 1u);
 }
 
+TEST(ReviewSeriesTest, WholeRunStartsAtTheFirstFileThatCanBeFound) {
+    TempDir dir;
+    const std::string first = dir.File("run.dat");
+    const std::string second = dir.File("run@05122026_143007.dat");
+    WriteBytes(first, ReadBytes(DataPath("review/run.dat")));
+    WriteBytes(second, ReadBytes(DataPath("review/run@05122026_143007.dat")));
+    const struct {
+        const char* name;
+        std::string opened;
+        bool chain;
+        std::optional<std::string> start;
+    } cases[] = {
+        {"first file alone", first, false, first},
+        {"second file alone", second, false, first},
+        {"whole run open", first, true, std::nullopt},
+        {"whole run from the second file", second, true, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReviewSeries series;
+        ASSERT_TRUE((c.chain ? series.OpenChain(c.opened, ReviewClock(), kSeedYearPc)
+                             : series.Open(c.opened, ReviewClock(), kSeedYearPc))
+                        .ok);
+        EXPECT_EQ(WholeRunStart(series), c.start);
+        EXPECT_EQ(ReviewChainStart(c.opened), first);
+    }
+
+    // The first file gone: the run starts where the files start.
+    ASSERT_EQ(std::remove(first.c_str()), 0);
+    EXPECT_EQ(ReviewChainStart(second), second);
+    ReviewSeries alone;
+    ASSERT_TRUE(alone.Open(second, ReviewClock(), kSeedYearPc).ok);
+    EXPECT_EQ(WholeRunStart(alone), std::nullopt);
+
+    // Files that name each other as their start do not loop.
+    WriteBytes(first, ContinuedFromLine("C:\\x\\run@05122026_143007.dat") +
+                          ReadBytes(DataPath("review/run.dat")));
+    EXPECT_EQ(ReviewChainStart(second), first);
+    EXPECT_EQ(ReviewChainStart(first), second);
+}
+
 TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
     TempDir dir;
     const std::string path = dir.File("empty.dat");
@@ -294,6 +338,10 @@ TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
     EXPECT_EQ(series.RecordCount(), 0u);
     EXPECT_TRUE(series.Overview().empty());
     EXPECT_TRUE(series.Notices().empty());
+    // There is no time to draw it at.
+    EXPECT_EQ(NothingToReview(series),
+              "'" + path + "' holds no records; there is nothing to show.");
+    EXPECT_EQ(NothingToReview(OpenFixture("datafile/lun3_log.dat")), "");
 }
 
 TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {

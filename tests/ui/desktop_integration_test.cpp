@@ -115,8 +115,8 @@ class DesktopIntegrationTest : public QObject {
             << QStringList{"-style", "fusion", "--help"} << 0 << "--help" << QString();
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << 2 << QString() << "harvold: Unknown option 'bogus'.";
-        QTest::newRow("a file") << QStringList{"run1.dat"} << 2 << QString()
-                                << "harvold: unexpected argument 'run1.dat'";
+        QTest::newRow("two files") << QStringList{"run1.dat", "run2.dat"} << 2 << QString()
+                                   << "harvold: one data file at a time, not 'run1.dat' 'run2.dat'";
     }
 
     void commandLineWorksWithoutADisplay() {

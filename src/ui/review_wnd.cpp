@@ -1,0 +1,309 @@
+#include "ui/review_wnd.h"
+
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <cmath>
+#include <utility>
+
+#include "common/paths.h"
+#include "review/review_settings.h"
+#include "ui/graph_canvas_qt.h"
+#include "ui/message_box.h"
+
+namespace harvold {
+namespace {
+
+// As the live display's button, made for a four-letter trace name.
+constexpr QSize kValueButtonSize{69, 23};
+constexpr int kProgressSteps = 1000;
+// One notch of a common mouse wheel.
+constexpr double kWheelNotch = 120.0;
+
+std::string JoinNotices(const std::vector<std::string>& notices) {
+    std::string text;
+    for (const std::string& notice : notices) {
+        text += (text.empty() ? "" : "\r\n\r\n") + notice;
+    }
+    return text;
+}
+
+}  // namespace
+
+CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
+    : QFrame(parent), clock_(clock), valueButton_(new QPushButton(QStringLiteral("Cr"), this)) {
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    const QSize hint = valueButton_->sizeHint();
+    valueButton_->resize(std::max(kValueButtonSize.width(), hint.width()),
+                         std::max(kValueButtonSize.height(), hint.height()));
+    valueButton_->setFocusPolicy(Qt::NoFocus);
+    valueButton_->setObjectName(QStringLiteral("reviewValueButton"));
+    connect(valueButton_, &QPushButton::clicked, this, [this] {
+        if (view_) {
+            view_->SelectNextTrace();
+            Redraw();
+        }
+    });
+    hide();
+}
+
+CReviewWnd::~CReviewWnd() = default;
+
+bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+    QProgressDialog progress(QStringLiteral("Reading '%1'...").arg(WidgetText(path)),
+                             QStringLiteral("Cancel"), 0, kProgressSteps, this);
+    progress.setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    // Modal, so that its updates let the cancel button work while the
+    // file is read on this thread.
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(static_cast<int>(progressDelay_.count()));
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    bool cancelled = false;
+    const ReviewProgress report = [&](std::uint64_t done, std::uint64_t size) {
+        const std::uint64_t step = size == 0 ? 0 : done * kProgressSteps / size;
+        progress.setValue(static_cast<int>(std::min<std::uint64_t>(step, kProgressSteps)));
+        cancelled = progress.wasCanceled();
+        return !cancelled;
+    };
+
+    auto series = std::make_unique<ReviewSeries>();
+    const int seedYear = ReviewSeedYear(iniPath);
+    const ReviewOpenResult result = wholeRun ? series->OpenChain(path, clock_, seedYear, report)
+                                             : series->Open(path, clock_, seedYear, report);
+    progress.close();
+    if (!result.ok) {
+        if (!cancelled) {
+            ShowMessage(this, result.message, QMessageBox::Warning);
+        }
+        return false;
+    }
+    if (const std::string empty = NothingToReview(*series); !empty.empty()) {
+        ShowMessage(this, empty, QMessageBox::Warning);
+        return false;
+    }
+
+    // The view refers to the series: it goes first.
+    view_.reset();
+    series_ = std::move(series);
+    view_ =
+        std::make_unique<ReviewView>(*series_, ReviewGraphSettings(iniPath, series_->Instrument()));
+    view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
+    path_ = path;
+    drawnSignalled_ = false;
+    dragFrom_.reset();
+    lastLoadError_.clear();
+    show();
+    raise();
+    setFocus();
+    Redraw();
+    if (!series_->Notices().empty()) {
+        ShowMessage(this, JoinNotices(series_->Notices()), QMessageBox::Information);
+    }
+    return true;
+}
+
+void CReviewWnd::ReloadSettings(const std::string& iniPath) {
+    if (!view_) {
+        return;
+    }
+    const ReviewSeconds from = view_->From();
+    const ReviewSeconds to = view_->To();
+    view_ =
+        std::make_unique<ReviewView>(*series_, ReviewGraphSettings(iniPath, series_->Instrument()));
+    view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
+    // The new view needs its layout before it can take a range.
+    Redraw();
+    view_->SetRange(from, to);
+    Redraw();
+}
+
+void CReviewWnd::Close() {
+    view_.reset();
+    series_.reset();
+    path_.clear();
+    picture_ = QImage();
+    dragFrom_.reset();
+    hide();
+}
+
+QSize CReviewWnd::sizeHint() const {
+    return QSize(690, 320);
+}
+
+QSize CReviewWnd::minimumSizeHint() const {
+    return QSize(400, 240);
+}
+
+QPoint CReviewWnd::ToView(QPointF position) const {
+    return position.toPoint() - contentsRect().topLeft();
+}
+
+void CReviewWnd::Redraw() {
+    const QSize client = contentsRect().size();
+    if (!view_ || client.isEmpty()) {
+        update();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));
+    if (picture_.size() != device || picture_.devicePixelRatio() != ratio) {
+        picture_ = QImage(device, QImage::Format_RGB32);
+        picture_.setDevicePixelRatio(ratio);
+    }
+    view_->Resize(client.width(), client.height());
+    {
+        QPainter painter(&picture_);
+        painter.setFont(font());
+        QtGraphCanvas canvas(painter, &picture_);
+        view_->Paint(canvas);
+    }
+    const Rect& button = view_->ButtonRect();
+    valueButton_->move(FromView(button.left, button.top));
+    valueButton_->setText(ChartText(view_->ButtonText()));
+    update();
+    ShowLoadError();
+}
+
+// A zoomed range that can no longer be read (the file went away) is told
+// once; the overview stays on the chart.
+void CReviewWnd::ShowLoadError() {
+    const std::string& error = view_->LoadError();
+    if (error.empty() || error == lastLoadError_) {
+        return;
+    }
+    lastLoadError_ = error;
+    QTimer::singleShot(0, this, [this, error] { ShowMessage(this, error, QMessageBox::Warning); });
+}
+
+bool CReviewWnd::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint at = ToView(help->pos());
+        const std::optional<std::string> comment =
+            view_ ? view_->CommentAt(at.x(), at.y()) : std::nullopt;
+        if (comment) {
+            QToolTip::showText(help->globalPos(), ChartText(*comment), this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QFrame::event(event);
+}
+
+void CReviewWnd::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        if (picture_.isNull()) {
+            painter.fillRect(contentsRect(), Qt::white);
+        } else {
+            painter.drawImage(contentsRect().topLeft(), picture_);
+        }
+    }
+    QFrame::paintEvent(event);
+    if (view_ && !picture_.isNull() && !drawnSignalled_) {
+        drawnSignalled_ = true;
+        emit drawn();
+    }
+}
+
+void CReviewWnd::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    Redraw();
+}
+
+void CReviewWnd::keyPressEvent(QKeyEvent* event) {
+    std::optional<ReviewKey> key;
+    switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            key = ReviewKey::ZoomIn;
+            break;
+        case Qt::Key_Minus:
+            key = ReviewKey::ZoomOut;
+            break;
+        case Qt::Key_Left:
+            key = ReviewKey::PanLeft;
+            break;
+        case Qt::Key_Right:
+            key = ReviewKey::PanRight;
+            break;
+        case Qt::Key_Home:
+            key = ReviewKey::Home;
+            break;
+        default:
+            break;
+    }
+    if (!view_ || !key) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    view_->HandleKey(*key);
+    Redraw();
+}
+
+void CReviewWnd::mousePressEvent(QMouseEvent* event) {
+    if (view_ && event->button() == Qt::LeftButton) {
+        dragFrom_ = ToView(event->position());
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void CReviewWnd::mouseMoveEvent(QMouseEvent* event) {
+    if (!view_) {
+        return;
+    }
+    const QPoint at = ToView(event->position());
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        view_->PanPixels(at.x() - dragFrom_->x());
+        dragFrom_ = at;
+    }
+    view_->PointerAt(at.x(), at.y());
+    Redraw();
+}
+
+void CReviewWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragFrom_.reset();
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void CReviewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (view_ && event->button() == Qt::LeftButton) {
+        view_->Home();
+        Redraw();
+    }
+}
+
+void CReviewWnd::wheelEvent(QWheelEvent* event) {
+    const double notches = event->angleDelta().y() / kWheelNotch;
+    if (!view_ || notches == 0.0) {
+        event->ignore();
+        return;
+    }
+    view_->ZoomAt(std::pow(kReviewZoomStep, notches), ToView(event->position()).x());
+    Redraw();
+}
+
+void CReviewWnd::leaveEvent(QEvent* event) {
+    if (view_) {
+        view_->PointerLeft();
+        Redraw();
+    }
+    QFrame::leaveEvent(event);
+}
+
+}  // namespace harvold

@@ -1,0 +1,615 @@
+// Reviewing a finished data file in the main window: opening each kind of
+// file, the time axis and the value panel through the widget, zoom, pan and
+// keys, the whole run of a continued log, refusals, the rules while a
+// connection runs, and the screenshot of the built program.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QtTest>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "connection/window_texts.h"
+#include "instrument/variable_catalogue.h"
+#include "review/review_time.h"
+#include "ui/graph_canvas_qt.h"
+#include "ui/graph_wnd.h"
+#include "ui/harvold_dlg.h"
+#include "ui/message_box.h"
+#include "ui/review_wnd.h"
+
+using namespace harvold;
+
+namespace {
+
+using Ids = CHarvoldDlg;
+
+const QString kDataDir = QStringLiteral(HARVOLD_TEST_DATA_DIR);
+const LocalDateTime kNow{2026, 6, 15, 9, 30, 0, 0};
+
+std::string DataFile(const char* relative) {
+    return (kDataDir + u'/' + QString::fromLatin1(relative)).toStdString();
+}
+
+// Answers every message box with OK and keeps its text.
+class ScriptedUser {
+  public:
+    ScriptedUser() {
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            texts.push_back(request.text);
+            return QMessageBox::Ok;
+        });
+    }
+    ~ScriptedUser() { SetMessageBoxHook({}); }
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+    QStringList texts;
+};
+
+// Runs `answer` once a modal dialog of type T is the active one.
+template <typename T>
+void AnswerModal(std::function<void(T*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void SendWheel(QWidget* widget, QPoint at, int angle) {
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+QString TextAt(const QStringList& texts, int index) {
+    return index < texts.size() ? texts[index] : QString();
+}
+
+// A WID-7 log of `records` records, one a minute.
+std::string LongLog(int records) {
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n;Plot\tRecNo\tDay\tMonth\tHour\tMin"
+        "\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput E\tInput F"
+        "\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    for (int n = 0; n < records; ++n) {
+        text += QString::asprintf(
+                    "01\t%04d\t%02d\t%02d\t%02d\t%02d\t%05d\t08.5\t+21.5\t0123\t"
+                    "045.6\t078.9\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
+                    n % 10000, 1 + n / 1440 % 28, 1 + n / (1440 * 28) % 12, n / 60 % 24, n % 60,
+                    380 + n % 97)
+                    .toStdString();
+    }
+    return text + ";Logging Stopped after " + std::to_string(records) + " record(s)\r\n";
+}
+
+QMimeData* DataFileMime(const QString& path) {
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    return data;
+}
+
+}  // namespace
+
+class ReviewWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        iniPath_ = dir_.filePath(QStringLiteral("Harvold.ini"));
+        // The year from the (fake) clock, so that dates do not depend on
+        // when the fixtures were checked out.
+        WriteSettings("LastInstrument=2\r\nComPort=1\r\n", "[EXPORT]\r\nSeedYear=0\r\n");
+        clock_ = std::make_unique<FakeClock>(kNow);
+        window_ = std::make_unique<CHarvoldDlg>(iniPath_.toStdString(), clock_.get());
+        window_->Initialise();
+        window_->resize(900, 560);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        window_.reset();
+        if (sim_) {
+            sim_->kill();
+            sim_->waitForFinished();
+            sim_.reset();
+        }
+        QFile::remove(dir_.filePath(QStringLiteral("pty")));
+    }
+
+    void opensEachKindOfFileOnATimeAxis_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("instrument");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("diagnostics");
+        QTest::addColumn<int>("probeChanges");
+        QTest::addColumn<int>("pointAtSecond");
+        QTest::addColumn<QString>("panelDate");
+        QTest::addColumn<QString>("firstValue");
+        QTest::newRow("WID-7 capture-all log with a Diagnostics block")
+            << "export/wid7_capture_diag.dat"
+            << "WID-7" << 2 << "30/11/2026 09:05:00 - 30/11/2026 09:10:00" << 1 << 0 << 60
+            << "11/30 09:05:00"
+            << "412";
+        QTest::newRow("DYK-2 transfer with a WID7Data block")
+            << "datafile/dyk2_transfer.dat"
+            << "DYK-2" << 4 << "05/12/2026 11:20:00 - 05/12/2026 11:30:00" << 0 << 2 << 5 * 60 + 50
+            << "12/05 11:26:00"
+            << "389";
+        // A single record: the run is shown a minute wide around it.
+        QTest::newRow("LUN-3 log") << "datafile/lun3_log.dat"
+                                   << "LUN-3" << 1 << "05/12/2026 14:29:37 - 05/12/2026 14:30:37"
+                                   << 0 << 0 << 10 << "12/05 14:30:07"
+                                   << "412";
+    }
+    void opensEachKindOfFileOnATimeAxis() {
+        QFETCH(QString, file);
+        QFETCH(QString, instrument);
+        QFETCH(int, records);
+        QFETCH(QString, range);
+        QFETCH(int, diagnostics);
+        QFETCH(int, probeChanges);
+        QFETCH(int, pointAtSecond);
+        QFETCH(QString, panelDate);
+        QFETCH(QString, firstValue);
+        ScriptedUser user;
+        const std::string path = DataFile(file.toLatin1().constData());
+        QVERIFY(window_->OpenDataFile(path));
+        QVERIFY(user.texts.isEmpty());
+
+        CReviewWnd* review = window_->Review();
+        QVERIFY(review->isVisible());
+        QCOMPARE(review->geometry(), window_->Display()->geometry());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("Reviewing ") + QFileInfo(file).fileName() +
+                                             QStringLiteral(" \u2014 Harvold"));
+        const ReviewSeries& series = *review->Series();
+        QCOMPARE(QString::fromStdString(VariableCatalogue::InstrumentName(series.Instrument())),
+                 instrument);
+        QCOMPARE(series.RecordCount(), static_cast<size_t>(records));
+        QCOMPARE(series.DiagnosticsBlocks().size(), static_cast<size_t>(diagnostics));
+        QCOMPARE(series.ProbeChanges().size(), static_cast<size_t>(probeChanges));
+
+        // The whole run on the time axis, drawn into the widget.
+        ReviewView& view = *review->View();
+        QCOMPARE(QString::fromStdString(view.StatusText()), range);
+        QTRY_VERIFY(!review->Picture().isNull());
+        QCOMPARE(review->Picture().deviceIndependentSize().toSize(), review->contentsRect().size());
+
+        // The value panel follows the record under the pointer.
+        const Rect plot = view.PlotRect();
+        const int x = view.XOfTime(series.MinTime() + pointAtSecond);
+        QTest::mouseMove(review, review->FromView(x, plot.top + plot.Height() / 2));
+        const ReviewRecord* shown = view.ShownRecord();
+        QVERIFY(shown != nullptr);
+        const ReviewValuePanel panel = view.ValuePanel(*shown);
+        QCOMPARE(QString::fromStdString(panel.date), panelDate);
+        QVERIFY(!panel.lines.empty());
+        QCOMPARE(QString::fromStdString(panel.lines[0].text), firstValue);
+        QCOMPARE(review->ValueButton()->text(), ChartText(view.ButtonText()));
+
+        // File > Close Data File brings the live display back.
+        QVERIFY(window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+        window_->Action(Ids::kCloseDataFileItem)->trigger();
+        QVERIFY(!review->isVisible());
+        QCOMPARE(window_->windowTitle(),
+                 QString::fromStdString(WindowTitle(window_->Engine().State(), false)));
+        QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+    }
+
+    void wheelDragDoubleClickAndKeysMoveTheTimeAxis() {
+        QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
+        CReviewWnd* review = window_->Review();
+        ReviewView& view = *review->View();
+        const ReviewSeconds first = review->Series()->FirstTime();
+        const ReviewSeconds last = review->Series()->LastTime();
+        const Rect plot = view.PlotRect();
+        const int y = plot.top + 20;
+
+        // The wheel zooms around the pointer: the time under it stays.
+        const int x = plot.left + plot.Width() / 4;
+        const ReviewSeconds pinned = view.TimeAtX(x);
+        SendWheel(review, review->FromView(x, y), 120);
+        QCOMPARE(view.To() - view.From(), ReviewSeconds{120});
+        QVERIFY(std::abs(view.TimeAtX(x) - pinned) <= 1);
+        SendWheel(review, review->FromView(x, y), -120);
+        QCOMPARE(view.To() - view.From(), last - first);
+
+        // Dragging right shows earlier times.
+        SendWheel(review, review->FromView(plot.right, y), 240);
+        const ReviewSeconds zoomedFrom = view.From();
+        QVERIFY(zoomedFrom > first);
+        SendMouse(review, QEvent::MouseButtonPress, review->FromView(x, y), Qt::LeftButton);
+        SendMouse(review, QEvent::MouseMove, review->FromView(x + plot.Width() / 8, y),
+                  Qt::LeftButton);
+        SendMouse(review, QEvent::MouseButtonRelease, review->FromView(x + plot.Width() / 8, y),
+                  Qt::NoButton);
+        QVERIFY(view.From() < zoomedFrom);
+        // Moving without a button only moves the pointer.
+        const ReviewSeconds panned = view.From();
+        SendMouse(review, QEvent::MouseMove, review->FromView(x, y), Qt::NoButton);
+        QCOMPARE(view.From(), panned);
+
+        QTest::mouseDClick(review, Qt::LeftButton, {}, review->FromView(x, y));
+        QCOMPARE(view.From(), first);
+        QCOMPARE(view.To(), last);
+
+        // Keys: +/- zoom about the middle, arrows pan, Home shows all.
+        const struct {
+            Qt::Key key;
+            ReviewSeconds from;
+            ReviewSeconds to;
+        } keys[] = {
+            {Qt::Key_Plus, first + 30, last - 30},  {Qt::Key_Left, first + 18, last - 42},
+            {Qt::Key_Right, first + 30, last - 30}, {Qt::Key_Minus, first, last},
+            {Qt::Key_Plus, first + 30, last - 30},  {Qt::Key_Home, first, last},
+        };
+        for (const auto& step : keys) {
+            QTest::keyClick(review, step.key);
+            QCOMPARE(view.From(), step.from);
+            QCOMPARE(view.To(), step.to);
+        }
+
+        // The comment mark answers the pointer with its text.
+        const int commentX = view.XOfTime(ToReviewSeconds({2026, 12, 31, 23, 59, 30}));
+        const QPoint mark = review->FromView(commentX, plot.bottom + 4);
+        QHelpEvent tip(QEvent::ToolTip, mark, review->mapToGlobal(mark));
+        QApplication::sendEvent(review, &tip);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("probe swapped\nfor the night"));
+        QToolTip::hideText();
+
+        // The value button steps through the plotted traces.
+        const QString before = review->ValueButton()->text();
+        review->ValueButton()->click();
+        QVERIFY(review->ValueButton()->text() != before);
+        QCOMPARE(review->ValueButton()->text(), ChartText(view.ButtonText()));
+    }
+
+    void wholeRunFollowsTheContinuationsWithOneClick_data() {
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("first file") << "review/run.dat";
+        QTest::newRow("continuation") << "review/run@05122026_143007.dat";
+    }
+    void wholeRunFollowsTheContinuationsWithOneClick() {
+        QFETCH(QString, opened);
+        QVERIFY(window_->OpenDataFile(DataFile(opened.toLatin1().constData())));
+        const CReviewWnd* review = window_->Review();
+        QCOMPARE(review->Series()->RecordCount(), size_t{2});
+        QAction* wholeRun = window_->Action(Ids::kWholeRunItem);
+        QVERIFY(wholeRun->isEnabled());
+
+        wholeRun->trigger();
+        const ReviewSeries& series = *review->Series();
+        QCOMPARE(series.Files().size(), size_t{2});
+        QCOMPARE(series.RecordCount(), size_t{4});
+        QCOMPARE(QString::fromStdString(review->Path()),
+                 QString::fromStdString(DataFile("review/run.dat")));
+        QCOMPARE(QString::fromStdString(review->View()->StatusText()),
+                 QStringLiteral("05/12/2026 14:28:00 - 05/12/2026 14:31:00"));
+        QCOMPARE(window_->windowTitle(),
+                 QStringLiteral("Reviewing run.dat (whole run, 2 files) \u2014 Harvold"));
+        QVERIFY(!wholeRun->isEnabled());
+    }
+
+    void newGraphOptionsReachTheReview() {
+        // CO2 (slot 2) plotted: the analyser range scales its axis.
+        WriteSettings("LastInstrument=4\r\n",
+                      "[LUN-3]\r\nIRGARange=1\r\n[LUN-3_Var]\r\nGraphVar0=2\r\nGraphVar1=1000\r\n"
+                      "GraphVar2=1000\r\nGraphVar3=1000\r\n");
+        CHarvoldDlg window(iniPath_.toStdString(), clock_.get());
+        window.Initialise();
+        window.show();
+        QVERIFY(window.OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        ReviewView* before = window.Review()->View();
+        before->ZoomAt(2.0, before->PlotRect().left);
+        const ReviewSeconds from = before->From();
+        const ReviewSeconds to = before->To();
+        QCOMPARE(before->TracesFor(0)[0].slot, 2);
+        const int topBefore = before->TracesFor(0)[0].axisMax;
+
+        AnswerModal<QDialog>([](QDialog* options) {
+            auto* range = options->findChild<QComboBox*>(QStringLiteral("analyserRange"));
+            QVERIFY(range != nullptr);
+            range->setCurrentIndex(3);
+            options->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        });
+        window.Action(Ids::kGraphingItem)->trigger();
+        ReviewView& after = *window.Review()->View();
+        QVERIFY(after.TracesFor(0)[0].axisMax != topBefore);
+        QCOMPARE(after.From(), from);
+        QCOMPARE(after.To(), to);
+    }
+
+    void refusedFilesAreToldAndLeaveTheReviewAsItWas() {
+        const QString garbage = dir_.filePath(QStringLiteral("notes.dat"));
+        WriteFile(garbage, "shopping list\r\nmilk\r\n");
+        const QString missing = dir_.filePath(QStringLiteral("missing.dat"));
+        const QString empty = dir_.filePath(QStringLiteral("empty.dat"));
+        WriteFile(empty, LongLog(0));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        QVERIFY(!window_->OpenDataFile(garbage.toStdString()));
+        QVERIFY(!window_->OpenDataFile(missing.toStdString()));
+        QVERIFY(!window_->OpenDataFile(empty.toStdString()));
+        QCOMPARE(user.texts.size(), 3);
+        // Message boxes show CR LF as one line break.
+        QCOMPARE(TextAt(user.texts, 0),
+                 QStringLiteral("Unable to review\n'") + garbage +
+                     QStringLiteral("'\nErrors processing file\nLine 2, "
+                                    "Error = 10\nLine = 'milk'\nNo header line names the "
+                                    "instrument before this line."));
+        QCOMPARE(TextAt(user.texts, 1), QStringLiteral("Unable to Open\n'") + missing +
+                                            QStringLiteral("'\nNo such file or directory"));
+        QCOMPARE(TextAt(user.texts, 2),
+                 u'\'' + empty + QStringLiteral("' holds no records; there is nothing to show."));
+        QVERIFY(window_->Review()->isVisible());
+        QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
+        QVERIFY(window_->windowTitle().startsWith(QStringLiteral("Reviewing lun3_log.dat ")));
+    }
+
+    void aTornLastLineIsToldOnceAndTheRestShown() {
+        const std::string whole = ReadFile(kDataDir + QStringLiteral("/review/wid7_new_year.dat"));
+        const size_t cut = whole.rfind("\r\n", whole.size() - 3);
+        const QString torn = dir_.filePath(QStringLiteral("torn.dat"));
+        WriteFile(torn, whole.substr(0, cut + 12));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(torn.toStdString()));
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(QStringLiteral("is incomplete")),
+                 qPrintable(TextAt(user.texts, 0)));
+        QCOMPARE(window_->Review()->Series()->RecordCount(), size_t{4});
+        // Moving about the review does not tell it again; the file is untouched.
+        CReviewWnd* review = window_->Review();
+        QTest::keyClick(review, Qt::Key_Plus);
+        QTest::mouseMove(review, review->FromView(review->View()->PlotRect().left + 5, 80));
+        QCOMPARE(user.texts.size(), 1);
+        QCOMPARE(ReadFile(torn), whole.substr(0, cut + 12));
+    }
+
+    void cancellingALongOpenKeepsTheReviewAsItWas() {
+        const QString path = dir_.filePath(QStringLiteral("long.dat"));
+        WriteFile(path, LongLog(3 * kReviewProgressLines));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        const QString title = window_->windowTitle();
+        window_->Review()->SetProgressDelay(std::chrono::milliseconds(0));
+        bool shown = false;
+        AnswerModal<QProgressDialog>([&shown](QProgressDialog* progress) {
+            shown = true;
+            progress->cancel();
+        });
+        QVERIFY(!window_->OpenDataFile(path.toStdString()));
+        QVERIFY(shown);
+        QVERIFY(user.texts.isEmpty());
+        QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
+        QCOMPARE(window_->windowTitle(), title);
+    }
+
+    void aRangeThatCanNoLongerBeReadIsToldOnce() {
+        const QString path = dir_.filePath(QStringLiteral("huge.dat"));
+        WriteFile(path, LongLog(static_cast<int>(kReviewDetailLimit) + 20000));
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(path.toStdString()));
+        ReviewView& view = *window_->Review()->View();
+        QVERIFY(!view.ShowsRecords());
+        QVERIFY(QFile::remove(path));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(window_->Review(), Qt::Key_Plus);
+        }
+        QVERIFY(!view.LoadError().empty());
+        QTRY_COMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(path) &&
+                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.texts, 0)));
+        QTest::keyClick(window_->Review(), Qt::Key_Right);
+        // A message would be queued as the first one was.
+        QCoreApplication::processEvents();
+        QCOMPARE(user.texts.size(), 1);
+        // The overview stays on the chart.
+        QVERIFY(!view.ShowsRecords());
+        QVERIFY(window_->Review()->IsOpen());
+    }
+
+    void dropOpensADataFileAndRefusesOtherFiles() {
+        const QString path = QString::fromStdString(DataFile("datafile/lun3_log.dat"));
+        const QString other = kDataDir + QStringLiteral("/datafile/wid7_transfer.org");
+        std::unique_ptr<QMimeData> refused(DataFileMime(other));
+        QDragEnterEvent enterOther(QPoint(50, 50), Qt::CopyAction, refused.get(), Qt::LeftButton,
+                                   Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enterOther);
+        QVERIFY(!enterOther.isAccepted());
+
+        std::unique_ptr<QMimeData> data(DataFileMime(path));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
+        QTRY_VERIFY(window_->Review()->IsOpen());
+        QCOMPARE(QString::fromStdString(window_->Review()->Path()), path);
+    }
+
+    void ctrlOChoosesTheFileToOpen() {
+        const QString reviewed = QString::fromStdString(DataFile("datafile/lun3_log.dat"));
+        const QString next = QString::fromStdString(DataFile("review/wid7_new_year.dat"));
+        QVERIFY(window_->OpenDataFile(reviewed.toStdString()));
+        QStringList offered;
+        AnswerModal<QFileDialog>([&](QFileDialog* chooser) {
+            offered = chooser->selectedFiles();
+            chooser->selectFile(next);
+            // QFileDialog hides its accept(); as a dialog it takes the selection.
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        QTest::keyClick(window_.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(offered, QStringList{reviewed});
+        QCOMPARE(QString::fromStdString(window_->Review()->Path()), next);
+    }
+
+    void exportOffersTheReviewedFile() {
+        const std::string path = DataFile("datafile/lun3_log.dat");
+        QVERIFY(window_->OpenDataFile(path));
+        QStringList offered;
+        AnswerModal<QDialog>([&offered](QDialog* exportDialog) {
+            AnswerModal<QFileDialog>([&offered](QFileDialog* chooser) {
+                offered = chooser->selectedFiles();
+                chooser->reject();
+            });
+            exportDialog->findChild<QAction*>(QStringLiteral("open"))->trigger();
+            exportDialog->reject();
+        });
+        window_->Action(Ids::kExportItem)->trigger();
+        QCOMPARE(offered, QStringList{QString::fromStdString(path)});
+    }
+
+    void aConnectionClosesTheReviewAndOpeningWaitsForItsEnd() {
+        StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        window_->StartLogWith(ViewOnly);
+        QVERIFY(window_->Engine().Connected());
+        QVERIFY(!window_->Review()->IsOpen());
+        QVERIFY(!window_->Review()->isVisible());
+        QCOMPARE(window_->windowTitle(),
+                 QString::fromStdString(WindowTitle(window_->Engine().State(), true)));
+        QVERIFY(!window_->Action(Ids::kOpenDataFileItem)->isEnabled());
+        QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+
+        std::unique_ptr<QMimeData> data(
+            DataFileMime(QString::fromStdString(DataFile("datafile/lun3_log.dat"))));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        QCOMPARE(TextAt(user.texts, 0),
+                 QStringLiteral("A data file cannot be opened while a connection runs.\n"
+                                "Stop it first."));
+        QVERIFY(!window_->Review()->IsOpen());
+
+        window_->Button(Ids::kStopButton)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window_->Engine().Connected(), 10000);
+        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
+        QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+    }
+
+    void screenshotOfADataFile_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("WID-7 log") << kDataDir + QStringLiteral("/review/wid7_new_year.dat") << 0;
+        QTest::newRow("missing file") << dir_.filePath(QStringLiteral("gone.dat")) << 1;
+    }
+    void screenshotOfADataFile() {
+        QFETCH(QString, file);
+        QFETCH(int, exitCode);
+        const QString png = dir_.filePath(QStringLiteral("shot.png"));
+        QFile::remove(png);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HARVOLD_INI"), iniPath_);
+        environment.insert(QStringLiteral("HARVOLD_SCREENSHOT"), png);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold"), {file});
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(png));
+            QVERIFY2(errors.contains(QStringLiteral("Unable to Open\n'") + file +
+                                     QStringLiteral("'\nNo such file or directory")),
+                     qPrintable(errors));
+            return;
+        }
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        // Drawn: the traces' and marks' colours, not a blank window.
+        std::set<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 2) {
+            for (int x = 0; x < image.width(); x += 2) {
+                colours.insert(image.pixel(x, y));
+            }
+        }
+        QVERIFY2(colours.size() > 8, qPrintable(QString::number(colours.size())));
+        QVERIFY(colours.count(qRgb(200, 0, 200)) == 1);
+    }
+
+  private:
+    void WriteSettings(const std::string& program, const std::string& more) {
+        const std::string text = "[HARVOLD]\r\n" + program + more + "[PORTS]\r\nCom1=" +
+                                 dir_.filePath(QStringLiteral("pty")).toStdString() + "\r\n";
+        WriteFile(iniPath_, text);
+    }
+
+    static void WriteFile(const QString& path, const std::string& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    static std::string ReadFile(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return file.readAll().toStdString();
+    }
+
+    void StartSim(const std::vector<const char*>& args) {
+        QStringList arguments;
+        for (const char* arg : args) {
+            arguments << QString::fromLatin1(arg);
+        }
+        sim_ = std::make_unique<QProcess>();
+        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
+                    arguments << QStringLiteral("--link") << dir_.filePath(QStringLiteral("pty")));
+        QVERIFY(sim_->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
+    }
+
+    QTemporaryDir dir_;
+    QString iniPath_;
+    std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<CHarvoldDlg> window_;
+    std::unique_ptr<QProcess> sim_;
+};
+
+QTEST_MAIN(ReviewWindowTest)
+#include "review_wnd_test.moc"
