@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <utility>
 
@@ -178,6 +179,17 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     panel_->setProperty(kIdProperty, kPanelId);
     panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CreateButtons();
+
+    // A Log waiting for its lost device tries it again whenever the watch wakes.
+    if (link_.WatchDescriptor() >= 0) {
+        auto* deviceWatch =
+            new QSocketNotifier(link_.WatchDescriptor(), QSocketNotifier::Read, this);
+        connect(deviceWatch, &QSocketNotifier::activated, this, [this] {
+            if (link_.TakeWatchEvents()) {
+                engine_->OnDeviceChanged();
+            }
+        });
+    }
 
     inactivityTimer_.setSingleShot(false);
     connect(&inactivityTimer_, &QTimer::timeout, this,

@@ -1,5 +1,7 @@
 #include "export/data_file_reader.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -137,6 +139,7 @@ bool DataFileReader::Rewind() {
 void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
     lastKind_ = kNotSet;
+    lastLineKind_ = kNotSet;
     instrument_ = kNotSet;
     lineStart_ = 0;
     lineNumber_ = 0;
@@ -373,6 +376,7 @@ int DataFileReader::NextLine() {
         return atEnd_ ? kEmptyLastLine : kPassStopped;
     }
     const int kind = classifier_.Classify(line);
+    lastLineKind_ = kind;
     switch (kind) {
         case kKindRawDataHeader:
             return StopWithStatus(kReaderRawData);
@@ -448,6 +452,17 @@ int DataFileReader::Prescan(ProgressTarget* progress) {
     }
     prescanOk_ = atEnd_;
     return prescanOk_ ? 1 : 0;
+}
+
+bool DataFileReader::EndsWhole() const {
+    constexpr int kClosingKinds[] = {kKindReceived,
+                                     kKindTransferStopped,
+                                     kKindLoggingStoppedAfter,
+                                     kKindLoggingStoppedError,
+                                     kKindLoggingStopped,
+                                     kKindContinuesIn};
+    return std::find(std::begin(kClosingKinds), std::end(kClosingKinds), lastLineKind_) !=
+           std::end(kClosingKinds);
 }
 
 std::string DataFileReader::Summary() const {

@@ -354,8 +354,9 @@ class Session {
             pollfd fds[] = {{signals, POLLIN, 0},
                             {host_.TimerFd(), POLLIN, 0},
                             {duration_.fd, POLLIN, 0},
-                            {wake_.fd, POLLIN, 0}};
-            if (::poll(fds, 4, -1) < 0) {
+                            {wake_.fd, POLLIN, 0},
+                            {link_.WatchDescriptor(), POLLIN, 0}};
+            if (::poll(fds, 5, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -379,6 +380,10 @@ class Session {
             if (fds[2].revents != 0) {
                 Drain(duration_.fd);
                 Stop();
+                DeliverPosted();
+            }
+            if (fds[4].revents != 0 && link_.TakeWatchEvents()) {
+                engine_.OnDeviceChanged();
                 DeliverPosted();
             }
         }
@@ -407,6 +412,7 @@ int RunSession(const SessionConfig& config) {
     sigemptyset(&mask);
     sigaddset(&mask, SIGINT);
     sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGHUP);
     sigaddset(&mask, SIGUSR1);
     // They stay blocked until the process exits: one arriving after the loop
     // has ended must not kill it before it reports its status.

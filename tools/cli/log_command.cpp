@@ -13,7 +13,7 @@ constexpr const char* kUsage =
     "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
     "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
     "                       [--blocks --frequency S --per-block N] [--duration S]\n"
-    "                       [--settings INI]\n";
+    "                       [--reconnect] [--settings INI]\n";
 
 constexpr const char* kHelp =
     "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"
@@ -23,8 +23,10 @@ constexpr const char* kHelp =
     "  --option manual  keep the next record each time SIGUSR1 arrives\n"
     "  --option all     keep every record and diagnostics line\n"
     "  --duration S     stop after S seconds\n"
+    "  --reconnect      when the port is lost, wait for the device to come back and\n"
+    "                   go on logging into the same file\n"
     "Values not given come from the settings file, which is never written.\n"
-    "Interrupt (Ctrl-C), SIGTERM or the end of --duration stops the log.\n"
+    "Interrupt (Ctrl-C), SIGTERM, SIGHUP or the end of --duration stops the log.\n"
     "Exit status: 0 when the log was stopped, 1 when it failed, 2 usage error.\n";
 
 struct OptionWord {
@@ -74,6 +76,7 @@ int RunLog(const std::vector<std::string>& args) {
                                                       {"--frequency", true},
                                                       {"--per-block", true},
                                                       {"--duration", true},
+                                                      {"--reconnect", false},
                                                       {"--settings", true}});
     if (options.help) {
         std::printf("%s%s", kUsage, kHelp);
@@ -105,6 +108,9 @@ int RunLog(const std::vector<std::string>& args) {
         !ApplySchedule(options, config.settings, error)) {
         return UsageError("log", error, kUsage);
     }
+    if (options.Has("--reconnect")) {
+        config.settings.resumeLogging = 1;
+    }
     if (config.option == ViewOnly && (options.Has("--output") || options.Has("--org"))) {
         return UsageError("log", "--output and --org keep nothing with --option view", kUsage);
     }
@@ -126,8 +132,8 @@ int RunLog(const std::vector<std::string>& args) {
 HARVOLD_CLI_COMMAND("log",
                     "--instrument NAME|ID --port N|PATH --option view|auto|manual|all "
                     "[--output FILE] [--org FILE] [--decimal .|,] [--interval S] [--blocks "
-                    "--frequency S --per-block N] [--duration S] [--settings INI]  log live "
-                    "records",
+                    "--frequency S --per-block N] [--duration S] [--reconnect] [--settings INI]  "
+                    "log live records",
                     &RunLog)
 
 }  // namespace harvold::cli
