@@ -137,13 +137,16 @@ class CliReconnectTest : public ::testing::Test {
         return false;
     }
 
-    // Starts the simulator (replugged after 2 s) and the log, waits until the
-    // log has kept `after` records after the gap, and interrupts it.
-    void LogAcrossReplug(const std::vector<std::string>& logArgs, int after) {
-        sim = Spawn("harvold-sim",
-                    {"--model", "WID-7", "--live", "--every", "0.1", "--fault", "replug",
-                     "--fault-after", "10", "--replug-after", "2", "--link", Path("pty")},
-                    "sim.err");
+    // Starts the simulator (a record every 0.1 s, unplugged after `before`
+    // records and plugged in again 2 s later) and the log, waits until the log
+    // has kept `after` records after the gap, and interrupts it. No status
+    // lines: their diagnostics records would end a WID-7 export.
+    void LogAcrossReplug(const std::vector<std::string>& logArgs, int before, int after) {
+        sim = Spawn(
+            "harvold-sim",
+            {"--model", "WID-7", "--live", "--every", "0.1", "--no-status", "--fault", "replug",
+             "--fault-after", std::to_string(before), "--replug-after", "2", "--link", Path("pty")},
+            "sim.err");
         for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
             std::this_thread::sleep_for(10ms);
         }
@@ -208,19 +211,16 @@ class CliReconnectTest : public ::testing::Test {
 };
 
 TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
-    LogAcrossReplug({"--option", "all"}, 10);
+    LogAcrossReplug({"--option", "all"}, 10, 10);
     const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
     const Gap gap = SplitAtGap(lines);
     const auto records = [](const std::vector<std::string>& part) {
         return static_cast<int>(std::count_if(part.begin(), part.end(), IsRecordLine));
     };
-    EXPECT_GE(records(gap.before), 10);
+    EXPECT_EQ(records(gap.before), 10);
     EXPECT_GE(records(gap.after), 10);
-    // The trailer counts both sides; diagnostics lines count as kept lines.
     const int kept = records(gap.before) + records(gap.after);
     EXPECT_EQ(lines.back(), ";Logging Stopped after " + std::to_string(kept) + " record(s)");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), ";Diagnostics=Start"),
-              std::count(lines.begin(), lines.end(), ";Diagnostics=End"));
 
     // The raw copy holds what the instrument sent, nothing of the gap.
     const std::string org = ReadText(Path("run.org"));
@@ -229,12 +229,12 @@ TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
     const std::string err = ReadText(Path("cli.err"));
     EXPECT_NE(err.find("Waiting for the instrument on Com "), std::string::npos) << err;
     EXPECT_NE(err.find("Connection resumed"), std::string::npos) << err;
-    ExpectReadableWhole(RecordsOutsideDiagnostics(lines));
+    ExpectReadableWhole(kept);
 }
 
 TEST_F(CliReconnectTest, AutoLoggingKeepsItsSchedule) {
     const auto started = std::chrono::steady_clock::now();
-    LogAcrossReplug({"--option", "auto", "--interval", "2"}, 2);
+    LogAcrossReplug({"--option", "auto", "--interval", "2"}, 30, 2);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
