@@ -27,7 +27,7 @@ bool AddToEpoll(int epoll, int fd) {
 
 // Reads until the descriptor has nothing more; true when anything was read.
 bool Drain(int fd) {
-    std::array<char, 4096> buffer{};
+    std::array<char, 8> buffer{};
     bool any = false;
     for (;;) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
@@ -83,7 +83,26 @@ bool DeviceWatch::TakeEvents() {
         return false;
     }
     const bool timed = Drain(timer_.Get());
-    const bool changed = Drain(inotify_.Get());
+    bool changed = false;
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t length = ::read(inotify_.Get(), buffer.data(), buffer.size());
+        if (length < 0 && errno == EINTR) {
+            continue;
+        }
+        if (length <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            // The kernel dropped the watch (its folder went away).
+            if (event->wd == watchId_ && (event->mask & IN_IGNORED) != 0) {
+                watchId_ = -1;
+            }
+            changed = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
     if (changed) {
         WatchNearestFolder();
     }
@@ -91,28 +110,25 @@ bool DeviceWatch::TakeEvents() {
 }
 
 void DeviceWatch::WatchNearestFolder() {
-    if (watchId_ >= 0) {
-        inotify_rm_watch(inotify_.Get(), watchId_);
-        watchId_ = -1;
-    }
-    watchedFolder_.clear();
     std::filesystem::path folder = std::filesystem::path(devicePath_).parent_path();
     if (folder.empty()) {
         folder = ".";
     }
-    for (;;) {
-        watchId_ = inotify_add_watch(inotify_.Get(), folder.c_str(), kFolderEvents);
-        if (watchId_ >= 0) {
-            watchedFolder_ = folder.string();
-            return;
-        }
-        // Anything but a missing folder (no watches left, no access) leaves
-        // the timer to do the work.
-        if ((errno != ENOENT && errno != ENOTDIR) || folder == folder.parent_path()) {
-            return;
-        }
+    std::error_code error;
+    while (!std::filesystem::is_directory(folder, error) && folder != folder.parent_path()) {
         folder = folder.parent_path();
     }
+    // Replacing a live watch by itself would queue an event that wakes us
+    // again, and again: a busy loop.
+    if (watchId_ >= 0 && folder.string() == watchedFolder_) {
+        return;
+    }
+    if (watchId_ >= 0) {
+        inotify_rm_watch(inotify_.Get(), watchId_);
+    }
+    watchId_ = inotify_add_watch(inotify_.Get(), folder.c_str(), kFolderEvents);
+    // No watch (none left, no access) leaves the timer to do the work.
+    watchedFolder_ = watchId_ >= 0 ? folder.string() : std::string();
 }
 
 }  // namespace harvold

@@ -3,6 +3,7 @@
 // wait, and the Log goes on when the adapter is back or ends on Stop.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "app/harvold_dlg.h"
 #include "graph/graph_wnd.h"
 #include "graph/status_text.h"
+#include "settings/preferences_dlg.h"
 
 using namespace harvold;
 
@@ -130,6 +132,24 @@ class ReconnectTest : public QObject {
                  std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
         QCOMPARE(lines.back(), std::string(";Logging Stopped after 3 record(s)"));
         QVERIFY(window.Button(Ids::kLogButton)->isEnabled());
+    }
+
+    void preferencesCheckBoxKeepsTheSetting() {
+        for (const bool on : {false, true}) {
+            PreferenceSettings settings;
+            settings.iniPath = iniPath_.toStdString();
+            CPreferencesDlg dialog(settings);
+            auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("resumeLogging"));
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->text(), QStringLiteral("Resume logging when the instrument comes back"));
+            QCOMPARE(box->isChecked(), !on);
+            box->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QFile file(iniPath_);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().contains("ResumeLogging=1\r\n"), on);
+        }
     }
 
   private:
