@@ -80,8 +80,8 @@ sample() {
 # harvold-cli log --reconnect whose adapter went away and stays away.
 measure_waiting() {
     coproc SIM {
-        "$build/harvold-sim" --model WID-7 --live --every 0.2 --no-status --fault replug \
-            --fault-after 2 --replug-after 100000 --link "$tmp/adapter"
+        exec "$build/harvold-sim" --model WID-7 --live --every 0.2 --no-status --fault replug \
+            --fault-after 2 --replug-after 3600 --link "$tmp/adapter"
     }
     sim_pid=$SIM_PID
     local device

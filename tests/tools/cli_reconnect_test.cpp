@@ -212,6 +212,9 @@ class CliReconnectTest : public ::testing::Test {
 
 TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
     LogAcrossReplug({"--option", "all"}, 10, 10);
+    if (HasFatalFailure()) {
+        return;
+    }
     const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
     const Gap gap = SplitAtGap(lines);
     const auto records = [](const std::vector<std::string>& part) {
@@ -235,6 +238,9 @@ TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
 TEST_F(CliReconnectTest, AutoLoggingKeepsItsSchedule) {
     const auto started = std::chrono::steady_clock::now();
     LogAcrossReplug({"--option", "auto", "--interval", "2"}, 30, 2);
+    if (HasFatalFailure()) {
+        return;
+    }
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
