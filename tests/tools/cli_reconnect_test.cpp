@@ -258,6 +258,44 @@ TEST_F(CliReconnectTest, AutoLoggingKeepsItsSchedule) {
     ExpectReadableWhole(before + after);
 }
 
+TEST_F(CliReconnectTest, WaitingEndsNormallyOnASignalOrItsDuration) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the log's --duration ends it
+    };
+    const Case cases[] = {{"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}, {"duration", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // This adapter never comes back.
+        sim = Spawn("harvold-sim",
+                    {"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fault",
+                     "unplug", "--fault-after", "4", "--link", Path("pty")},
+                    "sim.err");
+        for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::vector<std::string> args = {
+            "log", "--instrument", "WID-7", "--port",      Path("pty"),  "--option",
+            "all", "--output",     "wait",  "--reconnect", "--settings", Path("Harvold.ini")};
+        if (c.signal == 0) {
+            args.insert(args.end(), {"--duration", "3"});
+        }
+        cli = Spawn("harvold-cli", args, "cli.err");
+        ASSERT_TRUE(WaitForFile("wait.dat", [](const std::vector<std::string>& lines) {
+            return !lines.empty() && lines.back().ends_with("\tConnection lost");
+        })) << ReadText(Path("cli.err"));
+        if (c.signal != 0) {
+            ::kill(cli, c.signal);
+        }
+        EXPECT_EQ(Wait(cli), 0) << ReadText(Path("cli.err"));
+        const std::vector<std::string> lines = Lines(ReadText(Path("wait.dat")));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_TRUE(lines[lines.size() - 2].ends_with("\tConnection lost"));
+        EXPECT_EQ(lines.back(), ";Logging Stopped after 4 record(s)");
+        Wait(sim);
+    }
+}
+
 TEST_F(CliReconnectTest, AKilledLogLeavesNoLockAndACheckableFile) {
     sim =
         Spawn("harvold-sim",
