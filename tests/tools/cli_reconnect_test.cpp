@@ -232,6 +232,8 @@ TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
     const std::string err = ReadText(Path("cli.err"));
     EXPECT_NE(err.find("Waiting for the instrument on Com "), std::string::npos) << err;
     EXPECT_NE(err.find("Connection resumed"), std::string::npos) << err;
+    // Not a terminal: one line per event, nothing redrawn in place.
+    EXPECT_EQ(err.find('\r'), std::string::npos);
     ExpectReadableWhole(kept);
 }
 
