@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.h"
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -80,4 +82,11 @@ void BM_CopyLine(benchmark::State& state, const BenchCase* c) {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const BenchCase& c : Cases()) {
+        pairs.emplace_back(std::string("ConvertRecord/") + c.name,
+                           std::string("CopyLine/") + c.name);
+    }
+    return harvold::bench::RunWithRatios(argc, argv, std::move(pairs));
+}

@@ -1,11 +1,16 @@
 // Cost of one record on the live display: parsing the line and bringing the
-// picture up to date, early in a log and after a long one.
+// picture up to date, early in a log and after a long one. Each case starts
+// every measured record from its own model filled to its size, so the early
+// case stays early however many iterations the library runs.
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <string>
 
 #include "graph/graph_model.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -33,23 +38,39 @@ const std::string kLine =
     "1\t17\t12\t6\t10\t30\t360.5\t-1.25\t1200\t15.25\t2.5\t25.5\t6.25\t250\t-3\t0\t0\t24.1\t-12."
     "5\t280";
 
+// CPU time of this thread: other work on a shared machine does not count.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_AddRecordAndPaint(benchmark::State& state) {
-    GraphModel model;
     NullCanvas canvas;
-    model.Resize(900, 400);
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    GraphModel filled;
+    filled.Resize(900, 400);
+    filled.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
     for (int64_t i = 0; i < state.range(0); ++i) {
-        model.AddRecord(kKolva3, kLine, 0, 1);
-        model.Paint(canvas);
+        filled.AddRecord(kKolva3, kLine, 0, 1);
+        filled.Paint(canvas);
     }
     for (auto _ : state) {
+        GraphModel model = filled;  // not timed: every record is the one after range(0)
+        const double start = ThreadSeconds();
         model.AddRecord(kKolva3, kLine, 0, 1);
         model.Paint(canvas);
+        const double end = ThreadSeconds();
+        benchmark::DoNotOptimize(model);
+        state.SetIterationTime(end - start);
     }
-    state.counters["firstRecord"] = model.FirstRecord();
+    state.counters["firstRecord"] = filled.FirstRecord();
 }
-BENCHMARK(BM_AddRecordAndPaint)->Arg(10)->Arg(100000);
+BENCHMARK(BM_AddRecordAndPaint)->Arg(10)->Arg(100000)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return harvold::bench::RunWithRatios(
+        argc, argv,
+        {{"BM_AddRecordAndPaint/100000/manual_time", "BM_AddRecordAndPaint/10/manual_time"}});
+}

@@ -3,8 +3,9 @@
 # wake-ups (voluntary + involuntary context switches of all its threads) per
 # second over a measuring window, with the port idle and with one live record
 # per second. The instrument is harvold-sim on a pseudo-terminal; the holder
-# is a small probe on CSerialPort and, when it builds, harvold-cli log, which
-# is also measured while it waits for a lost device to come back.
+# is a small probe on CSerialPort and, when it builds, harvold-cli log, whose
+# figures are then also given as ratios of the probe's (0 against 0 counts as 1),
+# and which is also measured while it waits for a lost device to come back.
 #
 # Usage: bench/idle_port.sh [BUILD_DIR] [SECONDS]   (defaults: build, 10)
 set -euo pipefail
@@ -71,10 +72,23 @@ sample() {
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
     sim_pid=""
+    results[$label]="$((cpu1 - cpu0)) $((sw1 - sw0))"
     awk -v label="$label" -v c=$((cpu1 - cpu0)) -v s=$((sw1 - sw0)) -v t="$ticks" -v w="$window" \
         'BEGIN { printf "%-34s CPU %5.2f %%   wake-ups %6.1f /s   (%d ticks, %d switches in %d s)\n",
                  label, 100 * c / t / w, s / w, c, s, w }'
     sed 's/^/    holder: /' "$tmp/probe.out"
+}
+
+# Ticks and switches of each measurement, by label, for the ratios at the end.
+declare -A results
+
+# ratio LABEL BASELINE: harvold-cli's cost against the bare port's in the same run.
+ratio() {
+    read -r c s <<<"${results[$1]}"
+    read -r bc bs <<<"${results[$2]}"
+    awk -v label="$1" -v c="$c" -v s="$s" -v bc="$bc" -v bs="$bs" '
+        function r(x, base) { return base > 0 ? sprintf("%.2f", x / base) : (x > 0 ? "inf" : "1.00") }
+        BEGIN { printf "ratio %-28s CPU %s   wake-ups %s   (against the probe)\n", label, r(c, bc), r(s, bs) }'
 }
 
 # harvold-cli log --reconnect whose adapter went away and stays away.
@@ -109,6 +123,8 @@ if cmake --build "$build" --target harvold-cli >"$tmp/build.log" 2>&1; then
     measure "harvold-cli log, port idle" cli --live --no-status --count 0
     measure "harvold-cli log, 1 record/s" cli --live --every 1
     measure_waiting
+    ratio "harvold-cli log, port idle" "probe, port idle"
+    ratio "harvold-cli log, 1 record/s" "probe, 1 record/s"
 else
     echo "harvold-cli does not build here; its measurement is skipped"
 fi

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serial/chunk_handoff.h"
 #include "serial/serial_port.h"
 
 int main(int argc, char** argv) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Throughput of a Transfer through harvold-cli compared with copying the same
-# bytes through the same kind of pseudo-terminal with cat.
+# bytes through the same kind of pseudo-terminal with head -c.
 #
 # harvold-sim plays a WID-7 dumping RECORDS stored records as fast as the
 # terminal takes them (--fast). Both readers open the terminal before the
 # simulator starts sending (--delay), and each run is timed from that start to
 # the reader's end (the readers' own start-up falls inside the delay). The transfer must arrive complete and correct: every
-# record in the data file, the raw copy equal to the bytes cat received.
+# record in the data file, the raw copy equal to the bytes head received.
 #
 # Usage: bench/serial_throughput.sh [build-dir] [records]   (default: build, 10000)
 #        RUNS=n sets the number of runs of each reader (default 5).
@@ -56,21 +56,18 @@ finish_sim() {
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-# Baseline: cat through the terminal in raw mode, until every byte is there
-# (cat itself would wait for more; the file size tells when it has them all).
-measure_cat() {
+# Baseline: head -c through the terminal in raw mode. It ends by itself as soon
+# as every byte is there, so nothing but the copy is timed (cat would wait for
+# more, and watching its output file adds a polling delay of its own).
+measure_baseline() {
     start_sim
     stty -F "$work/pty" raw -echo
-    : >"$work/cat.raw"
-    cat "$work/pty" >>"$work/cat.raw" &
-    local cat_pid=$!
-    while [[ $(stat -c %s "$work/cat.raw") -lt $bytes ]]; do sleep 0.001; done
+    # A short dump must not hang the run: head would wait for the missing bytes.
+    timeout 60 head -c "$bytes" "$work/pty" >"$work/baseline.raw" || true
     local t1
     t1=$(now)
-    kill "$cat_pid"
-    wait "$cat_pid" 2>/dev/null || true
     finish_sim
-    [[ $(wc -c <"$work/cat.raw") -eq $bytes ]] || fail "cat received $(wc -c <"$work/cat.raw") bytes"
+    [[ $(wc -c <"$work/baseline.raw") -eq $bytes ]] || fail "head received $(wc -c <"$work/baseline.raw") bytes"
     echo "$t1 - $t0" | bc -l
 }
 
@@ -92,8 +89,8 @@ measure_cli() {
     [[ $lines -eq $records ]] || fail "data file holds $lines records"
     tail -n 1 "$work/dump.dat" | grep -q "^;Received $records record(s)" || fail "trailer missing"
     # The raw copy holds each received line with CR LF, between its header and trailer.
-    sed -e '1d' -e '$d' "$work/dump.org" | tr -d '\n' | cmp -s - "$work/cat.raw" ||
-        fail "raw copy differs from the bytes cat received"
+    sed -e '1d' -e '$d' "$work/dump.org" | tr -d '\n' | cmp -s - "$work/baseline.raw" ||
+        fail "raw copy differs from the bytes head received"
     echo "$t1 - $t0" | bc -l
 }
 
@@ -101,19 +98,19 @@ median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 # Other work on the machine shows in single runs; the median of several is steadier.
 runs="${RUNS:-5}"
-cat_times=()
+baseline_times=()
 cli_times=()
 for _ in $(seq "$runs"); do
-    seconds=$(measure_cat) || exit 1
-    cat_times+=("$seconds")
+    seconds=$(measure_baseline) || exit 1
+    baseline_times+=("$seconds")
     seconds=$(measure_cli) || exit 1
     cli_times+=("$seconds")
 done
-cat_seconds=$(median "${cat_times[@]}")
+baseline_seconds=$(median "${baseline_times[@]}")
 cli_seconds=$(median "${cli_times[@]}")
 
 printf 'records          %d (%d bytes), median of %d runs each\n' "$records" "$bytes" "$runs"
-printf 'cat              %.3f s  %.0f bytes/s\n' "$cat_seconds" "$(echo "$bytes / $cat_seconds" | bc -l)"
+printf 'head -c          %.3f s  %.0f bytes/s\n' "$baseline_seconds" "$(echo "$bytes / $baseline_seconds" | bc -l)"
 printf 'harvold-cli      %.3f s  %.0f bytes/s\n' "$cli_seconds" "$(echo "$bytes / $cli_seconds" | bc -l)"
-printf 'ratio            %.2f (harvold-cli throughput / cat throughput)\n' \
-    "$(echo "$cat_seconds / $cli_seconds" | bc -l)"
+printf 'ratio            %.2f (harvold-cli throughput / head -c throughput)\n' \
+    "$(echo "$baseline_seconds / $cli_seconds" | bc -l)"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/clock.h"
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
 
 namespace {
 

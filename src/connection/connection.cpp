@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "common/paths.h"
+#include "common/text_encoding.h"
 #include "common/text_format.h"
-#include "connection/text_encoding.h"
+#include "connection/window_texts.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
 #include "serial/serial_port.h"
@@ -21,7 +22,7 @@ constexpr const char* kWrongInstrumentFormat =
     "'%s'\r\n\r\nPlease connect the DYK-2 or switch to %s Mode";
 constexpr const char* kCaptureQuestion =
     "Capture Data to file with no data checking?\r\n\r\nIf your instrument is functioning "
-    "correcly, please use the Transfer/Logging Options instead.\r\n\r\nProceed?";
+    "correctly, please use the Transfer/Logging Options instead.\r\n\r\nProceed?";
 constexpr const char* kStopCaptureQuestion = "Stop Capture?";
 constexpr const char* kCaptureFileOpenFailed = "Unable to open file";
 constexpr const char* kCaptureWriteFailed = "Unable to write to capture file";
@@ -178,6 +179,7 @@ void Connection::StartLog() {
     state_.recordArmed = false;
     state_.nextDue = 0;
     state_.recordCount = 0;
+    state_.recordsShown = 0;
     state_.blockIndex = 0;
     state_.lastKind = line_kind::kIgnored;
     context_.previousProbe = kNoProbe;
@@ -522,7 +524,9 @@ void Connection::EndSequence(bool completed) {
     state_.timerId = 0;
 
     const std::string trailer = TrailerLine(state_.mode, completed, state_.recordCount);
-    host_.SetStatus(1, line_kind::kPlain, trailer.substr(1));
+    const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
+    host_.SetStatus(1, line_kind::kPlain,
+                    viewOnly ? ViewOnlyEndStatus(state_.recordsShown) : trailer.substr(1));
     std::string text;
     if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
         text = kDiagnosticsEndLine;

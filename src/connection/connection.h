@@ -8,11 +8,11 @@
 
 #include "common/clock.h"
 #include "connection/connection_host.h"
-#include "connection/connection_result.h"
-#include "connection/instrument_catalogue.h"
 #include "connection/reception.h"
-#include "connection/record_formats.h"
 #include "datafile/data_file_writer.h"
+#include "instrument/connection_result.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
 #include "serial/raw_capture.h"
 #include "settings/preference_settings.h"
 
@@ -53,6 +53,7 @@ struct ConnectionState {
     LoggingOption loggingOption = ViewOnly;
     bool paused = false;
     int recordCount = 0;
+    int recordsShown = 0;  // by a View Only log, which keeps none
     int result = Success;
     std::string datPath;
     std::string orgPath;

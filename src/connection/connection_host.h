@@ -7,7 +7,7 @@
 
 #include "common/message_icon.h"
 #include "connection/enable_table.h"
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 #include "settings/preference_settings.h"
 
 // Everything the connection engine needs from the world around it. The desktop

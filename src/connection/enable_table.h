@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // Which buttons and menu items of the main window may be used, as data: the
 // engine computes it, the window (or any other host) applies it.

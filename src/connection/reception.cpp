@@ -5,7 +5,8 @@
 
 #include "common/split_text.h"
 #include "common/text_format.h"
-#include "connection/record_formats.h"
+#include "instrument/model_tables.h"
+#include "instrument/record_formats.h"
 
 namespace harvold {
 namespace {
@@ -22,14 +23,15 @@ struct CharacterSet {
     bool printable;
 };
 
-constexpr std::array<CharacterSet, kInstrumentCount> kCharacterSets = {{
+constexpr auto kCharacterSets = std::to_array<CharacterSet>({
     {kKolva3, "\r\nZ", "", "", false},
     {kMab6, "\r\nZ", " +,-.ABDEGIMW", "R", false},
     {kWid7, "\r\nZ", " +,-.BDEGIMW", "R", false},
     {kVoq, "\r +-Z", "", "", false},
     {kLun3, "\r\n", "", "", true},
     {kDyk2, "\r\nZ", " +,-.BDEGIMW", "R", false},
-}};
+});
+static_assert(InModelOrder(kCharacterSets, &CharacterSet::instrument));
 
 constexpr std::array<TransferFraming, 5> kTransferFramings = {{
     {kKolva3, '\n', 65, 65, NoRecordStart::Discard, true, false},

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "connection/connection_result.h"
-#include "connection/instrument_catalogue.h"
+#include "instrument/connection_result.h"
+#include "instrument/instrument_catalogue.h"
 
 // The pure part of record reception: the character check, the framing rows of
 // each receiver, and the classification of log lines. The receivers that use

@@ -4,14 +4,10 @@
 #include "connection/connection.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 namespace {
-
-// Status lines arrive between records; the next record is then due a little
-// later, so a schedule does not store the record that the status displaced.
-constexpr double kStatusDelaySeconds = 1.6;
-constexpr double kVoqStatusDelaySeconds = 3.2;
 
 // The clock has millisecond resolution while due times are sums of OLE dates;
 // a record that arrives at its due time must not miss it by a rounding error.
@@ -20,7 +16,8 @@ constexpr double kDueTolerance = 1e-9;
 }  // namespace
 
 void Connection::Receive() {
-    const bool transferReceiver = state_.mode == Transfer || state_.instrument == kKolva3;
+    const bool transferReceiver =
+        state_.mode == Transfer || TraitsOf(state_.instrument).logUsesTransferReceiver;
     if (transferReceiver) {
         if (const TransferFraming* framing = FindTransferFraming(state_.instrument)) {
             ReceiveTransfer(*framing);
@@ -156,6 +153,7 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
             ReconfigureForProbe(converted.probe);
         }
         if (state_.loggingOption == ViewOnly) {
+            ++state_.recordsShown;
             host_.AddRecord(state_.instrument, converted.text, 0, framing.viewOnlyShowStatus);
         } else {
             StoreLogLine(classified.kind, converted.text,
@@ -224,9 +222,9 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
     }
     if (!isRecord) {
         if (state_.loggingOption == AutoLogging) {
-            const double delay =
-                state_.instrument == kVoq ? kVoqStatusDelaySeconds : kStatusDelaySeconds;
-            state_.nextDue += delay / kSecondsPerDay;
+            // Status lines arrive between records; the next record is then due a
+            // little later, so a schedule does not store the record the status displaced.
+            state_.nextDue += TraitsOf(state_.instrument).statusDelaySeconds / kSecondsPerDay;
         }
         EnableRecord(false);
         return;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "common/ini_file.h"
 #include "serial/port_names.h"
-#include "settings/ini_file.h"
 
 namespace harvold {
 

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
+#include "common/version.h"
+#include "instrument/model_tables.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -37,14 +39,15 @@ struct ColumnRow {
 };
 
 // Rows in InstrumentType order.
-constexpr std::array<ColumnRow, kInstrumentCount> kColumnLines = {{
+constexpr auto kColumnLines = std::to_array<ColumnRow>({
     {kKolva3TransferColumns, nullptr},
     {kMab6Columns, kMab6Columns},
     {kWid7Columns, kWid7Columns},
     {kVoqTransferColumns, kVoqLogColumns},
     {nullptr, kLun3LogColumns},
     {kDyk2Columns, kDyk2Columns},
-}};
+});
+static_assert(OneRowPerModel(kColumnLines));
 
 const char* ColumnText(InstrumentType instrument, ConnectionMode mode) {
     if (!IsKnownInstrument(instrument)) {
@@ -66,7 +69,7 @@ std::string FormatWithText(const char* format, const std::string& text, Args... 
 }  // namespace
 
 std::string SoftwareVersionLine() {
-    return FormatText(kSoftwareVersionFormat, kSoftwareVersionMajor, kSoftwareVersionMinor);
+    return FormatText(kSoftwareVersionFormat, kVersionMajor, kVersionMinor);
 }
 
 std::string ColumnLine(InstrumentType instrument, ConnectionMode mode) {

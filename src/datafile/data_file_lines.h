@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/clock.h"
-#include "connection/instrument_catalogue.h"
-#include "connection/record_formats.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
 
 // Every line the program writes into a data file (.dat) other than the
 // converted records themselves: headers, column lines, markers, comments and
@@ -14,9 +14,6 @@
 // strings are the file format other tools read back: keep them byte for byte.
 
 namespace harvold {
-
-inline constexpr int kSoftwareVersionMajor = 1;
-inline constexpr int kSoftwareVersionMinor = 5;
 
 inline constexpr const char* kSoftwareVersionFormat = ";SoftwareVersion=%d.%02d";
 inline constexpr const char* kTransferHeaderFormat = ";%s Data\r\n%s\r\n%s";
@@ -48,7 +45,7 @@ inline constexpr const char* kLun3AlternateColumnLine =
 inline constexpr const char* kDiagnosticsColumnLine =
     ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP\r\n";
 
-// ";SoftwareVersion=1.05", without a line end.
+// ";SoftwareVersion=" and the program version as major.minor, without a line end.
 std::string SoftwareVersionLine();
 
 // The column line (ending in CR LF) of a model and direction; empty when the

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "datafile/data_sink.h"
+#include "instrument/data_sink.h"
 
 namespace harvold {
 

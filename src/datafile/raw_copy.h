@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // The raw copy's header, and the names of the files a capture-all log
 // continues into once a file holds enough records.

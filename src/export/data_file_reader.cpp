@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "common/text_format.h"
+#include "instrument/model_tables.h"
 
 namespace harvold {
 
@@ -26,8 +27,9 @@ constexpr size_t kBufferSize = 256 * 1024;
 // How much of an over-long line an error text quotes.
 constexpr size_t kQuotedPrefix = 256;
 
-constexpr std::array<const char*, kInstrumentCount> kReaderInstrumentNames{
-    "KOLVA-3", "MAB-6", "WID-7", "VOQ", "LUN-3", "DYK-2"};
+constexpr auto kReaderInstrumentNames =
+    std::to_array<const char*>({"KOLVA-3", "MAB-6", "WID-7", "VOQ", "LUN-3", "DYK-2"});
+static_assert(OneRowPerModel(kReaderInstrumentNames));
 
 constexpr unsigned Bit(InstrumentType instrument) {
     return 1u << instrument;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "connection/instrument_catalogue.h"
 #include "export/export_formatter.h"
 #include "export/line_classifier.h"
+#include "instrument/instrument_catalogue.h"
 
 // Reads a data file back: line by line, every line classified and checked
 // against the instrument header, block markers and column headers. A checking

@@ -1,9 +1,11 @@
 #include "export/export_dialog_model.h"
 
 #include <array>
+#include <cstring>
 
 #include "common/paths.h"
 #include "common/text_format.h"
+#include "export/export_file_writer.h"
 
 namespace harvold {
 
@@ -198,28 +200,76 @@ void ExportDialogModel::ShowProgress(std::string_view text, std::uint64_t, std::
     SetProgressText(text);
 }
 
+std::string ExportFailureReason(const DataFileReader& reader, int result) {
+    if (result == 1) {
+        return std::string();
+    }
+    const int status = reader.WriterStatus();
+    if (status == kWriterLineRefused) {
+        return FormatText("line %d has %zu fields, which does not fit the %s layout",
+                          reader.LineNumber(), reader.Formatter().FieldCount(),
+                          DataFileReader::InstrumentName(reader.Instrument()).c_str());
+    }
+    if ((status == kWriterCannotOpen || status == kWriterFailed) &&
+        reader.WriterErrorNumber() != 0) {
+        return std::strerror(reader.WriterErrorNumber());
+    }
+    if (reader.ReadErrorNumber() != 0) {
+        return FormatText("reading the data file failed: %s",
+                          std::strerror(reader.ReadErrorNumber()));
+    }
+    return FormatText("the export stopped at line %d", reader.LineNumber());
+}
+
+std::string ExportResultText(const DataFileReader& reader, int result,
+                             const std::string& outputPath) {
+    const std::string reason = ExportFailureReason(reader, result);
+    if (reader.WriterStatus() == kWriterCannotOpen) {
+        return FormatText("Unable to write\r\n'%s'\r\n%s", outputPath.c_str(), reason.c_str());
+    }
+    std::string text = FormatText("Exported %d of %d to %s", reader.Exported(),
+                                  reader.ExportTotal(), outputPath.c_str());
+    if (!reason.empty()) {
+        text += "\r\nExport failed: " + reason;
+    }
+    return text;
+}
+
 void ExportDialogModel::OnFileOpen() {
     const std::optional<std::string> chosen = host_.ChooseDataFile();
     if (!chosen) {
         return;
     }
-    sourcePath_ = EnsureExtension(*chosen, kOpenDataFileExtension);
+    // A name typed without its extension still finds its .dat; any other file
+    // is refused by name, rather than as a ".dat" the user never chose.
+    std::string source = EnsureExtension(*chosen, kOpenDataFileExtension);
+    if (source != *chosen && !FileExists(source, false)) {
+        source = *chosen;
+    }
+    const ExportOptions options = ExportOptions::From(settings_);
+    const std::string outputPath = OutputPathFor(source, options);
+    if (outputPath.empty() || outputPath == source) {
+        SetProgressText(
+            FormatText("Only data files named '*.dat' can be exported:\r\n'%s'", chosen->c_str()));
+        return;
+    }
+    sourcePath_ = source;
     host_.Refresh();
     if (reader_.Open(sourcePath_) == 0) {
-        SetProgressText(FormatText("Unable to Open\r\n'%s'", sourcePath_.c_str()));
-    } else {
-        reader_.Prescan(this);
-        SetProgressText(reader_.Summary());
+        SetProgressText(FormatText("Unable to Open\r\n'%s'\r\n%s", sourcePath_.c_str(),
+                                   std::strerror(reader_.OpenErrorNumber())));
+        return;
     }
-    const std::string outputPath = OutputPathFor(sourcePath_);
-    const ExportOptions options = ExportOptions::From(settings_);
+    reader_.Prescan(this);
+    SetProgressText(reader_.Summary());
     if (reader_.PrescanOk()) {
         const std::string question = FormatText(
             "Export data from\r\n'%s'\r\n\tto\r\n'%s' ?\r\n[Output file will be overwritten if "
             "it exists.]",
             sourcePath_.c_str(), outputPath.c_str());
         if (host_.AskYesNo(question)) {
-            reader_.Export(outputPath, this, options, clock_);
+            const int result = reader_.Export(outputPath, this, options, clock_);
+            SetProgressText(ExportResultText(reader_, result, outputPath));
         }
     }
     reader_.Close();

@@ -55,6 +55,13 @@ struct ExportDialogView {
     std::string progressText;
 };
 
+// Why the last export pass did not write every line; empty when it did.
+std::string ExportFailureReason(const DataFileReader& reader, int result);
+// The progress text an export pass ends with: the count and where it went,
+// then the reason when it failed.
+std::string ExportResultText(const DataFileReader& reader, int result,
+                             const std::string& outputPath);
+
 class ExportDialogModel : private ProgressTarget {
   public:
     ExportDialogModel(ExportDialogHost& host, const Clock& clock, int instrument,

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "export/line_classifier.h"
+#include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
 namespace harvold {
@@ -31,7 +32,7 @@ struct LayoutRow {
 
 constexpr int kNoKind = 0;
 
-constexpr std::array<LayoutRow, 6> kLayouts{{
+constexpr auto kLayouts = std::to_array<LayoutRow>({
     // 0 KOLVA-3
     {{2, 3, 4, 5, kNoField},
      {0, 1, 0},
@@ -86,7 +87,8 @@ constexpr std::array<LayoutRow, 6> kLayouts{{
      true,
      false,
      {kKindDyk2Columns, kKindDyk2LogColumns, kNoKind}},
-}};
+});
+static_assert(OneRowPerModel(kLayouts));
 
 constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
 
@@ -99,14 +101,15 @@ struct FieldCountRule {
 
 // The MAB-6 takes any count; its missing fields read as empty, so its
 // diagnostics records (11 fields) export too.
-constexpr std::array<FieldCountRule, 6> kFieldCounts{{
+constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
     {kKolva3, 0, 20, 20},
     {kMab6, 1, 0, kAnyCount},
     {kWid7, 2, 19, 19},
     {kVoq, 3, 19, 20},
     {kLun3, 4, 17, 17},
     {kDyk2, 5, 19, 19},
-}};
+});
+static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;
@@ -302,15 +305,22 @@ bool ExportRecordFormatter::LineFormatted(int kind) const {
 int ExportRecordFormatter::NextYear(const ExportOptions& options) {
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
     const long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
+    if (options.seedYear == kSeedYearNone) {
+        return yearCounter_.year;
+    }
+    return yearCounter_.Count(month);
+}
+
+int RecordYearCounter::Count(long month) {
     // A line without a real month (a diagnostics line in a MAB-6 file) must
     // not move the year of the records after it.
-    if (options.seedYear != kSeedYearNone && month >= 1 && month <= kMaxMonth) {
-        if (lastMonth_ > 0 && month < lastMonth_) {
-            ++year_;
+    if (month >= 1 && month <= kMaxMonth) {
+        if (lastMonth > 0 && month < lastMonth) {
+            ++year;
         }
-        lastMonth_ = static_cast<int>(month);
+        lastMonth = static_cast<int>(month);
     }
-    return year_;
+    return year;
 }
 
 bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::string& out) {
@@ -376,11 +386,14 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
 }
 
 void ExportRecordFormatter::SetYearSeed(int year) {
-    year_ = year;
-    lastMonth_ = 0;
+    yearCounter_ = RecordYearCounter{year, 0};
 }
 
-std::string OutputPathFor(const std::string& sourcePath) {
+bool CommaSeparated(const ExportOptions& options) {
+    return options.modifyFormat == 1 && options.fieldSepChar == ',';
+}
+
+std::string OutputPathFor(const std::string& sourcePath, const ExportOptions& options) {
     constexpr std::string_view kSource = ".dat";
     const size_t at = sourcePath.rfind(kSource);
     if (at == std::string::npos) {
@@ -389,7 +402,7 @@ std::string OutputPathFor(const std::string& sourcePath) {
     if (at + kSource.size() != sourcePath.size()) {
         return std::string();
     }
-    return sourcePath.substr(0, at) + ".tab";
+    return sourcePath.substr(0, at) + (CommaSeparated(options) ? ".csv" : ".tab");
 }
 
 }  // namespace harvold

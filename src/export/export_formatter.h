@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
 // date/time column, optional year, optional drop of fields G and H, and other
@@ -34,6 +34,17 @@ inline constexpr int kBlockNone = 0;
 inline constexpr int kBlockDiagnostics = 1001;
 inline constexpr int kBlockWid7Data = 1002;
 
+// The year of each record, counted on from a seed: a month below the month
+// before it starts the next year, so a file running from December into
+// January numbers January with the next year. A month outside 1..12 (a line
+// without a real date) leaves the count alone.
+struct RecordYearCounter {
+    int year = 2005;
+    int lastMonth = 0;
+
+    int Count(long month);
+};
+
 struct ExportOptions {
     int dateTimeFlags = kDateTimeDdmm;
     int seedYear = kSeedYearFile;
@@ -60,7 +71,7 @@ class ExportRecordFormatter {
 
     int State() const { return state_; }
     int Layout() const { return layout_; }
-    int Year() const { return year_; }
+    int Year() const { return yearCounter_.year; }
     size_t FieldCount() const { return fields_.size(); }
     std::string_view Field(size_t index) const {
         return index < fields_.size() ? fields_[index] : std::string_view();
@@ -75,13 +86,16 @@ class ExportRecordFormatter {
     std::vector<std::string_view> fields_;
     int state_ = kFormatterReset;
     int layout_ = -100;
-    int lastMonth_ = 0;
-    int year_ = 2005;
+    RecordYearCounter yearCounter_;
 };
 
-// The .tab name for a source: its final ".dat" replaced. A path without
-// ".dat" maps to itself (and so is refused as output); a path with ".dat"
-// elsewhere than at its end maps to an empty path.
-std::string OutputPathFor(const std::string& sourcePath);
+// True when the export writes commas between fields.
+bool CommaSeparated(const ExportOptions& options);
+
+// The output name for a source: its final ".dat" replaced by ".csv" when the
+// output is comma-separated (so a spreadsheet splits it right), else ".tab".
+// A path without ".dat" maps to itself (and so is refused as output); a path
+// with ".dat" elsewhere than at its end maps to an empty path.
+std::string OutputPathFor(const std::string& sourcePath, const ExportOptions& options);
 
 }  // namespace harvold

@@ -1,4 +1,5 @@
 #include "graph/axis_ranges.h"
+#include "instrument/model_tables.h"
 
 #include <array>
 #include <cstdint>
@@ -79,9 +80,15 @@ constexpr std::array kDyk2Axes{
 };
 
 // Indexed by InstrumentType.
-constexpr std::array<std::span<const AxisRow>, kInstrumentCount> kAxisTables{
-    kGasExchangeAxes, kMab6Axes, kWid7Axes, kGasExchangeAxes, kLun3Axes, kDyk2Axes,
-};
+constexpr auto kAxisTables = std::to_array<std::span<const AxisRow>>({
+    kGasExchangeAxes,
+    kMab6Axes,
+    kWid7Axes,
+    kGasExchangeAxes,
+    kLun3Axes,
+    kDyk2Axes,
+});
+static_assert(OneRowPerModel(kAxisTables));
 
 struct RangeTop {
     int code;

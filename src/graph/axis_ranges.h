@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // The value range each plotted slot is scaled to, per instrument, analyser
 // range code and (WID-7) probe type.

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "connection/variable_catalogue.h"
 #include "graph/axis_ranges.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -29,11 +30,11 @@ int SpanForCode(int code) {
 }
 
 // The probe the DYK-2 reports when it is attached as a porometer.
-constexpr int kDyk2Probe = 7;
-constexpr int kProbeSlot = 15;
+constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
+constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool HasProbe(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
+    return TraitsOf(instrument).hasProbe;
 }
 
 }  // namespace
@@ -142,6 +143,9 @@ void GraphModel::SetStatus(int show, int kind, const std::string& text) {
 
 void GraphModel::Reset() {
     ClearChart();
+    // A new connection starts with an empty status line, not the last one's end.
+    statusText_.clear();
+    statusShown_ = 0;
 }
 
 void GraphModel::SelectNextTrace() {
@@ -163,13 +167,15 @@ void GraphModel::Resize(int width, int height) {
     }
     clientWidth_ = width;
     clientHeight_ = height;
-    ClearChart();
-    namesDirty_ = 1;
+    DiscardPicture();
 }
 
 void GraphModel::DiscardPicture() {
-    ClearChart();
+    pictureValid_ = false;
+    layoutDirty_ = 1;
     namesDirty_ = 1;
+    valuesDirty_ = 1;
+    redrawDue_ = !drawn_.empty();
 }
 
 void GraphModel::SetButtonSize(Size size) {
@@ -192,6 +198,16 @@ int GraphModel::MapY(int trace, float value) const {
         std::clamp(y, static_cast<double>(plotRect_.top), static_cast<double>(plotRect_.bottom)));
 }
 
+int GraphModel::PositionX(int position) const {
+    return plotRect_.left + static_cast<int>(static_cast<float>(position) * xScale_);
+}
+
+int GraphModel::LevelY(double level) const {
+    const double y = static_cast<double>(plotRect_.bottom) - std::trunc(level * plotRect_.Height());
+    return static_cast<int>(
+        std::clamp(y, static_cast<double>(plotRect_.top), static_cast<double>(plotRect_.bottom)));
+}
+
 void GraphModel::ClearChart() {
     pictureValid_ = false;
     layoutDirty_ = 1;
@@ -205,6 +221,8 @@ void GraphModel::ClearChart() {
     record_ = RecordValues{};
     tailPoint_ = {};
     tailValid_ = {};
+    drawn_.clear();
+    redrawDue_ = false;
 }
 
 void GraphModel::SetScales(InstrumentType instrument, int probe) {

@@ -2,15 +2,18 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
-#include "connection/instrument_catalogue.h"
 #include "graph/graph_canvas.h"
 #include "graph/record_slots.h"
+#include "instrument/instrument_catalogue.h"
 
 // The live display without its window: what it holds, what the connection
-// asks of it, and how its state becomes a picture. The chart keeps no history
-// of values; each record adds one stroke per trace to a persistent picture, so
-// memory and the cost of a record stay the same however long a log runs.
+// asks of it, and how its state becomes a picture. Each record adds one stroke
+// per trace to a persistent picture, so the cost of a record stays the same
+// however long a log runs. The strokes of the records on the chart are kept
+// too (at most one span's worth), so a new size draws them again rather than
+// losing them.
 
 namespace harvold {
 
@@ -55,11 +58,11 @@ class GraphModel {
     void SelectNextTrace();
     // A click closes the panel unless it lists diagnostics.
     void Click();
-    // A new client size starts the chart afresh, since old strokes were drawn
-    // for the old geometry.
+    // A new client size: the picture is drawn anew at that size, with the
+    // records the chart holds.
     void Resize(int width, int height);
     // The surface lost the picture (for instance on a screen of another pixel
-    // ratio): start the chart afresh at the same size.
+    // ratio): draw it anew at the same size.
     void DiscardPicture();
     void SetButtonSize(Size size);
 
@@ -93,7 +96,26 @@ class GraphModel {
     int MapX() const;
     int MapY(int trace, float value) const;
 
+    // Strokes and hatches on the chart now, oldest first.
+    size_t DrawnCount() const { return drawn_.size(); }
+
   private:
+    // One stroke (a record, or a zeroing step) or one probe-change hatch, kept
+    // in a form that does not depend on the chart's size.
+    struct DrawnMark {
+        bool hatch = false;
+        // Records from the chart's left edge: the stroke's x, or the hatch's right end.
+        int position = 0;
+        int penWidth = kThinPen;
+        bool fromLeftEdge = false;
+        bool marker = false;
+        bool crossed = false;
+        std::array<bool, kTraceCount> used{};
+        std::array<bool, kTraceCount> joined{};
+        // Height on the trace's axis as it was then: 0 at its minimum, 1 at its maximum.
+        std::array<double, kTraceCount> level{};
+    };
+
     struct TextMetrics {
         int lineHeight = 0;
         int yLabelWidth = 0;
@@ -120,6 +142,10 @@ class GraphModel {
     void DrawProbeShading(GraphCanvas& canvas);
     void DrawStrokes(GraphCanvas& canvas, int penWidth);
     void DrawCrossMarks(GraphCanvas& canvas);
+    void DrawCross(GraphCanvas& canvas, Point at, int trace) const;
+    void RedrawMarks(GraphCanvas& canvas);
+    int PositionX(int position) const;
+    int LevelY(double level) const;
     void DrawStatusLine(GraphCanvas& canvas);
 
     int thickNext_ = 0;
@@ -164,6 +190,9 @@ class GraphModel {
     // plot a record twice.
     int strokeDue_ = 0;
     bool pictureValid_ = false;
+    // The picture was made anew for a chart that holds strokes.
+    bool redrawDue_ = false;
+    std::vector<DrawnMark> drawn_;
     float xScale_ = 1.0f;
     std::array<PlotTrace, kTraceCount> traces_;
     TextMetrics metrics_;

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/variable_catalogue.h"
 
 // How the live display's state becomes pixels. Every size comes from the
 // measured extent of a template text in the display font, so the layout
@@ -68,6 +71,9 @@ void GraphModel::Paint(GraphCanvas& canvas) {
     if (valuesDirty_) {
         DrawValues(canvas);
     }
+    if (redrawDue_) {
+        RedrawMarks(canvas);
+    }
     DrawProbeShading(canvas);
     if (strokeDue_ && !keepText_) {
         DrawStrokes(canvas, kThinPen);
@@ -92,6 +98,12 @@ void GraphModel::ScrollChart(GraphCanvas& canvas) {
     }
     count_ = half + 1;
     firstRecord_ += half;
+    // The marks follow the copied half; those scrolled off the chart are gone.
+    const int shift = span_ - half;
+    std::erase_if(drawn_, [shift](const DrawnMark& mark) { return mark.position < shift; });
+    for (DrawnMark& mark : drawn_) {
+        mark.position -= shift;
+    }
     xLabelsDirty_ = 1;
     gridDirty_ = 1;
     yLabelsDirty_ = 1;
@@ -101,7 +113,8 @@ void GraphModel::ScrollChart(GraphCanvas& canvas) {
 }
 
 void GraphModel::Layout(GraphCanvas& canvas) {
-    const Size yLabel = canvas.MeasureLine("XXXXXXX ");
+    // The widest axis label: six digits and a sign.
+    const Size yLabel = canvas.MeasureLine("-000000");
     metrics_.lineHeight = yLabel.height;
     metrics_.yLabelWidth = yLabel.width;
     metrics_.nameWidth = canvas.MeasureLine("XXXXX ").width;
@@ -117,9 +130,12 @@ void GraphModel::Layout(GraphCanvas& canvas) {
                    kMargin + buttonSize_.height};
     statusRect_ = {kMargin, kMargin, swatchRect_.left - kMargin, swatchRect_.bottom};
 
-    // The chart starts below the button row: at 38 for the standard button.
-    plotRect_ = {metrics_.yLabelWidth + metrics_.valueWidth + metrics_.nameWidth + 15,
-                 statusRect_.bottom + 10, width - kMargin, height - (h + 10)};
+    // The chart starts below the button row: at 38 for the standard button. The
+    // axis labels sit between the value column's edge and the tick marks, with
+    // a margin on either side.
+    const int valueColumnRight = metrics_.nameWidth + metrics_.valueWidth + 20;
+    plotRect_ = {valueColumnRight + kMargin + metrics_.yLabelWidth + 10, statusRect_.bottom + 10,
+                 width - kMargin, height - (h + 10)};
     if (plotRect_.Width() % 2 != 0) {
         --plotRect_.right;
     }
@@ -128,8 +144,7 @@ void GraphModel::Layout(GraphCanvas& canvas) {
     plotRect_.bottom = std::max(plotRect_.bottom, plotRect_.top + 1);
 
     const int panelTop = statusRect_.bottom + kMargin + 3 * (h + 10);
-    valueRect_ = {metrics_.nameWidth + 15, panelTop, metrics_.nameWidth + metrics_.valueWidth + 20,
-                  height};
+    valueRect_ = {metrics_.nameWidth + 15, panelTop, valueColumnRight, height};
     labelRect_ = {kMargin, panelTop, metrics_.nameWidth + 10, height};
     scrollRect_ = {plotRect_.left + plotRect_.Width() / 2, plotRect_.top - kScrollBleed,
                    plotRect_.right + kScrollBleed, plotRect_.bottom + kScrollBleed};
@@ -274,7 +289,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
 // Hatches what was drawn with the previous probe, since those strokes belong
 // to other variables than the ones now plotted.
 void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
-    if ((instrument_ != kWid7 && instrument_ != kDyk2) || probe_ == shownProbe_) {
+    if (!TraitsOf(instrument_).hasProbe || probe_ == shownProbe_) {
         return;
     }
     const int right =
@@ -282,6 +297,12 @@ void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
         (count_ == 0 ? 0 : static_cast<int>(static_cast<float>(count_ - 1) * xScale_));
     canvas.Hatch({plotRect_.left, plotRect_.top, right + 1, plotRect_.bottom + 1});
     shownProbe_ = probe_;
+    if (count_ > 0) {
+        DrawnMark hatch;
+        hatch.hatch = true;
+        hatch.position = count_ - 1;
+        drawn_.push_back(hatch);
+    }
 }
 
 void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
@@ -291,6 +312,11 @@ void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
         marker = lastMarked_ != 0;
         lastMarked_ = record_.recordNo;
     }
+    DrawnMark drawn;
+    drawn.position = count_ == 0 ? 1 : count_;
+    drawn.penWidth = penWidth;
+    drawn.fromLeftEdge = count_ == 0;
+    drawn.marker = marker;
     for (int i = 0; i < kTraceCount; ++i) {
         const size_t index = static_cast<size_t>(i);
         const PlotTrace& trace = Trace(i);
@@ -299,13 +325,19 @@ void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
             continue;
         }
         const Colour colour = kTraceColours[index];
-        const Point to{x, MapY(i, record_.values[static_cast<size_t>(trace.slot)])};
+        const float value = record_.values[static_cast<size_t>(trace.slot)];
+        const Point to{x, MapY(i, value)};
         Point from = to;
         if (count_ == 0) {
             from = {plotRect_.left, to.y};
         } else if (tailValid_[index]) {
             from = tailPoint_[index];
         }
+        const double level = (static_cast<double>(value) - trace.axisMin) /
+                             static_cast<double>(trace.axisMax - trace.axisMin);
+        drawn.used[index] = true;
+        drawn.joined[index] = count_ != 0 && tailValid_[index];
+        drawn.level[index] = std::isfinite(level) ? level : 0.0;
         canvas.Line(from, to, colour, penWidth);
         if (marker) {
             canvas.Frame(
@@ -315,7 +347,52 @@ void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
         tailPoint_[index] = to;
         tailValid_[index] = true;
     }
+    drawn_.push_back(drawn);
     count_ = count_ == 0 ? 2 : count_ + 1;
+}
+
+// Draws the kept marks at the current size, in their order, and leaves the
+// trace ends where the last stroke now ends.
+void GraphModel::RedrawMarks(GraphCanvas& canvas) {
+    redrawDue_ = false;
+    std::array<std::optional<Point>, kTraceCount> previous{};
+    for (const DrawnMark& mark : drawn_) {
+        if (mark.hatch) {
+            canvas.Hatch({plotRect_.left, plotRect_.top, PositionX(mark.position) + 1,
+                          plotRect_.bottom + 1});
+            continue;
+        }
+        const int x = PositionX(mark.position);
+        for (size_t i = 0; i < kTraceCount; ++i) {
+            if (!mark.used[i]) {
+                previous[i].reset();
+                continue;
+            }
+            const Point to{x, LevelY(mark.level[i])};
+            Point from = to;
+            if (mark.fromLeftEdge) {
+                from = {plotRect_.left, to.y};
+            } else if (mark.joined[i] && previous[i]) {
+                from = *previous[i];
+            }
+            canvas.Line(from, to, kTraceColours[i], mark.penWidth);
+            if (mark.marker) {
+                canvas.Frame({x - kMarkerHalf, to.y - kMarkerHalf, x + kMarkerHalf + 1,
+                              to.y + kMarkerHalf + 1},
+                             kTraceColours[i]);
+            }
+            if (mark.crossed) {
+                DrawCross(canvas, to, static_cast<int>(i));
+            }
+            previous[i] = to;
+        }
+    }
+    for (size_t i = 0; i < kTraceCount; ++i) {
+        tailValid_[i] = previous[i].has_value();
+        if (previous[i]) {
+            tailPoint_[i] = *previous[i];
+        }
+    }
 }
 
 void GraphModel::DrawCrossMarks(GraphCanvas& canvas) {
@@ -323,11 +400,18 @@ void GraphModel::DrawCrossMarks(GraphCanvas& canvas) {
         if (!traces_[i].Used() || !tailValid_[i]) {
             continue;
         }
-        const Point at = tailPoint_[i];
-        const int d = kMarkerHalf;
-        canvas.Line({at.x - d, at.y - d}, {at.x + d, at.y + d}, kTraceColours[i], 1);
-        canvas.Line({at.x - d, at.y + d}, {at.x + d, at.y - d}, kTraceColours[i], 1);
+        DrawCross(canvas, tailPoint_[i], static_cast<int>(i));
     }
+    if (!drawn_.empty() && !drawn_.back().hatch) {
+        drawn_.back().crossed = true;
+    }
+}
+
+void GraphModel::DrawCross(GraphCanvas& canvas, Point at, int trace) const {
+    const Colour colour = kTraceColours[static_cast<size_t>(trace)];
+    const int d = kMarkerHalf;
+    canvas.Line({at.x - d, at.y - d}, {at.x + d, at.y + d}, colour, 1);
+    canvas.Line({at.x - d, at.y + d}, {at.x + d, at.y - d}, colour, 1);
 }
 
 void GraphModel::DrawStatusLine(GraphCanvas& canvas) {

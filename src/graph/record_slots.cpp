@@ -131,7 +131,7 @@ struct SlotMap {
 };
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
-constexpr std::array<SlotMap, kInstrumentCount + 1> kSlotMaps{{
+constexpr auto kSlotMaps = std::to_array<SlotMap>({
     {20, kCountedHeader, false, kKolva3Slots},
     {17, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
     {19, kCountedHeader, false, kWid7Slots},
@@ -139,7 +139,9 @@ constexpr std::array<SlotMap, kInstrumentCount + 1> kSlotMaps{{
     {17, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
     {19, kCountedHeader, false, kWid7Slots},
     {20, kCountedHeader, false, kVoqLiveSlots},
-}};
+});
+static_assert(kSlotMaps.size() == kInstrumentCount + 1,
+              "one map per model, then the VOQ's live one");
 constexpr int kVoqLiveMap = kInstrumentCount;
 
 bool IsSpace(char c) {

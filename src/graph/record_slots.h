@@ -5,16 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/variable_catalogue.h"
 
 // How a converted record line (tab-separated text) becomes the live display's
 // date, counters and sixteen value slots.
 
 namespace harvold {
 
-inline constexpr int kValueSlotCount = 16;
+inline constexpr int kValueSlotCount = VariableCatalogue::kSlotCount;
 // A trace or variable index that names no slot.
-inline constexpr int kNoSlot = 1000;
+inline constexpr int kNoSlot = VariableCatalogue::kNoVariable;
 
 struct RecordValues {
     int channel = 0;

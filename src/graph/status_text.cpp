@@ -3,8 +3,8 @@
 #include <array>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
 #include "graph/record_slots.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // The texts of the live display's status line and message panel.
 

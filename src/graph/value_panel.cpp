@@ -3,7 +3,8 @@
 #include <charconv>
 #include <span>
 
-#include "connection/variable_catalogue.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -89,17 +90,20 @@ constexpr std::array<ValueFormat, 3> kProbeFirstValues{{{0, 0}, {2, 2}, {5, 1}}}
 constexpr int kFirstProbeSlot = 6;
 constexpr int kLastProbeSlot = 11;
 constexpr ValueFormat kProbePressure{14, 0};
-constexpr int kProbeSlot = 15;
-
-bool UsesProbeSlots(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
-}
+constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
-constexpr std::array<std::span<const ValueFormat>, kInstrumentCount + 1> kValueFormats{
-    kKolva3Values, kMab6Values,       kProbeFirstValues, kVoqValues,
-    kLun3Values,   kProbeFirstValues, kVoqLiveValues,
-};
+constexpr auto kValueFormats = std::to_array<std::span<const ValueFormat>>({
+    kKolva3Values,
+    kMab6Values,
+    kProbeFirstValues,
+    kVoqValues,
+    kLun3Values,
+    kProbeFirstValues,
+    kVoqLiveValues,
+});
+static_assert(kValueFormats.size() == kInstrumentCount + 1,
+              "one layout per model, then the VOQ's live one");
 
 std::span<const ValueFormat> FixedFormats(InstrumentType instrument, int logFlag) {
     return kValueFormats[static_cast<size_t>(instrument == kVoq && logFlag == 1 ? kInstrumentCount
@@ -114,7 +118,9 @@ int ProbeSlotDecimals(int slot, int probe) {
 }  // namespace
 
 InstrumentType LabelInstrument(InstrumentType instrument, int logFlag, int probe) {
-    return instrument == kDyk2 && logFlag == 0 && probe != 7 ? kWid7 : instrument;
+    return instrument == kDyk2 && logFlag == 0 && probe != VariableCatalogue::kPorometerProbe
+               ? kWid7
+               : instrument;
 }
 
 std::string FormatFixed(double value, int decimals) {
@@ -130,7 +136,7 @@ std::vector<ValueLine> ValuePanelLines(InstrumentType instrument, int logFlag, i
     if (!IsKnownInstrument(instrument)) {
         return lines;
     }
-    const bool probeSlots = UsesProbeSlots(instrument);
+    const bool probeSlots = TraitsOf(instrument).hasProbe;
     const InstrumentType labels =
         probeSlots ? LabelInstrument(instrument, logFlag, probe) : instrument;
     const int labelProbe = probeSlots ? probe : 0;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
 #include "graph/record_slots.h"
+#include "instrument/instrument_catalogue.h"
 
 // The column of current values beside the chart and the names beside them.
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
 
 namespace harvold {
 

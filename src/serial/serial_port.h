@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 #include "serial/file_descriptor.h"
 
 // The link to an instrument: one serial device opened raw (8 data bits, no
@@ -108,54 +108,6 @@ class CSerialPort {
     std::array<char, kChunkSize> rxData_{};
     std::size_t rxCount_ = 0;
     std::thread reader_;
-};
-
-// A sink that parks each chunk until the consuming thread takes it: the
-// command-line loop blocks in Wait, a window posts itself an event from the
-// notifier and calls Poll on its own thread. Close cancels a pending hand-off,
-// so a consumer that is itself closing the port never deadlocks.
-class ChunkHandoff final : public SerialSink {
-  public:
-    struct Event {
-        enum class Kind { Chunk, Lost, Closed };
-        Kind kind = Kind::Chunk;
-        // Kind::Chunk: valid until Done, the next Wait or Poll, or the next Open.
-        std::string_view data;
-        int error = 0;  // Kind::Lost: the errno of OnPortLost
-    };
-
-    // notify runs on the reader thread whenever an event becomes pending; it
-    // must not block (post a message, write an eventfd).
-    explicit ChunkHandoff(std::function<void()> notify = {});
-
-    // Blocks until an event is pending or the deadline passes (nullopt). A
-    // chunk taken earlier and not yet marked Done is released first. Closed is
-    // reported once per Close, after which Wait returns nullopt at its deadline.
-    std::optional<Event> WaitUntil(std::chrono::steady_clock::time_point deadline);
-    std::optional<Event> Poll() { return WaitUntil(std::chrono::steady_clock::time_point{}); }
-    // The taken chunk has been handled: the reader may read the next one.
-    void Done();
-
-    void OnPortOpened() override;
-    void OnChunk(std::span<const char> chunk) override;
-    void OnPortLost(int error) override;
-    void OnPortClosing() override;
-
-  private:
-    std::optional<Event> TakeLocked();
-    void ReleaseLocked();
-
-    std::function<void()> notify_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::array<char, CSerialPort::kChunkSize> chunk_{};
-    std::size_t chunkSize_ = 0;
-    bool chunkPending_ = false;  // delivered, not yet taken
-    bool chunkTaken_ = false;    // taken, not yet Done
-    bool lostPending_ = false;
-    int lostError_ = 0;
-    bool closing_ = false;
-    bool closedPending_ = false;
 };
 
 // The system's reason for an Open failure, with what to do about it where that

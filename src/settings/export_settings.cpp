@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "common/ini_file.h"
 #include "common/paths.h"
-#include "settings/ini_file.h"
 
 namespace harvold {
 

@@ -4,7 +4,8 @@
 #include <tuple>
 
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
+#include "instrument/model_tables.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
@@ -23,14 +24,15 @@ struct InstrumentOptionsRow {
 };
 
 // Rows in id order. The KOLVA-3 and VOQ share a layout, as do the WID-7 and DYK-2.
-constexpr std::array<InstrumentOptionsRow, kInstrumentCount> kInstrumentOptions = {{
+constexpr auto kInstrumentOptions = std::to_array<InstrumentOptionsRow>({
     {{0, 1, 2, 3, 4, 5, 7, 8, kNoBox, 10, 11, 12}, false, false},              // KOLVA-3
     {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, kNoBox}, true, false},  // MAB-6
     {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, true},       // WID-7
     {{0, 1, 2, 3, 4, 5, 7, 8, kNoBox, 10, 11, 12}, false, false},              // VOQ
     {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kNoBox}, true, false},                 // LUN-3
     {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, false},      // DYK-2
-}};
+});
+static_assert(OneRowPerModel(kInstrumentOptions));
 
 constexpr std::array<const char*, 6> kAnalyserRanges = {"1000 ppm",   "2000 ppm",   "5000 ppm",
                                                         "10,000 ppm", "20,000 ppm", "50,000 ppm"};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 #include "settings/preference_settings.h"
 
 // What the graph options dialog decides: which record slot each of its twelve

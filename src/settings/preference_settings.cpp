@@ -3,9 +3,9 @@
 #include <iterator>
 #include <optional>
 
+#include "common/ini_file.h"
 #include "common/text_format.h"
-#include "connection/variable_catalogue.h"
-#include "settings/ini_file.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {

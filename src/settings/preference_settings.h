@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/variable_catalogue.h"
 
 // The connection, logging and graph preferences kept in the settings file:
 // [HARVOLD], one section per instrument, and the graph-variable sections
@@ -41,7 +42,7 @@ using GraphOptionsRunner = std::function<std::optional<GraphOptions>(PreferenceS
 
 class PreferenceSettings {
   public:
-    static constexpr int kNoVariable = 1000;
+    static constexpr int kNoVariable = VariableCatalogue::kNoVariable;
 
     // '.' for index 0, ',' for any other index.
     static char DecimalCharFor(int decimalSepIndex);

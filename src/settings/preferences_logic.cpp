@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/text_format.h"
-#include "settings/ini_file.h"
 
 namespace harvold {
 namespace {
@@ -98,12 +98,13 @@ std::string SettingsNotSavedMessage(const std::string& iniPath) {
 }
 
 std::string ComPortItemText(int number, const std::string& device, const std::string& description) {
-    std::string text = FormatText("Com %d", number);
-    if (!device.empty()) {
-        text += std::string(" ") + kDash + " " + device;
-        if (!description.empty()) {
-            text += ", " + description;
-        }
+    std::string text = FormatText("Com %d", number) + " " + kDash + " ";
+    if (device.empty()) {
+        return text + "no device";
+    }
+    text += device;
+    if (!description.empty()) {
+        text += ", " + description;
     }
     return text;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 #include "serial/port_names.h"
 #include "settings/preference_settings.h"
 
@@ -50,7 +50,7 @@ struct ComPortChoice {
 };
 
 // "Com 1" .. "Com 9", each followed by the device it maps to and the device's
-// description when there is one.
+// description when there is one, or by "no device".
 std::string ComPortItemText(int number, const std::string& device, const std::string& description);
 std::vector<ComPortChoice> ComPortChoices(const std::map<int, std::string>& pinned,
                                           const SystemRoots& roots = {});

@@ -76,9 +76,14 @@ std::string ChooseSettingsPath(const SettingsLocationInputs& inputs) {
         return inputs.iniOverride;
     }
     const std::string beside = Join(inputs.executableDirectory, kSettingsFileName);
-    const bool besideUsable = !inputs.executableDirectory.empty() &&
-                              (::access(beside.c_str(), F_OK) == 0 ||
-                               ::access(inputs.executableDirectory.c_str(), W_OK) == 0);
+    // A writable program folder alone is no reason to write there: root can
+    // write /usr/bin. Only a build tree, or a folder that already holds the
+    // file (a portable copy), keeps the settings beside the program.
+    const std::string marker = Join(inputs.executableDirectory, kBuildTreeMarker);
+    const bool buildTree = ::access(marker.c_str(), F_OK) == 0 &&
+                           ::access(inputs.executableDirectory.c_str(), W_OK) == 0;
+    const bool besideUsable =
+        !inputs.executableDirectory.empty() && (::access(beside.c_str(), F_OK) == 0 || buildTree);
     if (besideUsable) {
         return beside;
     }

@@ -2,14 +2,17 @@
 
 #include <string>
 
-// Where the settings file lives. A portable install keeps "Harvold.ini" beside
-// the executable; an installed program, whose directory the user cannot write,
-// keeps it in the user's configuration directory. HARVOLD_INI names the file
+// Where the settings file lives. A program run from its build tree, or a
+// portable copy with "Harvold.ini" beside it, keeps the file beside the
+// executable; an installed program keeps it in the user's configuration
+// directory and never writes beside itself. HARVOLD_INI names the file
 // outright (tests, demos, several setups side by side).
 
 namespace harvold {
 
 inline constexpr const char* kSettingsFileName = "Harvold.ini";
+// Present beside the executables of a build tree, never in an installed folder.
+inline constexpr const char* kBuildTreeMarker = "CMakeCache.txt";
 
 // What the choice depends on, gathered apart so the choice can be tested.
 struct SettingsLocationInputs {
@@ -23,8 +26,9 @@ struct SettingsLocationInputs {
 SettingsLocationInputs CurrentSettingsLocationInputs();
 
 // HARVOLD_INI when set; else Harvold.ini beside the executable when it exists
-// there or that directory is writable; else <config>/harvold/Harvold.ini, with
-// <config> = XDG_CONFIG_HOME (when absolute) or ~/.config.
+// there or that directory is a writable build tree; else
+// <config>/harvold/Harvold.ini, with <config> = XDG_CONFIG_HOME (when absolute)
+// or ~/.config.
 std::string ChooseSettingsPath(const SettingsLocationInputs& inputs);
 
 // Creates the directory and its missing parents (new ones private to the user).

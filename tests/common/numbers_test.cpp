@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ TEST(NumbersTest, ParseFloat) {
 TEST(NumbersTest, ParseFloatIgnoresTheLocaleDecimalComma) {
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+        // CI installs one, so there a skip would hide the check.
+        const char* require = std::getenv("HARVOLD_REQUIRE_LOCALE");
+        if (require && std::string(require) == "1") {
+            FAIL() << "no locale with a decimal comma installed (HARVOLD_REQUIRE_LOCALE=1)";
+        }
         GTEST_SKIP() << "no locale with a decimal comma installed";
     }
     const double value = ParseFloat("2.5");

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "datafile/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 TEST(PathsTest, DirectoryOf) {
     struct Case {
@@ -126,10 +128,10 @@ TEST(PathsTest, ReplaceExtension) {
 
 TEST(PathsTest, FileExists) {
     TempDir dir;
-    const std::string file = dir.Path("run.dat");
+    const std::string file = dir.File("run.dat");
     { std::ofstream(file) << "x"; }
-    const std::string dangling = dir.Path("dangling");
-    ASSERT_EQ(::symlink(dir.Path("nowhere").c_str(), dangling.c_str()), 0);
+    const std::string dangling = dir.File("dangling");
+    ASSERT_EQ(::symlink(dir.File("nowhere").c_str(), dangling.c_str()), 0);
 
     struct Case {
         std::string path;
@@ -139,10 +141,10 @@ TEST(PathsTest, FileExists) {
     const Case cases[] = {
         {file, false, true},
         {dangling, false, true},
-        {dir.Path("missing.dat"), false, false},
-        {dir.Path("missing.dat"), true, false},
-        {dir.Root(), false, true},
-        {dir.Root() + "/", true, true},
+        {dir.File("missing.dat"), false, false},
+        {dir.File("missing.dat"), true, false},
+        {dir.Path(), false, true},
+        {dir.Path() + "/", true, true},
         {"/", true, true},
         {file + "/", true, false},
         {"", true, false},

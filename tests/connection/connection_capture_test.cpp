@@ -24,7 +24,7 @@ TEST_F(CaptureTest, BytesReachTheFileExactly) {
     Start("old");
     EXPECT_EQ(host.questions.back(),
               "Capture Data to file with no data checking?\r\n\r\nIf your instrument is "
-              "functioning correcly, please use the Transfer/Logging Options instead.\r\n\r\n"
+              "functioning correctly, please use the Transfer/Logging Options instead.\r\n\r\n"
               "Proceed?");
     EXPECT_EQ(host.saveRequests.back(),
               (SaveFileRequest{"Save Capture file as...", "Capture Files (*.cap)", "*.cap", "cap",

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "connection/engine_fixture.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
 
 namespace harvold::testing {
 namespace {
+
+// Written out rather than taken from the engine, so a changed limit shows here.
+constexpr int kLinesPerFile = 18000;
 
 class ContinuationTest : public EngineTest {
   protected:
@@ -22,6 +27,14 @@ class ContinuationTest : public EngineTest {
         }
         Feed(stream);
     }
+    int DataFiles() const {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string extension = entry.path().extension().string();
+            count += extension == ".dat" || extension == ".org" ? 1 : 0;
+        }
+        return count;
+    }
     std::string RecordLines(int count) const {
         std::string lines;
         for (int i = 0; i < count; ++i) {
@@ -37,7 +50,7 @@ class ContinuationTest : public EngineTest {
 TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
     Apply(kWid7, true);
     StartLog(CaptureAll);
-    Records(Connection::kRecordsPerFile - 1);
+    Records(kLinesPerFile - 1);
     clock.Set(LocalDateTime{2026, 12, 5, 14, 30, 7, 0});
     Feed(diagnostics + "\r");
     EXPECT_EQ(engine->State().recordCount, 0);
@@ -46,9 +59,8 @@ TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
 
     const std::string nextDat = Path("run@05122026_143007.dat");
     const std::string nextOrg = Path("run@05122026_143007.org");
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(Connection::kRecordsPerFile - 1) +
-                         diagnosticsBlock + ";Diagnostics=End\r\n;RecordingContinuesIn=" + nextDat +
-                         "\r\n");
+    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile - 1) + diagnosticsBlock +
+                         ";Diagnostics=End\r\n;RecordingContinuesIn=" + nextDat + "\r\n");
     EXPECT_EQ(ReadFile(nextDat), ";RecordingContinuedFrom=" + Path("run.dat") + "\r\n" +
                                      FileHeader(kWid7, Log) + diagnosticsBlock +
                                      ";Diagnostics=End\r\n" + kWid7Converted +
@@ -59,6 +71,64 @@ TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
     EXPECT_EQ(ReadFile(nextOrg), ";RecordingContinuedFrom=" + Path("run.org") +
                                      "\r\n;WID-7 Raw Data\r\n" + diagnostics + "\r\n" + record +
                                      "\r\n;Logging Stopped after 2 record(s)\r\n");
+}
+
+// A second full file continues again: the name comes from the original file
+// with the new time, and the new file names the one before it.
+TEST_F(ContinuationTest, SecondContinuationIsNamedFromTheOriginal) {
+    Apply(kWid7, true);
+    StartLog(CaptureAll);
+    clock.Set(LocalDateTime{2026, 12, 5, 14, 30, 7, 0});
+    Records(kLinesPerFile);
+    clock.Set(LocalDateTime{2026, 12, 5, 18, 45, 9, 0});
+    Records(kLinesPerFile);
+    Records(1);
+    Stop();
+
+    const std::string firstDat = Path("run@05122026_143007.dat");
+    const std::string firstOrg = Path("run@05122026_143007.org");
+    const std::string secondDat = Path("run@05122026_184509.dat");
+    const std::string secondOrg = Path("run@05122026_184509.org");
+    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile) +
+                         ";RecordingContinuesIn=" + firstDat + "\r\n");
+    EXPECT_EQ(ReadFile(firstDat), ";RecordingContinuedFrom=" + Path("run.dat") + "\r\n" +
+                                      FileHeader(kWid7, Log) + RecordLines(kLinesPerFile) +
+                                      ";RecordingContinuesIn=" + secondDat + "\r\n");
+    EXPECT_EQ(ReadFile(secondDat), ";RecordingContinuedFrom=" + firstDat + "\r\n" +
+                                       FileHeader(kWid7, Log) + RecordLines(1) +
+                                       ";Logging Stopped after 1 record(s)\r\n");
+    EXPECT_TRUE(
+        ReadFile(firstOrg).ends_with(record + "\r\n;RecordingContinuesIn=" + secondOrg + "\r\n"));
+    EXPECT_EQ(ReadFile(secondOrg), ";RecordingContinuedFrom=" + firstOrg +
+                                       "\r\n;WID-7 Raw Data\r\n" + record +
+                                       "\r\n;Logging Stopped after 1 record(s)\r\n");
+    EXPECT_EQ(DataFiles(), 6);
+}
+
+// Only a capture-all log is split; the others keep one file however long.
+TEST_F(ContinuationTest, AutoAndManualLogsDoNotContinue) {
+    for (const LoggingOption option : {AutoLogging, ManualLogging}) {
+        SCOPED_TRACE(option == AutoLogging ? "auto" : "manual");
+        host = ScriptedHost();
+        std::filesystem::remove(Path("run.dat"));
+        std::filesystem::remove(Path("run.org"));
+        Apply(kWid7, true);
+        StartLog(option);
+        // One record per pass, as each needs its own due time or press.
+        for (int i = 0; i <= kLinesPerFile; ++i) {
+            clock.AdvanceSeconds(60);
+            if (option == ManualLogging) {
+                engine->RequestRecord();
+            }
+            Feed(record + "\r");
+        }
+        EXPECT_TRUE(engine->ConnectionRunning());
+        EXPECT_EQ(engine->State().recordCount, kLinesPerFile + 1);
+        Stop();
+        EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile + 1) +
+                             ";Logging Stopped after 18001 record(s)\r\n");
+        EXPECT_EQ(DataFiles(), 2);  // run.dat and run.org, no continuation
+    }
 }
 
 struct NamingCase {
@@ -92,7 +162,7 @@ TEST_F(ContinuationTest, UnusableNamesEndTheLog) {
         host.saveFiles = {c.dat, c.org};
         engine->StartLog();
         ASSERT_TRUE(engine->ConnectionRunning());
-        Records(Connection::kRecordsPerFile);
+        Records(kLinesPerFile);
         if (c.continues) {
             EXPECT_TRUE(engine->ConnectionRunning());
             EXPECT_TRUE(host.messageBoxes.empty());

@@ -125,6 +125,9 @@ TEST_F(LogTest, ViewOnlyShowsAndWritesNothing) {
         host.DeliverAll(*engine);
         EXPECT_EQ(LastPanel(), "Viewing " + InstrumentName(instrument) +
                                    " data terminated.\r\nTimeout between records.\r\n\r\n");
+        // The status line counts what was shown, not the none that were kept.
+        EXPECT_EQ(host.statuses.back().text,
+                  "Viewing Stopped after 2 record(s) shown; View Only keeps none");
         EXPECT_FALSE(std::filesystem::exists(Path("run.dat")));
     }
 }

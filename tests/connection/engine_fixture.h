@@ -12,9 +12,10 @@
 
 #include "common/clock.h"
 #include "connection/connection.h"
-#include "connection/record_formats.h"
 #include "connection/scripted_host.h"
+#include "instrument/record_formats.h"
 #include "settings/preference_settings.h"
+#include "support/temp_dir.h"
 
 namespace harvold::testing {
 
@@ -65,13 +66,10 @@ inline void WriteFile(const std::string& path, const std::string& text) {
 class EngineTest : public ::testing::Test {
   protected:
     EngineTest() : clock(kStartTime) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "harvold-engine-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
+        dir = temp.Path();
         iniPath = dir + "/Harvold.ini";
         engine = std::make_unique<Connection>(host, link, clock, iniPath);
     }
-    ~EngineTest() override { std::filesystem::remove_all(dir); }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
@@ -123,6 +121,7 @@ class EngineTest : public ::testing::Test {
     FakeClock clock;
     ScriptedHost host;
     FakeLink link;
+    test::TempDir temp;
     std::string dir;
     std::string iniPath;
     std::unique_ptr<Connection> engine;

@@ -11,10 +11,12 @@
 #include <iterator>
 #include <string>
 
-#include "datafile/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 using namespace std::chrono_literals;
 
@@ -61,7 +63,7 @@ class FileSizeLimit {
 
 TEST(DataFileWriterTest, BufferedTextReachesTheFileAfter2000CharactersOrAtClose) {
     TempDir dir;
-    const std::string path = dir.Path("t.dat");
+    const std::string path = dir.File("t.dat");
     DataFileWriter writer;
     ASSERT_TRUE(writer.Open(path, ""));
 
@@ -83,16 +85,16 @@ TEST(DataFileWriterTest, BufferedTextReachesTheFileAfter2000CharactersOrAtClose)
 TEST(DataFileWriterTest, WriteThroughPutsEveryWriteInTheFileAtOnce) {
     TempDir dir;
     DataFileWriter writer;
-    ASSERT_TRUE(writer.Open(dir.Path("t.dat"), dir.Path("t.org")));
+    ASSERT_TRUE(writer.Open(dir.File("t.dat"), dir.File("t.org")));
     ASSERT_TRUE(writer.WriteData("held back\r\n"));
-    EXPECT_EQ(ReadFile(dir.Path("t.dat")), "");
+    EXPECT_EQ(ReadFile(dir.File("t.dat")), "");
 
     writer.SetWriteThrough(true);
-    EXPECT_EQ(ReadFile(dir.Path("t.dat")), "held back\r\n");
+    EXPECT_EQ(ReadFile(dir.File("t.dat")), "held back\r\n");
     ASSERT_TRUE(writer.WriteData("record\r\n"));
     ASSERT_TRUE(writer.WriteRaw("M123\r\n"));
-    EXPECT_EQ(ReadFile(dir.Path("t.dat")), "held back\r\nrecord\r\n");
-    EXPECT_EQ(ReadFile(dir.Path("t.org")), "M123\r\n");
+    EXPECT_EQ(ReadFile(dir.File("t.dat")), "held back\r\nrecord\r\n");
+    EXPECT_EQ(ReadFile(dir.File("t.org")), "M123\r\n");
     EXPECT_TRUE(writer.Close());
 }
 
@@ -101,7 +103,7 @@ TEST(DataFileWriterTest, WriteThroughSyncsEveryFewSecondsWhileDataComesAndAtClos
     FakeSystem system;
     DataFileWriter writer(system.Hooks());
     writer.SetWriteThrough(true);
-    ASSERT_TRUE(writer.Open(dir.Path("t.dat"), ""));
+    ASSERT_TRUE(writer.Open(dir.File("t.dat"), ""));
 
     struct Step {
         std::chrono::milliseconds at;
@@ -122,7 +124,7 @@ TEST(DataFileWriterTest, BufferedModeSyncsOnlyAtClose) {
     TempDir dir;
     FakeSystem system;
     DataFileWriter writer(system.Hooks());
-    ASSERT_TRUE(writer.Open(dir.Path("t.dat"), dir.Path("t.org")));
+    ASSERT_TRUE(writer.Open(dir.File("t.dat"), dir.File("t.org")));
     for (int second = 0; second < 10; ++second) {
         system.now += 1s;
         ASSERT_TRUE(writer.WriteData(std::string(300, 'd')));
@@ -139,12 +141,12 @@ TEST(DataFileWriterTest, FailedSyncIsReported) {
     system.syncError = EIO;
     DataFileWriter writer(system.Hooks());
     writer.SetWriteThrough(true);
-    ASSERT_TRUE(writer.Open(dir.Path("t.dat"), ""));
+    ASSERT_TRUE(writer.Open(dir.File("t.dat"), ""));
     EXPECT_TRUE(writer.WriteData("a"));
     system.now += 5s;
     EXPECT_FALSE(writer.WriteData("b"));
     EXPECT_FALSE(writer.Close());
-    EXPECT_EQ(ReadFile(dir.Path("t.dat")), "ab");
+    EXPECT_EQ(ReadFile(dir.File("t.dat")), "ab");
 }
 
 TEST(DataFileWriterTest, FullDeviceIsAFailureInBothModes) {
@@ -169,17 +171,17 @@ TEST(DataFileWriterTest, FullDeviceIsAFailureInBothModes) {
         TempDir dir;
         DataFileWriter writer;
         writer.SetWriteThrough(true);
-        ASSERT_TRUE(writer.Open(dir.Path("t.dat"), "/dev/full"));
+        ASSERT_TRUE(writer.Open(dir.File("t.dat"), "/dev/full"));
         EXPECT_TRUE(writer.WriteData("record\r\n"));
         EXPECT_FALSE(writer.WriteRaw("record\r\n"));
         EXPECT_FALSE(writer.Close());
-        EXPECT_EQ(ReadFile(dir.Path("t.dat")), "record\r\n");
+        EXPECT_EQ(ReadFile(dir.File("t.dat")), "record\r\n");
     }
 }
 
 TEST(DataFileWriterTest, FailedFinalWriteKeepsWhatWasWrittenAndReportsTheRest) {
     TempDir dir;
-    const std::string path = dir.Path("t.dat");
+    const std::string path = dir.File("t.dat");
     FileSizeLimit limit(3000);
     DataFileWriter writer;
     ASSERT_TRUE(writer.Open(path, ""));
@@ -192,7 +194,7 @@ TEST(DataFileWriterTest, FailedFinalWriteKeepsWhatWasWrittenAndReportsTheRest) {
 
 TEST(DataFileWriterTest, TextThatFailedIsWrittenOnceWhenWritingWorksAgain) {
     TempDir dir;
-    const std::string path = dir.Path("t.dat");
+    const std::string path = dir.File("t.dat");
     FileSizeLimit limit(10);
     DataFileWriter writer;
     writer.SetWriteThrough(true);
@@ -207,8 +209,8 @@ TEST(DataFileWriterTest, TextThatFailedIsWrittenOnceWhenWritingWorksAgain) {
 
 TEST(DataFileWriterTest, OpenCreatesTruncatesAndReportsEachFile) {
     TempDir dir;
-    const std::string data = dir.Path("t.dat");
-    const std::string raw = dir.Path("t.org");
+    const std::string data = dir.File("t.dat");
+    const std::string raw = dir.File("t.org");
     { std::ofstream(data) << "old contents"; }
 
     const mode_t savedMask = ::umask(022);
@@ -233,7 +235,7 @@ TEST(DataFileWriterTest, OpenCreatesTruncatesAndReportsEachFile) {
     EXPECT_TRUE(writer.Close());
 
     // A raw copy that cannot be created fails the open; the data file stays usable.
-    EXPECT_FALSE(writer.Open(data, dir.Path("missing/t.org")));
+    EXPECT_FALSE(writer.Open(data, dir.File("missing/t.org")));
     EXPECT_TRUE(writer.IsOpen(DataFileWriter::kDataFile));
     EXPECT_TRUE(writer.WriteData("kept"));
     EXPECT_TRUE(writer.Close());
@@ -243,25 +245,25 @@ TEST(DataFileWriterTest, OpenCreatesTruncatesAndReportsEachFile) {
 TEST(DataFileWriterTest, OpenKeepsAFileThatIsAlreadyOpenWithItsPendingText) {
     TempDir dir;
     DataFileWriter writer;
-    ASSERT_TRUE(writer.Open(dir.Path("a.dat"), ""));
+    ASSERT_TRUE(writer.Open(dir.File("a.dat"), ""));
     ASSERT_TRUE(writer.WriteData("pending"));
-    ASSERT_TRUE(writer.Open(dir.Path("b.dat"), dir.Path("b.org")));
-    EXPECT_EQ(writer.Path(DataFileWriter::kDataFile), dir.Path("a.dat"));
+    ASSERT_TRUE(writer.Open(dir.File("b.dat"), dir.File("b.org")));
+    EXPECT_EQ(writer.Path(DataFileWriter::kDataFile), dir.File("a.dat"));
     EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(ReadFile(dir.Path("a.dat")), "pending");
-    EXPECT_FALSE(std::ifstream(dir.Path("b.dat")).good());
+    EXPECT_EQ(ReadFile(dir.File("a.dat")), "pending");
+    EXPECT_FALSE(std::ifstream(dir.File("b.dat")).good());
 }
 
 TEST(DataFileWriterTest, PathIsAbsoluteForARelativeName) {
     TempDir dir;
     const std::string savedDirectory = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(dir.Root().c_str()), 0);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
     DataFileWriter writer;
     const bool opened = writer.Open("relative.dat", "");
     ASSERT_EQ(::chdir(savedDirectory.c_str()), 0);
     ASSERT_TRUE(opened);
     EXPECT_EQ(writer.Path(DataFileWriter::kDataFile),
-              std::filesystem::canonical(dir.Root()).string() + "/relative.dat");
+              std::filesystem::canonical(dir.Path()).string() + "/relative.dat");
     EXPECT_TRUE(writer.Close());
 }
 

@@ -12,10 +12,12 @@
 #include "datafile/data_file_lines.h"
 #include "datafile/data_file_writer.h"
 #include "datafile/raw_copy.h"
-#include "datafile/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -150,7 +152,7 @@ TEST_P(GoldenFileTest, EveryModelAndDirectionWritesTheExpectedFile) {
     TempDir dir;
     for (const GoldenCase& c : GoldenCases()) {
         SCOPED_TRACE(c.fixture);
-        const std::string path = dir.Path(c.fixture);
+        const std::string path = dir.File(c.fixture);
         DataFileWriter writer;
         writer.SetWriteThrough(writeThrough);
         ASSERT_TRUE(writer.Open(path, ""));
@@ -176,7 +178,7 @@ TEST_P(GoldenFileTest, TransferWithRawCopyWritesBothFiles) {
 
     DataFileWriter writer;
     writer.SetWriteThrough(GetParam());
-    ASSERT_TRUE(writer.Open(dir.Path("run.dat"), dir.Path("run.org")));
+    ASSERT_TRUE(writer.Open(dir.File("run.dat"), dir.File("run.org")));
     ASSERT_TRUE(writer.WriteData(FileHeader(kWid7, Transfer)));
     ASSERT_TRUE(writer.WriteRaw(RawCopyHeader(kWid7, Transfer)));
     for (size_t i = 0; i < received.size(); ++i) {
@@ -190,8 +192,8 @@ TEST_P(GoldenFileTest, TransferWithRawCopyWritesBothFiles) {
     ASSERT_TRUE(writer.WriteRaw(trailer));
     ASSERT_TRUE(writer.Close());
 
-    EXPECT_EQ(ReadFile(dir.Path("run.dat")), Fixture("wid7_transfer.dat"));
-    EXPECT_EQ(ReadFile(dir.Path("run.org")), Fixture("wid7_transfer.org"));
+    EXPECT_EQ(ReadFile(dir.File("run.dat")), Fixture("wid7_transfer.dat"));
+    EXPECT_EQ(ReadFile(dir.File("run.org")), Fixture("wid7_transfer.org"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BufferedAndWriteThrough, GoldenFileTest, ::testing::Bool());

@@ -5,10 +5,12 @@
 #include <fstream>
 #include <string>
 
-#include "datafile/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
+
+using test::TempDir;
 
 TEST(RawCopyTest, HeaderOfEveryModelAndDirection) {
     struct Case {
@@ -70,10 +72,10 @@ TEST(RawCopyTest, StampedNames) {
 TEST(RawCopyTest, ContinuationNamesAndTheirFailures) {
     TempDir dir;
     const FakeClock clock({2026, 12, 5, 14, 30, 7, 0});
-    const std::string data = dir.Path("run.dat");
-    const std::string raw = dir.Path("run.org");
-    const std::string nextData = dir.Path("run@05122026_143007.dat");
-    const std::string nextRaw = dir.Path("run@05122026_143007.org");
+    const std::string data = dir.File("run.dat");
+    const std::string raw = dir.File("run.org");
+    const std::string nextData = dir.File("run@05122026_143007.dat");
+    const std::string nextRaw = dir.File("run@05122026_143007.org");
     const std::string tooLong = "/" + std::string(240, 'n') + ".dat";
 
     struct Case {
@@ -88,10 +90,10 @@ TEST(RawCopyTest, ContinuationNamesAndTheirFailures) {
     const Case cases[] = {
         {"both", data, raw, true, "", nextData, nextRaw},
         {"no raw copy", data, "", true, "", nextData, ""},
-        {"upper-case extension", dir.Path("run.DAT"), raw, false, "Invalid Capture filename", "",
+        {"upper-case extension", dir.File("run.DAT"), raw, false, "Invalid Capture filename", "",
          ""},
         {"long data name", tooLong, raw, false, "Length of filename to long", "", ""},
-        {"raw name", data, dir.Path("run.txt"), false, "Invalid Capture filename (org)", "", ""},
+        {"raw name", data, dir.File("run.txt"), false, "Invalid Capture filename (org)", "", ""},
         {"long raw name", data, "/" + std::string(240, 'n') + ".org", false,
          "Length of filename to long (org)", "", ""},
     };
@@ -108,11 +110,11 @@ TEST(RawCopyTest, ContinuationNamesAndTheirFailures) {
 TEST(RawCopyTest, AnExistingFileOfTheNewNameIsNeverReused) {
     TempDir dir;
     const FakeClock clock({2026, 12, 5, 14, 30, 7, 0});
-    const std::string data = dir.Path("run.dat");
-    const std::string raw = dir.Path("run.org");
+    const std::string data = dir.File("run.dat");
+    const std::string raw = dir.File("run.org");
 
     // Without a raw copy its name is not looked at.
-    { std::ofstream(dir.Path("run@05122026_143007.org")) << "x"; }
+    { std::ofstream(dir.File("run@05122026_143007.org")) << "x"; }
     EXPECT_TRUE(NextContinuationNames(data, "", clock).ok);
 
     const ContinuationNames rawExists = NextContinuationNames(data, raw, clock);
@@ -120,7 +122,7 @@ TEST(RawCopyTest, AnExistingFileOfTheNewNameIsNeverReused) {
     EXPECT_EQ(rawExists.message, "");
 
     // A second continuation within the same second.
-    { std::ofstream(dir.Path("run@05122026_143007.dat")) << "x"; }
+    { std::ofstream(dir.File("run@05122026_143007.dat")) << "x"; }
     const ContinuationNames dataExists = NextContinuationNames(data, "", clock);
     EXPECT_FALSE(dataExists.ok);
     EXPECT_EQ(dataExists.message, "");

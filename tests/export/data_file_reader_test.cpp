@@ -81,6 +81,40 @@ TEST(DataFileReaderTest, LineRulesOnSmallCases) {
     ExpectSameLines(std::string("x\0y\r\nz", 7));
 }
 
+// The tricky cases again with their lines written out, so that the reader
+// and the reference cannot share a mistake.
+TEST(DataFileReaderTest, TrickyCasesGiveTheseLines) {
+    struct Case {
+        std::string content;
+        std::vector<ReferenceLine> lines;
+    };
+    const Case cases[] = {
+        {"a\r\r\nb\r\n", {{"a\r\r\nb", true, 0}}},
+        {"a\rb\r\n", {{"a\rb", true, 0}}},
+        {"a\r", {{"a\r", true, 0}}},
+        {"a\nb\r\nc", {{"a\nb", false, 0}, {"c", true, 5}}},
+        {std::string("x\0y\r\nz\r\n", 8), {{"x", false, 0}, {"z", true, 5}}},
+        {std::string("x\0y\r\nz", 6), {{"x", false, 0}, {"z", true, 5}}},
+        {"\r\n\r\n", {{"", false, 0}, {"", true, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.content));
+        TempDir dir;
+        WriteFile(dir.File("lines.dat"), c.content);
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(dir.File("lines.dat")), 1);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            EXPECT_EQ(std::string(reader.ReadLine()), c.lines[i].text);
+            EXPECT_EQ(reader.AtEnd(), c.lines[i].atEnd);
+            EXPECT_EQ(reader.LineStart(), c.lines[i].start);
+        }
+        EXPECT_TRUE(reader.ReadLine().empty());
+        EXPECT_TRUE(reader.AtEnd());
+        EXPECT_EQ(reader.LineNumber(), static_cast<int>(c.lines.size()));
+    }
+}
+
 TEST(DataFileReaderTest, BufferedReadingMatchesByteRulesOnRandomFiles) {
     std::mt19937 random(20261212);
     const char alphabet[] = {'a', '\t', ';', '\r', '\n', '\0', 'Z'};

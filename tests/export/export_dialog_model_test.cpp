@@ -178,12 +178,13 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
 
     host.answer = true;
     model.OnFileOpen();
-    EXPECT_EQ(host.progress.back(), "Exported 3 of 3");
+    EXPECT_EQ(host.progress.back(), "Exported 3 of 3 to " + output);
     EXPECT_TRUE(std::filesystem::exists(output));
 
     host.chosenFile = dir.File("absent.dat");
     model.OnFileOpen();
-    EXPECT_EQ(host.progress.back(), "Unable to Open\r\n'" + dir.File("absent.dat") + "'");
+    EXPECT_EQ(host.progress.back(),
+              "Unable to Open\r\n'" + dir.File("absent.dat") + "'\r\nNo such file or directory");
     EXPECT_EQ(host.questions.size(), 2u);
 
     const std::string bad = dir.File("bad.dat");
@@ -193,6 +194,74 @@ TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
     EXPECT_EQ(host.progress.back(),
               "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'");
     EXPECT_EQ(host.questions.size(), 2u);
+}
+
+// The output is named for what it holds, and the question and the result
+// name that file.
+TEST_F(ExportDialogModelTest, CommaSeparatedOutputIsNamedCsv) {
+    ASSERT_TRUE(model.OnInitDialog());
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), dir.File("run.dat"));
+    host.chosenFile = dir.File("run.dat");
+    struct Case {
+        bool changeFormat;
+        int fieldSeparator;
+        const char* output;
+    };
+    const Case cases[] = {
+        {true, 1, "run.csv"},
+        {true, 0, "run.tab"},
+        // The stored comma is not used while the format is not changed.
+        {false, 1, "run.tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output + std::to_string(c.changeFormat));
+        model.OnChangeFileFormatClicked(true);
+        model.OnFieldSeparatorChanged(c.fieldSeparator);
+        model.OnChangeFileFormatClicked(c.changeFormat);
+        std::filesystem::remove(dir.File("run.csv"));
+        std::filesystem::remove(dir.File("run.tab"));
+        model.OnFileOpen();
+        const std::string output = dir.File(c.output);
+        EXPECT_NE(host.questions.back().find("\tto\r\n'" + output + "' ?"), std::string::npos);
+        EXPECT_EQ(host.progress.back(), "Exported 3 of 3 to " + output);
+        EXPECT_TRUE(std::filesystem::exists(output));
+        const std::string text = ReadFile(output);
+        EXPECT_EQ(text.find('\t') == std::string::npos, c.output == std::string("run.csv"));
+    }
+}
+
+TEST_F(ExportDialogModelTest, OnlyDatFilesAreExported) {
+    ASSERT_TRUE(model.OnInitDialog());
+    const std::string notes = dir.File("notes.txt");
+    WriteFile(notes, "not a data file\r\n");
+    WriteFile(dir.File("UPPER.DAT"), ReadFile(test::DataFile("wid7_transfer.dat")));
+    for (const std::string& chosen : {notes, dir.File("UPPER.DAT")}) {
+        host.chosenFile = chosen;
+        model.OnFileOpen();
+        EXPECT_EQ(host.progress.back(),
+                  "Only data files named '*.dat' can be exported:\r\n'" + chosen + "'");
+    }
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(ReadFile(dir.File("UPPER.DAT")), ReadFile(test::DataFile("wid7_transfer.dat")));
+}
+
+TEST_F(ExportDialogModelTest, FailedExportNamesTheOutputAndTheReason) {
+    ASSERT_TRUE(model.OnInitDialog());
+    // A directory where the output file should be: no user can open it for writing.
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), dir.File("run.dat"));
+    std::filesystem::create_directory(dir.File("run.tab"));
+    host.chosenFile = dir.File("run.dat");
+    model.OnFileOpen();
+    EXPECT_EQ(host.progress.back(),
+              "Unable to write\r\n'" + dir.File("run.tab") + "'\r\nIs a directory");
+
+    // Diagnostics in a transfer do not fit the record layout: the export stops there.
+    std::filesystem::copy_file(test::DataFile("wid7_capture_diag.dat"), dir.File("diag.dat"));
+    host.chosenFile = dir.File("diag.dat");
+    model.OnFileOpen();
+    EXPECT_EQ(host.progress.back(),
+              "Exported 2 of 3 to " + dir.File("diag.tab") +
+                  "\r\nExport failed: line 7 has 11 fields, which does not fit the WID-7 layout");
 }
 
 }  // namespace

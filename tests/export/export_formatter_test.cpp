@@ -211,17 +211,32 @@ TEST(ExportFormatterTest, OptionsFromSettings) {
 }
 
 TEST(ExportFormatterTest, OutputPathFor) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/data/run.dat", "/data/run.tab"},
-        {"/data.dat/run.dat", "/data.dat/run.tab"},
-        {"/data/RUN.DAT", "/data/RUN.DAT"},
-        {"/data/run", "/data/run"},
-        {"/data/run.dat.bak", ""},
-        {"/data.dat/run", ""},
-        {".dat", ".tab"},
+    ExportOptions tab;
+    ExportOptions comma;
+    comma.modifyFormat = 1;
+    comma.fieldSepChar = ',';
+    // A comma chosen while "Change File Format" is off still writes tabs.
+    ExportOptions commaUnused = comma;
+    commaUnused.modifyFormat = 0;
+    struct Case {
+        const char* source;
+        const ExportOptions& options;
+        const char* output;
     };
-    for (const auto& [source, output] : cases) {
-        EXPECT_EQ(OutputPathFor(source), output) << source;
+    const Case cases[] = {
+        {"/data/run.dat", tab, "/data/run.tab"},
+        {"/data/run.dat", comma, "/data/run.csv"},
+        {"/data/run.dat", commaUnused, "/data/run.tab"},
+        {"/data.dat/run.dat", tab, "/data.dat/run.tab"},
+        {"/data.dat/run.dat", comma, "/data.dat/run.csv"},
+        {"/data/RUN.DAT", comma, "/data/RUN.DAT"},
+        {"/data/run", tab, "/data/run"},
+        {"/data/run.dat.bak", comma, ""},
+        {"/data.dat/run", tab, ""},
+        {".dat", tab, ".tab"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutputPathFor(c.source, c.options), c.output) << c.source;
     }
 }
 

@@ -52,12 +52,13 @@ std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
     std::filesystem::copy_file(DataFile(fixture), source);
     EXPECT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
-    const std::string output = OutputPathFor(source);
+    const std::string output = OutputPathFor(source, options);
     *result = reader.Export(output, progress, options, clock);
     return output;
 }
 
-// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current
+// output; the run then fails, so a rewrite is reviewed and never passes as a check.
 TEST(ExportGoldenTest, WholeFileExports) {
     const GoldenCase cases[] = {
         {"wid7_transfer.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_ddmm_pc.tab", 1, 3, 3},
@@ -88,8 +89,11 @@ TEST(ExportGoldenTest, WholeFileExports) {
         const std::string golden = DataFile(std::string("golden/") + c.golden);
         if (update) {
             WriteFile(golden, ReadFile(output));
+            ADD_FAILURE() << "rewrote " << golden
+                          << "; review the change, then run again without HARVOLD_UPDATE_GOLDEN";
+        } else {
+            EXPECT_EQ(ReadFile(output), ReadFile(golden));
         }
-        EXPECT_EQ(ReadFile(output), ReadFile(golden));
         EXPECT_EQ(ReadFile(dir.File(c.source)), ReadFile(DataFile(c.source)));
     }
 }
@@ -162,8 +166,9 @@ TEST(ExportGoldenTest, RefusedOutputsWriteNothingAndKeepTheSource) {
         DataFileReader reader;
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1);
-        const std::string output =
-            std::string(c.output).empty() ? OutputPathFor(source) : dir.File(c.output);
+        const std::string output = std::string(c.output).empty()
+                                       ? OutputPathFor(source, ExportOptions())
+                                       : dir.File(c.output);
         EXPECT_EQ(reader.Export(output, nullptr, ExportOptions(), clock), 0);
         EXPECT_EQ(reader.WriterStatus(), kWriterCannotOpen);
         EXPECT_EQ(ReadFile(source), original);

@@ -12,6 +12,9 @@ namespace {
 
 using Kind = RecordingCanvas::Kind;
 
+// The tick marks reach this far left of the chart.
+constexpr int kMarginForTicks = 5;
+
 // A KOLVA-3 record: counters and date, then CO2 (slot 0), H2O (slot 2), PN
 // (slot 11) and Ci (slot 12); every other value 0.
 std::string KolvaLine(int recordNo, const std::string& co2, const std::string& h2o = "0",
@@ -41,7 +44,7 @@ std::string Wid7Line(int co2, int probe) {
 }
 
 // With the recording canvas' font a 700 x 400 client gives the chart
-// (165, 38)-(695, 378): 530 pixels for 80 records, 340 for the axis.
+// (179, 38)-(695, 378): 516 pixels for 80 records, 340 for the axis.
 class GraphModelTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -80,9 +83,9 @@ TEST_F(GraphModelTest, LaysOutFromMeasuredTextExtents) {
         Rect status;
     };
     const std::vector<Case> cases{
-        {700, 400, {165, 38, 695, 378}, {626, 5, 695, 28}, {552, 5, 621, 28}, {5, 5, 547, 28}},
+        {700, 400, {179, 38, 695, 378}, {626, 5, 695, 28}, {552, 5, 621, 28}, {5, 5, 547, 28}},
         // An odd chart width loses its last column.
-        {701, 300, {165, 38, 695, 278}, {627, 5, 696, 28}, {553, 5, 622, 28}, {5, 5, 548, 28}},
+        {701, 300, {179, 38, 695, 278}, {627, 5, 696, 28}, {553, 5, 622, 28}, {5, 5, 548, 28}},
     };
     for (const Case& c : cases) {
         model.Resize(c.width, c.height);
@@ -91,7 +94,7 @@ TEST_F(GraphModelTest, LaysOutFromMeasuredTextExtents) {
         EXPECT_EQ(model.ButtonRect(), c.button) << c.width;
         EXPECT_EQ(model.SwatchRect(), c.swatch) << c.width;
         EXPECT_EQ(model.StatusRect(), c.status) << c.width;
-        EXPECT_FLOAT_EQ(model.XScale(), 530.0f / 80.0f);
+        EXPECT_FLOAT_EQ(model.XScale(), 516.0f / 80.0f);
     }
     // A bigger button pushes the chart down.
     model.SetButtonSize({80, 30});
@@ -120,6 +123,15 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
     EXPECT_NE(std::search(texts.begin(), texts.end(), expected.begin(), expected.end()),
               texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "KOLVA-3"), texts.end());
+    // Each axis label's box holds a signed six-digit value and clears the
+    // value column's edge and the tick marks.
+    for (const RecordingCanvas::Op& text : canvas.Of(Kind::Text)) {
+        if (text.text == "2000" || text.text == "1000") {
+            EXPECT_GE(text.rect.Width(), 7 * RecordingCanvas::kCharWidth) << text.text;
+            EXPECT_GT(text.rect.left, 122) << text.text;
+            EXPECT_LT(text.rect.right, 179 - kMarginForTicks) << text.text;
+        }
+    }
 
     // Another instrument on the same chart: its name replaces the old one.
     model.Configure(kMab6, 0, 0, 0, 1, 0, 0, 6, 7, 8);
@@ -150,17 +162,17 @@ TEST_F(GraphModelTest, FirstRecordIsAFlatStrokeFromTheLeftEdge) {
     std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
     ASSERT_EQ(strokes.size(), 4u);
     // CO2 1000 on a 0..2000 axis of 340 pixels.
-    EXPECT_EQ(strokes[0].from, (Point{165, 208}));
-    EXPECT_EQ(strokes[0].to, (Point{171, 208}));
+    EXPECT_EQ(strokes[0].from, (Point{179, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{185, 208}));
     EXPECT_EQ(strokes[0].colour, kTraceColours[0]);
     EXPECT_EQ(model.Count(), 2);
 
     AddKolva(2, "2000");
     strokes = canvas.Strokes(kThinPen);
-    EXPECT_EQ(strokes[0].from, (Point{171, 208}));
-    EXPECT_EQ(strokes[0].to, (Point{178, 38}));
+    EXPECT_EQ(strokes[0].from, (Point{185, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{191, 38}));
     AddKolva(3, "0");
-    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to, (Point{184, 378}));
+    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to, (Point{198, 378}));
 }
 
 TEST_F(GraphModelTest, MapsValuesIntoTheChartClamped) {
@@ -192,8 +204,8 @@ TEST_F(GraphModelTest, ScrollsByHalfTheSpanAfterTheLastPosition) {
     AddKolva(81, "1000");
     const std::vector<RecordingCanvas::Op> scrolls = canvas.Of(Kind::Scroll);
     ASSERT_EQ(scrolls.size(), 1u);
-    EXPECT_EQ(scrolls[0].rect, (Rect{430, 34, 699, 382}));
-    EXPECT_EQ(scrolls[0].to, (Point{165, 34}));
+    EXPECT_EQ(scrolls[0].rect, (Rect{437, 34, 699, 382}));
+    EXPECT_EQ(scrolls[0].to, (Point{179, 34}));
     EXPECT_EQ(model.FirstRecord(), 40);
     const std::vector<std::string> texts = canvas.Texts();
     const std::vector<std::string> labels{"40", "48", "56",  "64",  "72", "80",
@@ -202,8 +214,8 @@ TEST_F(GraphModelTest, ScrollsByHalfTheSpanAfterTheLastPosition) {
     // The 81st record is drawn at position 41, continuing from position 40.
     const std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
     ASSERT_EQ(strokes.size(), 4u);
-    EXPECT_EQ(strokes[0].from, (Point{430, 208}));
-    EXPECT_EQ(strokes[0].to, (Point{436, 208}));
+    EXPECT_EQ(strokes[0].from, (Point{437, 208}));
+    EXPECT_EQ(strokes[0].to, (Point{443, 208}));
     EXPECT_EQ(model.Count(), 42);
 }
 
@@ -217,7 +229,7 @@ TEST_F(GraphModelTest, ScrollOnAStatusRepaintDoesNotPlotTheLastRecordTwice) {
     EXPECT_EQ(drawn.Of(Kind::Scroll).size(), 1u);
     EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
     AddKolva(81, "1000");
-    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to.x, 436);
+    EXPECT_EQ(canvas.Strokes(kThinPen)[0].to.x, 443);
 }
 
 TEST_F(GraphModelTest, ConfigureSetsSpanAndKeepsTheScaledTraceDrawn) {
@@ -323,13 +335,13 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
     // Crosses: two one-pixel diagonals per trace around the last point.
     const std::vector<RecordingCanvas::Op> crosses = canvas.Strokes(1);
     ASSERT_EQ(crosses.size(), 8u);
-    EXPECT_EQ(crosses[0].from, (Point{174, 204}));
-    EXPECT_EQ(crosses[0].to, (Point{182, 212}));
+    EXPECT_EQ(crosses[0].from, (Point{187, 204}));
+    EXPECT_EQ(crosses[0].to, (Point{195, 212}));
     // A new record number after a non-zero one: a square around each point.
     AddKolva(2, "1000");
     const std::vector<RecordingCanvas::Op> squares = canvas.Of(Kind::Frame);
     ASSERT_EQ(squares.size(), 4u);
-    EXPECT_EQ(squares[0].rect, (Rect{180, 204, 189, 213}));
+    EXPECT_EQ(squares[0].rect, (Rect{194, 204, 203, 213}));
     // Transfers never mark record numbers.
     model.Configure(kKolva3, 0, 0, 0, 1, 0, 0, 2, 11, 12);
     Paint();
@@ -346,8 +358,8 @@ TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
     EXPECT_EQ(model.StatusText(), "Zeroing [25]");
     const std::vector<RecordingCanvas::Op> thick = canvas.Strokes(kThickPen);
     ASSERT_EQ(thick.size(), 4u);
-    EXPECT_EQ(thick[0].from, (Point{171, 208}));
-    EXPECT_EQ(thick[0].to, (Point{178, 208}));
+    EXPECT_EQ(thick[0].from, (Point{185, 208}));
+    EXPECT_EQ(thick[0].to, (Point{191, 208}));
     EXPECT_EQ(model.Count(), 3);
     Paint();
     EXPECT_EQ(canvas.Strokes(kThickPen).size(), 4u);
@@ -388,6 +400,19 @@ TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "00/00 00:00:00"), texts.end());
 }
 
+// A new connection resets the display: the last one's end must not linger on
+// the status line.
+TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
+    ConfigureKolvaLog();
+    model.SetStatus(1, 11, "Logging Stopped [Error]");
+    ASSERT_TRUE(model.StatusShown());
+    model.Reset();
+    EXPECT_FALSE(model.StatusShown());
+    for (const RecordingCanvas::Op& op : Paint().Of(Kind::TextBlock)) {
+        EXPECT_EQ(op.text.find("Logging Stopped"), std::string::npos);
+    }
+}
+
 TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
     model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
     Paint();
@@ -409,11 +434,88 @@ TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
     EXPECT_EQ(model.Trace(1).axisMax, 2000);
     const std::vector<RecordingCanvas::Op> hatch = canvas.Of(Kind::Hatch);
     ASSERT_EQ(hatch.size(), 1u);
-    // Drawn so far: positions up to 3, i.e. x = 165 + trunc(3 * 6.625).
-    EXPECT_EQ(hatch[0].rect, (Rect{165, 38, 185, 379}));
+    // Drawn so far: positions up to 3, i.e. x = 179 + trunc(3 * 6.45).
+    EXPECT_EQ(hatch[0].rect, (Rect{179, 38, 199, 379}));
     ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), 0, 1));
     Paint();
     EXPECT_TRUE(canvas.Of(Kind::Hatch).empty());
+}
+
+// Lines of one trace's colour drawn with the thin pen.
+std::vector<RecordingCanvas::Op> TraceStrokes(const RecordingCanvas& canvas, int trace) {
+    std::vector<RecordingCanvas::Op> found;
+    for (const RecordingCanvas::Op& op : canvas.Strokes(kThinPen)) {
+        if (op.colour == kTraceColours[static_cast<size_t>(trace)]) {
+            found.push_back(op);
+        }
+    }
+    return found;
+}
+
+// At 1030 x 740 the chart is (179, 38)-(1025, 718): 10.575 pixels a record, 680 for the axis.
+TEST_F(GraphModelTest, ResizeRedrawsTheRecordsOnTheChartAtTheNewSize) {
+    ConfigureKolvaLog();
+    AddKolva(1, "1000", 1);
+    AddKolva(2, "2000");
+    AddKolva(3, "0");
+    model.Resize(1030, 740);
+    const RecordingCanvas& drawn = Paint();
+    const std::vector<RecordingCanvas::Op> strokes = TraceStrokes(drawn, 0);
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].from, (Point{179, 378}));
+    EXPECT_EQ(strokes[0].to, (Point{189, 378}));
+    EXPECT_EQ(strokes[1].from, (Point{189, 378}));
+    EXPECT_EQ(strokes[1].to, (Point{200, 38}));
+    EXPECT_EQ(strokes[2].to, (Point{210, 718}));
+    // The stored record keeps its cross.
+    bool crossed = false;
+    for (const RecordingCanvas::Op& line : drawn.Strokes(1)) {
+        crossed |= line.colour == kTraceColours[0] && line.from == Point{185, 374} &&
+                   line.to == Point{193, 382};
+    }
+    EXPECT_TRUE(crossed);
+    EXPECT_EQ(model.FirstRecord(), 0);
+
+    // The next record continues from where the redrawn trace ends.
+    AddKolva(4, "1000");
+    const std::vector<RecordingCanvas::Op> next = TraceStrokes(canvas, 0);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].from, (Point{210, 718}));
+    EXPECT_EQ(next[0].to, (Point{221, 378}));
+}
+
+TEST_F(GraphModelTest, ResizeAfterAScrollRedrawsOnlyWhatIsOnTheChart) {
+    ConfigureKolvaLog();
+    for (int record = 1; record <= 81; ++record) {
+        AddKolva(record, record % 2 == 0 ? "1000" : "2000");
+    }
+    // Positions 40..80 moved to 0..40, then record 81 at 41.
+    EXPECT_EQ(model.DrawnCount(), 42u);
+    model.Resize(1030, 740);
+    const std::vector<RecordingCanvas::Op> strokes = TraceStrokes(Paint(), 0);
+    ASSERT_EQ(strokes.size(), 42u);
+    // The first kept record lost its left neighbour: a dot on the left edge.
+    EXPECT_EQ(strokes[0].from, (Point{179, 378}));
+    EXPECT_EQ(strokes[0].to, (Point{179, 378}));
+    EXPECT_EQ(strokes[1].to, (Point{189, 38}));
+    EXPECT_EQ(strokes.back().to, (Point{179 + 433, 38}));
+    EXPECT_EQ(model.FirstRecord(), 40);
+}
+
+TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
+    model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
+    Paint();
+    for (const int probe : {0, 0, 0, 4}) {
+        ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, probe), 0, 1));
+        Paint();
+    }
+    model.Resize(1030, 740);
+    const RecordingCanvas& drawn = Paint();
+    const std::vector<RecordingCanvas::Op> hatch = drawn.Of(Kind::Hatch);
+    ASSERT_EQ(hatch.size(), 1u);
+    EXPECT_EQ(hatch[0].rect, (Rect{179, 38, 179 + 31 + 1, 719}));
+    // Drawn before the hatch: three strokes; after it, the PAR probe's record.
+    EXPECT_EQ(TraceStrokes(drawn, 0).size(), 4u);
 }
 
 TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {

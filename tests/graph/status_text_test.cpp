@@ -127,16 +127,16 @@ TEST(TextPanel, FramesTwiceAndCentresTextThatFits) {
     RecordingCanvas canvas;
     model.Resize(700, 400);
     model.Paint(canvas);
-    // Chart (165, 38)-(695, 378): frames at 15 and 20 pixels in, text 25 in.
+    // Chart (179, 38)-(695, 378): frames at 15 and 20 pixels in, text 25 in.
     struct Case {
         std::string text;
         Rect box;
     };
     const std::vector<Case> cases{
         // Hint only: "\tClick in Window to clear..." is 48 + 27 * 6 = 210 wide,
-        // three lines (36 pixels) high, in a 480 x 290 area.
-        {"", {190 + (480 - 210) / 2, 63 + (290 - 36) / 2, 670, 353}},
-        {std::string(100, 'W'), {190, 63, 670, 353}},
+        // three lines (36 pixels) high, in a 466 x 290 area.
+        {"", {204 + (466 - 210) / 2, 63 + (290 - 36) / 2, 670, 353}},
+        {std::string(100, 'W'), {204, 63, 670, 353}},
     };
     for (const Case& c : cases) {
         model.ShowMessage(1, c.text);
@@ -144,8 +144,8 @@ TEST(TextPanel, FramesTwiceAndCentresTextThatFits) {
         model.PaintTextPanel(canvas);
         const std::vector<RecordingCanvas::Op> frames = canvas.Of(RecordingCanvas::Kind::Frame);
         ASSERT_EQ(frames.size(), 2u);
-        EXPECT_EQ(frames[0].rect, (Rect{180, 53, 680, 363}));
-        EXPECT_EQ(frames[1].rect, (Rect{185, 58, 675, 358}));
+        EXPECT_EQ(frames[0].rect, (Rect{194, 53, 680, 363}));
+        EXPECT_EQ(frames[1].rect, (Rect{199, 58, 675, 358}));
         const std::vector<RecordingCanvas::Op> text = canvas.Of(RecordingCanvas::Kind::TextBlock);
         ASSERT_EQ(text.size(), 1u);
         EXPECT_EQ(text[0].rect, c.box) << c.text.size();

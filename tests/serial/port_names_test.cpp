@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 class PortNamesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/harvold-ports-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = temp_.Path();
         roots_ = {(root_ / "dev").string(), (root_ / "sys").string()};
 
         UsbAdapter("ttyUSB0", "1-1", "1-1:1.0/ttyUSB0", "ftdi_sio", "0403", "6001", "FTDI",
@@ -39,7 +38,6 @@ class PortNamesTest : public ::testing::Test {
         fs::create_directories(Sys() / "class/tty/tty0");  // a console: no device
         Touch(Dev() / "tty0");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     fs::path Dev() const { return root_ / "dev"; }
     fs::path Sys() const { return root_ / "sys"; }
@@ -90,6 +88,7 @@ class PortNamesTest : public ::testing::Test {
         }
     }
 
+    test::TempDir temp_;
     fs::path root_;
     SystemRoots roots_;
 };

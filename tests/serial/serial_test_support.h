@@ -7,8 +7,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "serial/chunk_handoff.h"
 #include "serial/file_descriptor.h"
 #include "serial/serial_port.h"
 
@@ -45,23 +47,19 @@ inline Received Collect(ChunkHandoff& handoff, const std::function<bool(const Re
                         Received received = {}) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done(received)) {
-        const auto event = handoff.WaitUntil(giveUp);
-        if (!event) {
-            break;
-        }
-        switch (event->kind) {
-            case ChunkHandoff::Event::Kind::Chunk:
+        const bool delivered = handoff.DeliverNext(
+            giveUp,
+            [&](std::string_view data) {
                 received.chunkAfterLoss = received.chunkAfterLoss || received.lost > 0;
-                received.chunks.emplace_back(event->data);
-                received.bytes.append(event->data);
-                handoff.Done();
-                break;
-            case ChunkHandoff::Event::Kind::Lost:
+                received.chunks.emplace_back(data);
+                received.bytes.append(data);
+            },
+            [&](int error) {
                 ++received.lost;
-                received.lostError = event->error;
-                break;
-            case ChunkHandoff::Event::Kind::Closed:
-                break;
+                received.lostError = error;
+            });
+        if (!delivered) {
+            break;
         }
     }
     return received;

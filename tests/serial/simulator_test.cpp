@@ -19,10 +19,10 @@
 
 #include "common/clock.h"
 #include "connection/reception.h"
-#include "connection/record_formats.h"
 #include "graph/axis_ranges.h"
 #include "graph/record_slots.h"
 #include "graph/value_panel.h"
+#include "instrument/record_formats.h"
 #include "serial/serial_port.h"
 #include "serial_test_support.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "common/ini_file.h"
 #include "export/export_test_util.h"
-#include "settings/ini_file.h"
 
 namespace harvold {
 namespace {

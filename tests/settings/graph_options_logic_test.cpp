@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace harvold {
 namespace {
 
@@ -260,10 +262,9 @@ TEST(GraphOptionsLogicTest, ProbeListOnlyActsOnTheWid7) {
 }
 
 TEST(SettingsProbeStoreTest, KeepsEachProbesVariablesAndLeavesTheCallersRecordAlone) {
-    std::string dir = (std::filesystem::temp_directory_path() / "harvold-probe-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const test::TempDir dir;
     PreferenceSettings settings;
-    settings.LoadPreferences(dir + "/Harvold.ini");
+    settings.LoadPreferences(dir.File("Harvold.ini"));
     const GraphVariables before = settings.graphVar;
 
     SettingsProbeStore store(settings);
@@ -273,7 +274,6 @@ TEST(SettingsProbeStoreTest, KeepsEachProbesVariablesAndLeavesTheCallersRecordAl
     EXPECT_EQ(store.Read(3), (GraphVariables{0, 7, 8, kNone}));
     EXPECT_EQ(store.Read(5), (GraphVariables{0, 6, kNone, kNone}));
     EXPECT_EQ(settings.graphVar, before);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(GraphOptionsLogicTest, UnknownInstrumentIsNotEdited) {

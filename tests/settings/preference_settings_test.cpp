@@ -8,7 +8,8 @@
 #include <optional>
 #include <sstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -41,11 +42,9 @@ constexpr const char* kFreshFile =
 class PreferenceSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harvold-prefs-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
+        dir_ = temp_.Path();
         path_ = (dir_ / "Harvold.ini").string();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
     std::string Read() const {
@@ -56,6 +55,7 @@ class PreferenceSettingsTest : public ::testing::Test {
     }
     IniFile Ini() const { return IniFile::Load(path_); }
 
+    test::TempDir temp_;
     fs::path dir_;
     std::string path_;
 };

@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings/ini_file.h"
+#include "common/ini_file.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -17,14 +18,12 @@ constexpr int kNone = PreferenceSettings::kNoVariable;
 class PreferencesLogicTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = (std::filesystem::temp_directory_path() / "harvold-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+        dir_ = temp_.Path();
         std::filesystem::create_directories(dir_ + "/dev");
         std::filesystem::create_directories(dir_ + "/sys");
         roots_.dev = dir_ + "/dev";
         roots_.sys = dir_ + "/sys";
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string IniPath() const { return dir_ + "/Harvold.ini"; }
 
@@ -44,6 +43,7 @@ class PreferencesLogicTest : public ::testing::Test {
         return PreferencesLogic(settings, roots_);
     }
 
+    test::TempDir temp_;
     std::string dir_;
     SystemRoots roots_;
 };
@@ -81,7 +81,7 @@ TEST(ComPortTextTest, NamesDeviceAndDescriptionWhenKnown) {
     EXPECT_EQ(ComPortItemText(1, "/dev/ttyUSB0", "FTDI FT232R"),
               "Com 1 \xE2\x80\x94 /dev/ttyUSB0, FTDI FT232R");
     EXPECT_EQ(ComPortItemText(3, "/dev/ttyS0", ""), "Com 3 \xE2\x80\x94 /dev/ttyS0");
-    EXPECT_EQ(ComPortItemText(9, "", ""), "Com 9");
+    EXPECT_EQ(ComPortItemText(9, "", ""), "Com 9 \xE2\x80\x94 no device");
     EXPECT_EQ(PreferencesTitle(kVoq), "Preferences for VOQ");
 }
 
@@ -217,7 +217,7 @@ TEST_F(PreferencesLogicTest, ChoosingAComPortPinsItsDeviceOnSave) {
     PreferencesLogic logic = Open();
     ASSERT_EQ(logic.ComPorts().size(), 9u);
     EXPECT_EQ(logic.ComPorts()[0].text, "Com 1 \xE2\x80\x94 " + adapter + ", USB serial");
-    EXPECT_EQ(logic.ComPorts()[1].text, "Com 2");
+    EXPECT_EQ(logic.ComPorts()[1].text, "Com 2 \xE2\x80\x94 no device");
     EXPECT_EQ(logic.ComPorts()[3].text, "Com 4 \xE2\x80\x94 " + pinned);
 
     logic.SelectComPort(0);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/temp_dir.h"
+
 namespace harvold {
 namespace {
 
@@ -14,19 +16,22 @@ namespace fs = std::filesystem;
 class SettingsLocationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "harvold-location-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
+        root_ = temp_.Path();
         fs::create_directory(root_ / "bin");
+        fs::create_directory(root_ / "build");
+        std::ofstream(root_ / "build" / "CMakeCache.txt") << "# build tree\n";
         fs::create_directory(root_ / "portable");
         std::ofstream(root_ / "portable" / "Harvold.ini") << "[HARVOLD]\r\n";
     }
-    void TearDown() override { fs::remove_all(root_); }
-
+    test::TempDir temp_;
     fs::path root_;
 };
 
 TEST_F(SettingsLocationTest, ChoosesOverrideThenBesideTheProgramThenConfigDirectory) {
+    // "bin" is writable but neither a build tree nor holding a settings file,
+    // like /usr/bin for root: an installed program never writes there.
     const std::string bin = (root_ / "bin").string();
+    const std::string build = (root_ / "build").string();
     const std::string portable = (root_ / "portable").string();
     // Tests run as root, for whom every directory is writable: a directory that
     // does not exist stands for one the user may not write.
@@ -37,7 +42,9 @@ TEST_F(SettingsLocationTest, ChoosesOverrideThenBesideTheProgramThenConfigDirect
     };
     const Case cases[] = {
         {{bin, "/etc/other.ini", "/xdg", "/home/u"}, "/etc/other.ini"},
-        {{bin, "", "/xdg", "/home/u"}, bin + "/Harvold.ini"},
+        {{bin, "", "/xdg", "/home/u"}, "/xdg/harvold/Harvold.ini"},
+        {{bin, "", "", "/home/u"}, "/home/u/.config/harvold/Harvold.ini"},
+        {{build, "", "/xdg", "/home/u"}, build + "/Harvold.ini"},
         {{portable, "", "/xdg", "/home/u"}, portable + "/Harvold.ini"},
         {{unwritable, "", "/xdg", "/home/u"}, "/xdg/harvold/Harvold.ini"},
         {{unwritable, "", "/xdg/", "/home/u"}, "/xdg/harvold/Harvold.ini"},

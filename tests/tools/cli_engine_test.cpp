@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
-#include "connection/record_formats.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/record_formats.h"
+#include "support/temp_dir.h"
 
 namespace harvold {
 namespace {
@@ -42,9 +43,7 @@ std::vector<std::string> Lines(const std::string& text) {
 class CliSimTest : public ::testing::Test {
   protected:
     CliSimTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "harvold-cli-sim-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
+        dir = temp.Path();
         // An empty settings file: nothing of the user's is read or written.
         std::ofstream(Path("Harvold.ini")).close();
     }
@@ -55,7 +54,6 @@ class CliSimTest : public ::testing::Test {
                 ::waitpid(pid, nullptr, 0);
             }
         }
-        std::filesystem::remove_all(dir);
     }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }
@@ -121,6 +119,28 @@ class CliSimTest : public ::testing::Test {
 
     std::string CliErr() const { return ReadText(Path("cli.err")); }
 
+    // Polls until the condition holds; false when it did not within the limit.
+    template <typename Condition>
+    static bool WaitFor(Condition condition, std::chrono::seconds limit = 60s) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    // Lines of the file that are neither header nor trailer.
+    size_t RecordLines(const std::string& name) const {
+        size_t count = 0;
+        for (const std::string& line : Lines(ReadText(Path(name)))) {
+            count += line.starts_with(";") ? 0 : 1;
+        }
+        return count;
+    }
+
+    test::TempDir temp;
     std::string dir;
     pid_t sim = -1;
     pid_t cli = -1;
@@ -219,10 +239,13 @@ TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     std::ofstream(Path("Harvold.ini")) << "[HARVOLD]\r\nSaveOrgFile=1\r\n";
     StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "manual",
               "--output", "manual", "--settings", Path("Harvold.ini")});
-    std::this_thread::sleep_for(1s);
-    for (int i = 0; i < 2; ++i) {
+    // The counter appears once records arrive, so the signal handler is in place.
+    ASSERT_TRUE(WaitFor([&] { return CliErr().find("0 Record(s)") != std::string::npos; }))
+        << CliErr();
+    for (size_t i = 1; i <= 2; ++i) {
         ::kill(cli, SIGUSR1);
-        std::this_thread::sleep_for(500ms);
+        // A log writes through: the kept record is in the file before the next press.
+        ASSERT_TRUE(WaitFor([&] { return RecordLines("manual.dat") == i; })) << CliErr();
     }
     ::kill(cli, SIGINT);
     EXPECT_EQ(WaitCli(), 0) << CliErr();
@@ -233,6 +256,48 @@ TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     ASSERT_EQ(raw.size(), 1u + 2u + 1u);
     EXPECT_EQ(raw[0], ";MAB-6 Raw Data");
     EXPECT_TRUE(raw[1].starts_with("M"));
+}
+
+// Recording blocks through the real command: wait the interval, keep two
+// records the frequency apart, wait the interval again.
+TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
+    StartSim({"--model", "WID-7", "--live", "--every", "0.2", "--no-status"});
+    StartCli({"log",         "--instrument",
+              "WID-7",       "--port",
+              Path("pty"),   "--option",
+              "auto",        "--interval",
+              "3",           "--blocks",
+              "--frequency", "2",
+              "--per-block", "2",
+              "--output",    "auto",
+              "--org",       "auto.org",
+              "--settings",  Path("Harvold.ini")});
+    // The counter shown with the record after the third kept one.
+    ASSERT_TRUE(WaitFor([&] { return CliErr().find("3 Record(s) [1 of 2]") != std::string::npos; }))
+        << CliErr();
+    ::kill(cli, SIGINT);
+    EXPECT_EQ(WaitCli(), 0) << CliErr();
+
+    // Each count shows once, in order, with the block position while a block is open.
+    const std::string err = CliErr();
+    size_t at = 0;
+    for (const char* counter : {"\n0 Record(s)\n", "\n1 Record(s) [1 of 2]\n", "\n2 Record(s)\n",
+                                "\n3 Record(s) [1 of 2]\n"}) {
+        at = err.find(counter, at);
+        ASSERT_NE(at, std::string::npos) << counter << " missing or out of order in:\n" << err;
+    }
+    const std::string dat = ReadText(Path("auto.dat"));
+    const std::vector<std::string> lines = Lines(dat);
+    ASSERT_EQ(lines.size(), 3u + 3u + 1u) << dat;
+    EXPECT_EQ(lines[0], ";Logged WID-7 Data");
+    EXPECT_EQ(lines.back(), ";Logging Stopped after 3 record(s)");
+    const std::vector<std::string> raw = Lines(ReadText(Path("auto.org")));
+    ASSERT_EQ(raw.size(), 1u + 3u + 1u);
+    RecordContext context;
+    context.mode = Log;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[3 + i], ConvertRecord(kWid7, raw[1 + i], context).text);
+    }
 }
 
 TEST_F(CliSimTest, CaptureKeepsEveryByte) {

@@ -68,9 +68,11 @@ TEST(CliExportTest, OptionsOnTheCommandLine) {
     const RunResult run = RunCli(
         dir, "export --date mmdd --year none --fields comma --decimal comma --keep-gh run.dat");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "run.dat: Exported 3 of 3\n");
+    // Comma fields make a .csv; the older .tab is left alone.
+    EXPECT_EQ(run.out, "run.dat: Exported 3 of 3 to run.csv\n");
     EXPECT_NE(run.err.find("decimal separator is dot"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(dir.File("run.tab")), ReadFile(DataFile("golden/wid7_mmdd_noyear_csv.tab")));
+    EXPECT_EQ(ReadFile(dir.File("run.csv")), ReadFile(DataFile("golden/wid7_mmdd_noyear_csv.tab")));
+    EXPECT_EQ(ReadFile(dir.File("run.tab")), "an older export that is overwritten");
 }
 
 TEST(CliExportTest, OptionsFromTheSettingsFileWhichStaysUnchanged) {
@@ -94,7 +96,8 @@ TEST(CliExportTest, FailuresAndRefusals) {
     CopyFixture(dir, "wid7_transfer.dat", "good.dat");
     RunResult run = RunCli(dir, "export diag.dat good.dat");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "diag.dat: Exported 2 of 3\ngood.dat: Exported 3 of 3\n");
+    EXPECT_EQ(run.out,
+              "diag.dat: Exported 2 of 3 to diag.tab\ngood.dat: Exported 3 of 3 to good.tab\n");
     EXPECT_NE(run.err.find("line 7 has 11 fields"), std::string::npos) << run.err;
 
     run = RunCli(dir, "export UPPER.DAT");
@@ -105,7 +108,7 @@ TEST(CliExportTest, FailuresAndRefusals) {
     WriteFile(dir.File("lastline.dat"), ";WID-7 Data\r\n" + test::kWid7Record + "\r\n;x\r\n");
     run = RunCli(dir, "export lastline.dat");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "lastline.dat: Exported 1 of 1\n");
+    EXPECT_EQ(run.out, "lastline.dat: Exported 1 of 1 to lastline.tab\n");
 
     WriteFile(dir.File("header.dat"), ";Logged KOLVA-3 Data\r\n1\r\n");
     EXPECT_EQ(RunCli(dir, "export header.dat missing.dat").status, 1);

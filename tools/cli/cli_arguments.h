@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_host.h"
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 #include "settings/preference_settings.h"
 
 // Argument handling shared by the connection commands (transfer, log,

@@ -13,10 +13,10 @@
 
 #include "common/clock.h"
 #include "common/paths.h"
+#include "common/text_encoding.h"
 #include "common/text_format.h"
 #include "connection/reception.h"
-#include "connection/serial_link.h"
-#include "connection/text_encoding.h"
+#include "connection/serial_session.h"
 #include "serial/serial_port.h"
 
 namespace harvold::cli {
@@ -260,15 +260,16 @@ class Session {
           host_(config),
           wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           duration_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-          handoff_([this] {
-              const uint64_t one = 1;
-              static_cast<void>(::write(wake_.fd, &one, sizeof one));
-          }),
-          port_(handoff_),
-          link_(port_, config.iniPath),
-          engine_(host_, link_, clock_, config.iniPath) {
+          serial_(
+              [this] {
+                  const uint64_t one = 1;
+                  static_cast<void>(::write(wake_.fd, &one, sizeof one));
+              },
+              config.iniPath),
+          engine_(host_, serial_.Link(), clock_, config.iniPath) {
+        serial_.Attach(engine_);
         if (!config.devicePath.empty()) {
-            link_.SetFixedDevice(config.devicePath);
+            serial_.Link().SetFixedDevice(config.devicePath);
         }
     }
 
@@ -332,20 +333,7 @@ class Session {
 
     void OnSerial() {
         Drain(wake_.fd);
-        while (const std::optional<ChunkHandoff::Event> event = handoff_.Poll()) {
-            switch (event->kind) {
-                case ChunkHandoff::Event::Kind::Chunk:
-                    engine_.OnDataArrived(event->data);
-                    handoff_.Done();
-                    break;
-                case ChunkHandoff::Event::Kind::Lost:
-                    engine_.OnPortLost();
-                    break;
-                case ChunkHandoff::Event::Kind::Closed:
-                    break;
-            }
-            DeliverPosted();
-        }
+        serial_.Pump([this] { DeliverPosted(); });
     }
 
     void Loop(int signals) {
@@ -355,7 +343,7 @@ class Session {
                             {host_.TimerFd(), POLLIN, 0},
                             {duration_.fd, POLLIN, 0},
                             {wake_.fd, POLLIN, 0},
-                            {link_.WatchDescriptor(), POLLIN, 0}};
+                            {serial_.WatchDescriptor(), POLLIN, 0}};
             if (::poll(fds, 5, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
@@ -382,14 +370,13 @@ class Session {
                 Stop();
                 DeliverPosted();
             }
-            if (fds[4].revents != 0 && link_.TakeWatchEvents()) {
-                engine_.OnDeviceChanged();
-                DeliverPosted();
+            if (fds[4].revents != 0) {
+                serial_.PumpDeviceWatch([this] { DeliverPosted(); });
             }
         }
         // A capture or connection that ended through an error closed the
         // port already; this covers a loop that gave up.
-        port_.Close();
+        serial_.Close();
     }
 
     const SessionConfig& config_;
@@ -397,9 +384,7 @@ class Session {
     CliHost host_;
     Fd wake_;
     Fd duration_;
-    ChunkHandoff handoff_;
-    CSerialPort port_;
-    SerialPortLink link_;
+    SerialSession serial_;
     Connection engine_;
 };
 

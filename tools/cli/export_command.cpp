@@ -7,13 +7,13 @@
 
 #include "cli_command.h"
 #include "common/clock.h"
+#include "common/ini_file.h"
 #include "common/paths.h"
 #include "export/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
 #include "export_progress_bar.h"
 #include "settings/export_settings.h"
-#include "settings/ini_file.h"
 #include "settings/settings_location.h"
 
 namespace harvold::cli {
@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "                          [--settings INI] FILE...\n";
 
 constexpr const char* kHelp =
-    "Writes each FILE.dat as FILE.tab beside it; an existing output is overwritten.\n"
+    "Writes each FILE.dat as FILE.tab beside it (FILE.csv with comma fields); an\n"
+    "existing output is overwritten.\n"
     "Options not given come from the [EXPORT] section of the settings file.\n"
     "  --date      date/time column layout, or none for no date/time column\n"
     "  --year      year added to dates: from the PC clock, the file's time, or none\n"
@@ -214,7 +215,7 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
         std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
                      WithNewlines(reader.Summary()).c_str());
     }
-    const std::string output = OutputPathFor(source);
+    const std::string output = OutputPathFor(source, options);
     if (output.empty() || output == source) {
         std::fprintf(stderr,
                      "harvold-cli export: %s: not exported: only a name ending in '.dat' gets "
@@ -231,7 +232,8 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
         ReportWriterFailure(source, output, reader);
         return false;
     }
-    std::printf("%s: Exported %d of %d\n", source.c_str(), reader.Exported(), reader.ExportTotal());
+    std::printf("%s: Exported %d of %d to %s\n", source.c_str(), reader.Exported(),
+                reader.ExportTotal(), output.c_str());
     std::fflush(stdout);
     if (result != 1) {
         ReportWriterFailure(source, output, reader);
@@ -264,7 +266,7 @@ int RunExport(const std::vector<std::string>& argv) {
 HARVOLD_CLI_COMMAND("export",
                     "[--date ddmm|mmdd|default|none] [--year pc|file|none] [--fields tab|comma] "
                     "[--decimal dot|comma] [--keep-gh] [--settings INI] FILE...  export data "
-                    "files as .tab files",
+                    "files as .tab or .csv files",
                     &RunExport)
 
 }  // namespace harvold::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli_command.h"
+#include "common/version.h"
 
 namespace harvold::cli {
 
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (name == "--version") {
-        std::printf("harvold-cli %s\n", HARVOLD_VERSION_TEXT);
+        std::printf("harvold-cli %s\n", harvold::kVersionText);
         return 0;
     }
     for (const Command& command : Commands()) {

@@ -4,8 +4,8 @@
 
 #include "cli_arguments.h"
 #include "cli_command.h"
+#include "common/ini_file.h"
 #include "serial/port_names.h"
-#include "settings/ini_file.h"
 
 namespace harvold::cli {
 namespace {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "connection/record_formats.h"
+#include "instrument/record_formats.h"
 
 namespace harvold::sim {
 

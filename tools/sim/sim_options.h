@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "connection/instrument_catalogue.h"
+#include "instrument/instrument_catalogue.h"
 
 // Command line of harvold-sim.
 

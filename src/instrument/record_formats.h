@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/clock.h"
+#include "instrument/connection_result.h"
+#include "instrument/data_sink.h"
+#include "instrument/instrument_catalogue.h"
+
+// The instruments' fixed-width record lines and what the program makes of
+// them: the checks on a received record, its tab-separated record line, its
+// raw-copy form, the LUN-3 record line and the display texts of "D" and "E"
+// status lines. All of it is pure text work; the only side effect is the
+// DYK-2 block markers written to the sink the caller provides.
+
+namespace harvold {
+
+// A DYK-2 transfer carries WID-7 records between its porometer records; they
+// are fenced in the data file by these lines, the start line being followed by
+// the WID-7 column line.
+inline constexpr std::string_view kWid7DataStartLine = ";WID7Data=Start\r\n";
+inline constexpr std::string_view kWid7DataEndLine = ";WID7Data=End\r\n";
+inline constexpr std::string_view kWid7ColumnLine =
+    ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput "
+    "C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+
+// `previousProbe` before the first WID-7 or DYK-2 record of a connection.
+inline constexpr int kNoProbe = -1;
+// The probe type of a DYK-2 porometer record.
+inline constexpr int kPorometerProbe = 7;
+
+// What a conversion needs from the connection, and the probe type it carries
+// from one record to the next. The reception engine keeps one per connection.
+struct RecordContext {
+    ConnectionMode mode = Transfer;
+    // '.' or ',' as chosen in the settings.
+    char decimalChar = '.';
+    // Probe type of the previous WID-7 or DYK-2 record; updated by ConvertRecord.
+    // Reset it to kNoProbe when an instrument is applied and when a log starts.
+    int previousProbe = kNoProbe;
+    // Where the DYK-2 transfer writes its WID-7 block markers (the data file).
+    // Null writes none. A failed marker write does not fail the conversion.
+    DataSink* markerSink = nullptr;
+    // Date and time put in front of LUN-3 records; LUN-3 lines cannot be
+    // converted without it.
+    const Clock* clock = nullptr;
+};
+
+struct ConvertedRecord {
+    // The record line (tab-separated fields, no line end), "Z" for the end
+    // marker of a dump, or the line as received when `result` is not Success
+    // or the line is passed through unchecked.
+    std::string text;
+    // Success, or the reason the line could not be converted.
+    ConnectionResult result = Success;
+    // The dump is complete; write nothing for this line.
+    bool endMarker = false;
+    // WID-7 in Log only: this record's probe type differs from the previous
+    // one, so the display must be configured for `probe`.
+    bool probeChanged = false;
+    // DYK-2 in Log: a record that is not a porometer record. `result` is
+    // PorometerMissing; post WrongInstrument(PorometerMissing) to end.
+    bool wrongInstrument = false;
+    // Probe type read from a WID-7 or DYK-2 record; kNoProbe otherwise.
+    int probe = kNoProbe;
+};
+
+// Checks and converts one received record line: the text before its CR, start
+// character included. The model and direction select the layout; any bytes are
+// accepted, and a line that fails a check comes back unchanged with the reason.
+// An unknown instrument, a LUN-3 transfer or a LUN-3 line without a clock gives
+// NoHandler.
+ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
+                              RecordContext& context);
+
+// The form of a received line kept in the raw copy: the first CR removed, and
+// for the KOLVA-3 and VOQ also the first LF. The start character stays.
+std::string StripRaw(InstrumentType instrument, std::string_view line);
+
+// The LUN-3 record line: the computer's day, month, hour, minute and second,
+// then the record's values, all tab-separated. The values arrive either
+// space-separated after an 'M' (with '?' and '#' fillers) or comma-separated.
+std::string PrepareLun3(std::string_view line, const Clock& clock);
+
+// Status-line text of a "D" (diagnostics) line: the line without its leading
+// LF and CR characters and its first three characters (" D,"), commas turned
+// into tabs.
+std::string DiagnosticsDisplayText(std::string_view line);
+
+// Status-line text of an "E" line, given the line's second field: the error
+// text of the code for the instrument, or the field itself when it is not a
+// code in 0..1000 (and always for the LUN-3, which sends texts).
+std::string ErrorDisplayText(InstrumentType instrument, std::string_view field);
+
+}  // namespace harvold

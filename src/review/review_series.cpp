@@ -1,0 +1,698 @@
+#include "review/review_series.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "common/paths.h"
+#include "common/text_format.h"
+#include "export/data_file_reader.h"
+#include "export/line_classifier.h"
+
+namespace harvold {
+
+struct ReviewSeries::RecordScratch {
+    std::string text;
+    std::vector<std::string_view> fields;
+};
+
+namespace {
+
+using RecordScratch = ReviewSeries::RecordScratch;
+
+constexpr int kProbeSlot = 15;
+constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
+constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
+constexpr std::string_view kCommentPrefix = ";Comment=";
+// The re-read of a zoomed range goes through the file in pieces of this size.
+constexpr std::size_t kReadChunk = 1024 * 1024;
+
+bool HasProbe(InstrumentType instrument) {
+    return instrument == kWid7 || instrument == kDyk2;
+}
+
+// One record line as the live display reads it, in place over the values
+// of the record before; false when it does not split into the instrument's
+// values. The year is counted only for records that are read. The scratch
+// buffers are kept from line to line: this runs for every record of a file.
+bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
+                RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
+                ReviewRecord& record) {
+    std::string_view text = line;
+    if (line.find(',') != std::string_view::npos) {
+        scratch.text.assign(line);
+        std::replace(scratch.text.begin(), scratch.text.end(), ',', '.');
+        text = scratch.text;
+    }
+    scratch.fields.clear();
+    for (std::size_t start = 0; !text.empty();) {
+        const std::size_t tab = text.find('\t', start);
+        scratch.fields.push_back(text.substr(start, tab - start));
+        if (tab == std::string_view::npos) {
+            break;
+        }
+        start = tab + 1;
+    }
+    if (!ParseRecordFields(instrument, logFlag, scratch.fields, carried)) {
+        return false;
+    }
+    record.values = carried;
+    record.probe = HasProbe(instrument) ? static_cast<int>(carried.values[kProbeSlot]) : 0;
+    const int recordYear = year.Count(carried.month);
+    record.time = ToReviewSeconds(
+        {recordYear, carried.month, carried.day, carried.hour, carried.minute, carried.second});
+    return true;
+}
+
+// A file descriptor that closes itself.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
+          error_(fd_ < 0 ? errno : 0) {}
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool IsOpen() const { return fd_ >= 0; }
+    int Error() const { return error_; }
+    // Reads up to `length` bytes at `offset` into `out` (appended); the count
+    // read, or -1 with Error() set.
+    long long ReadAt(std::uint64_t offset, std::size_t length, std::string& out) {
+        const std::size_t start = out.size();
+        out.resize(start + length);
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t n = ::pread(fd_, out.data() + start + got, length - got,
+                                      static_cast<off_t>(offset + got));
+            if (n == 0) {
+                break;
+            }
+            if (n < 0) {
+                if (errno == EINTR || errno == EAGAIN) {
+                    continue;
+                }
+                error_ = errno;
+                out.resize(start);
+                return -1;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(start + got);
+        return static_cast<long long>(got);
+    }
+
+  private:
+    int fd_;
+    int error_;
+};
+
+// The size of the file, and whether it ends with a whole line.
+struct FileEnd {
+    std::uint64_t size = 0;
+    bool endsWithLineBreak = true;
+};
+
+std::optional<FileEnd> ReadFileEnd(const std::string& path, int& error) {
+    ReadOnlyFile file(path);
+    struct stat info {};
+    if (!file.IsOpen() || ::stat(path.c_str(), &info) != 0) {
+        error = file.IsOpen() ? errno : file.Error();
+        return std::nullopt;
+    }
+    FileEnd end;
+    end.size = static_cast<std::uint64_t>(info.st_size);
+    if (end.size == 0) {
+        return end;
+    }
+    std::string tail;
+    const std::uint64_t from = end.size >= 2 ? end.size - 2 : 0;
+    if (file.ReadAt(from, static_cast<std::size_t>(end.size - from), tail) < 0) {
+        error = file.Error();
+        return std::nullopt;
+    }
+    end.endsWithLineBreak = tail.size() == 2 && tail == "\r\n";
+    return end;
+}
+
+std::string Unescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '\\' &&
+            (text[i + 2] == 'n' || text[i + 2] == 't')) {
+            // A backslash-n or -t the user typed, escaped when written.
+            out += '\\';
+            out += text[i + 2];
+            i += 2;
+        } else if (text[i] == '\\' && i + 1 < text.size() &&
+                   (text[i + 1] == 'n' || text[i + 1] == 't')) {
+            out += text[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool ParseCommentLine(std::string_view line, CommentMark& mark) {
+    if (!line.starts_with(kCommentPrefix)) {
+        return false;
+    }
+    const std::string stamp(line.substr(kCommentPrefix.size(), 19));
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int consumed = 0;
+    if (std::sscanf(stamp.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &day, &month, &year, &hour, &minute,
+                    &second, &consumed) != 6 ||
+        consumed != 19) {
+        return false;
+    }
+    mark.time = ToReviewSeconds({year, month, day, hour, minute, second});
+    const std::size_t tab = line.find('\t');
+    mark.text = tab == std::string_view::npos ? std::string() : Unescape(line.substr(tab + 1));
+    return true;
+}
+
+std::string ContinuationBeside(const std::string& target, const std::string& directory) {
+    // The path may have been written with either separator.
+    const std::size_t cut = target.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? target : target.substr(cut + 1);
+    if (name.empty()) {
+        return std::string();
+    }
+    return directory.empty() ? name : JoinPath(directory, name);
+}
+
+int ReviewSeries::LogFlag() const {
+    return loggingType_ == kKindLoggedHeader ? 1 : 0;
+}
+
+void ReviewSeries::Clear() {
+    *this = ReviewSeries();
+}
+
+ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear,
+                                    const ReviewProgress& progress) {
+    Clear();
+    RecordYearCounter year{clock.Now().year, 0};
+    ReviewOpenResult result = ReadFile(path, 0, seedYear, progress, year);
+    if (!result.ok) {
+        Clear();
+    }
+    NoteUnreadable();
+    return result;
+}
+
+ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& clock, int seedYear,
+                                         const ReviewProgress& progress) {
+    Clear();
+    RecordYearCounter year{clock.Now().year, 0};
+    ReviewOpenResult first = ReadFile(path, 0, seedYear, progress, year);
+    if (!first.ok) {
+        Clear();
+        return first;
+    }
+    std::vector<std::string> seen{path};
+    while (!continuesIn_.empty()) {
+        const std::string next = continuesIn_;
+        if (std::find(seen.begin(), seen.end(), next) != seen.end()) {
+            notices_.push_back(
+                FormatText("The continuation of '%s' leads back to a file already "
+                           "shown; the review stops there.",
+                           seen.back().c_str()));
+            break;
+        }
+        if (static_cast<int>(seen.size()) >= kReviewMaxChainFiles) {
+            notices_.push_back(
+                FormatText("The run goes on beyond %d files; the review stops "
+                           "after '%s'.",
+                           kReviewMaxChainFiles, seen.back().c_str()));
+            break;
+        }
+        seen.push_back(next);
+        continuesIn_.clear();
+        // A file that cannot join the run leaves the run as it was before it.
+        ReviewSeries before = *this;
+        const ReviewOpenResult more =
+            ReadFile(next, static_cast<int>(files_.size()), seedYear, progress, year);
+        if (!more.ok) {
+            *this = std::move(before);
+            notices_.push_back(more.message);
+            break;
+        }
+    }
+    NoteUnreadable();
+    return first;
+}
+
+// What one line of the streaming pass adds to the series.
+void ReviewSeries::TakeLine(int kind, const DataFileReader& reader, int fileIndex,
+                            const std::string& directory, RecordYearCounter& year,
+                            RecordScratch& scratch) {
+    const std::string& line = reader.Classifier().RawLine();
+    if (kind == kKindRecord && reader.BlockState() == kBlockDiagnostics) {
+        if (!diagnostics_.empty() && diagnosticsOpen_) {
+            ++diagnostics_.back().lines;
+        }
+    } else if (kind == kKindRecord) {
+        // Only an index entry needs the state from before the record.
+        if (recordCount_ % kReviewIndexStep == 0) {
+            pendingEntry_ = ReviewIndexEntry{recordCount_,        fileIndex, reader.LineStart(),
+                                             reader.BlockState(), year,      carried_};
+        }
+        ReviewRecord record;
+        if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0, line,
+                       carried_, year, scratch, record)) {
+            AddRecord(record);
+        } else {
+            ++unreadable_;
+        }
+    } else if (kind == kKindComment) {
+        CommentMark mark;
+        if (ParseCommentLine(line, mark)) {
+            comments_.push_back(std::move(mark));
+        }
+    } else if (kind == kKindDiagnosticsStart) {
+        diagnostics_.push_back({lastTime_, lastTime_, 0});
+        diagnosticsOpen_ = true;
+    } else if (kind == kKindContinuesIn) {
+        continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
+    } else if (kind == kKindContinuedFrom && fileIndex == 0) {
+        continuedFrom_ = ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
+    }
+}
+
+void ReviewSeries::NoteUnreadable() {
+    if (unreadable_ > 0) {
+        notices_.push_back(FormatText(
+            "%zu record line(s) did not split into values and are not shown.", unreadable_));
+    }
+}
+
+ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, int seedYear,
+                                        const ReviewProgress& progress, RecordYearCounter& year) {
+    ReviewOpenResult result;
+    int endError = 0;
+    const std::optional<FileEnd> end = ReadFileEnd(path, endError);
+    DataFileReader reader;
+    if (!end || reader.Open(path) == 0) {
+        result.errorNumber = end ? reader.OpenErrorNumber() : endError;
+        result.message = FormatText("Unable to Open\r\n'%s'\r\n%s", path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    if (fileIndex == 0 && seedYear == kSeedYearFile) {
+        std::optional<int> created = reader.FileCreationYear();
+        if (created) {
+            year = RecordYearCounter{*created, 0};
+        }
+    }
+    ReviewFile file{path, end->size, end->size, recordCount_, 0};
+    const std::size_t firstNotice = notices_.size();
+    const std::string directory = DirectoryOf(path, false);
+    int statusBefore = reader.Status();
+    bool tornStop = false;
+    RecordScratch scratch;
+    for (;;) {
+        statusBefore = reader.Status();
+        const int kind = reader.NextLine();
+        if (reader.AtEnd() && !end->endsWithLineBreak && reader.LineStart() < end->size) {
+            // Written up to a crash or a full disk: the part-line is left out.
+            file.usedSize = reader.LineStart();
+            tornStop = true;
+            notices_.push_back(
+                FormatText("The last line of '%s' is incomplete (line %d); it is not shown.",
+                           path.c_str(), reader.LineNumber()));
+            break;
+        }
+        TakeLine(kind, reader, fileIndex, directory, year, scratch);
+        if (kind == kPassStopped || reader.AtEnd()) {
+            break;
+        }
+        if (progress && reader.LineNumber() % kReviewProgressLines == 0 &&
+            !progress(reader.LineStart(), end->size)) {
+            result.message = FormatText("Opening '%s' was cancelled.", path.c_str());
+            return result;
+        }
+    }
+    if (reader.ReadErrorNumber() != 0) {
+        result.errorNumber = reader.ReadErrorNumber();
+        result.message = FormatText("Unable to read\r\n'%s'\r\n%s", path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    result.status = tornStop ? statusBefore : reader.Status();
+    const bool reachedEnd = reader.AtEnd();
+    if (!reachedEnd || !IsKnownInstrument(reader.Instrument())) {
+        result.status = reader.Status();
+        // A pass that stopped without an error stopped at a line that must
+        // end the file (a trailer); the summary alone would read as success.
+        const std::string why =
+            result.status == kReaderOk && IsKnownInstrument(reader.Instrument())
+                ? FormatText("Line %d = '%s' is not the last line", reader.LineNumber(),
+                             reader.Classifier().RawLine().c_str())
+                : reader.Summary();
+        result.message = FormatText("Unable to review\r\n'%s'\r\n%s", path.c_str(), why.c_str());
+        notices_.resize(firstNotice);
+        return result;
+    }
+    if (fileIndex > 0 && reader.Instrument() != instrument_) {
+        result.status = reader.Status();
+        result.message =
+            FormatText("'%s' holds %s records, not %s records; the review stops before it.",
+                       path.c_str(), DataFileReader::InstrumentName(reader.Instrument()).c_str(),
+                       DataFileReader::InstrumentName(instrument_).c_str());
+        notices_.resize(firstNotice);
+        return result;
+    }
+    if (result.status != kReaderOk) {
+        // An error on the very last line: the export is offered too.
+        notices_.push_back(reader.Summary());
+    }
+    if (fileIndex == 0) {
+        instrument_ = reader.Instrument();
+        loggingType_ = reader.LoggingType();
+        summary_ = reader.Summary();
+    }
+    if (diagnosticsOpen_ && !diagnostics_.empty()) {
+        diagnostics_.back().before = lastTime_;
+        diagnosticsOpen_ = false;
+    }
+    file.recordCount = recordCount_ - file.firstRecord;
+    files_.push_back(file);
+    result.ok = true;
+    return result;
+}
+
+void ReviewSeries::AddRecord(const ReviewRecord& record) {
+    const std::size_t position = recordCount_;
+    if (position % kReviewIndexStep == 0) {
+        index_.push_back(pendingEntry_);
+    }
+    if (position == 0) {
+        firstTime_ = minTime_ = maxTime_ = record.time;
+        if (!diagnostics_.empty()) {
+            diagnostics_.back().after = record.time;
+        }
+    } else if (record.probe != lastProbe_) {
+        probeChanges_.push_back({position, record.time, lastProbe_, record.probe});
+    }
+    if (diagnosticsOpen_ && !diagnostics_.empty()) {
+        diagnostics_.back().before = record.time;
+        diagnosticsOpen_ = false;
+    }
+    lastProbe_ = record.probe;
+    lastTime_ = record.time;
+    minTime_ = std::min(minTime_, record.time);
+    maxTime_ = std::max(maxTime_, record.time);
+    if (allLoaded_) {
+        if (detail_.size() < kReviewDetailLimit) {
+            detail_.push_back(record);
+        } else {
+            // Too many to keep: from here on the overview and the index serve.
+            allLoaded_ = false;
+            std::vector<ReviewRecord>().swap(detail_);
+        }
+    }
+    AddToOverview(record);
+    ++recordCount_;
+}
+
+void ReviewSeries::AddToOverview(const ReviewRecord& record) {
+    if (!overview_.empty() && overview_.back().recordCount < bucketSize_ &&
+        overview_.back().probe == record.probe) {
+        OverviewBucket& bucket = overview_.back();
+        ++bucket.recordCount;
+        bucket.lastTime = record.time;
+        bucket.minTime = std::min(bucket.minTime, record.time);
+        bucket.maxTime = std::max(bucket.maxTime, record.time);
+        for (std::size_t slot = 0; slot < kValueSlotCount; ++slot) {
+            bucket.min[slot] = std::min(bucket.min[slot], record.values.values[slot]);
+            bucket.max[slot] = std::max(bucket.max[slot], record.values.values[slot]);
+        }
+        return;
+    }
+    OverviewBucket bucket;
+    bucket.firstRecord = recordCount_;
+    bucket.recordCount = 1;
+    bucket.firstTime = bucket.lastTime = bucket.minTime = bucket.maxTime = record.time;
+    bucket.min = bucket.max = record.values.values;
+    bucket.probe = record.probe;
+    bucket.sample = record;
+    overview_.push_back(bucket);
+    if (overview_.size() > 2 * kReviewOverviewBuckets) {
+        MergeOverview();
+    }
+}
+
+// Halves the overview by joining neighbours. Buckets of different probes are
+// joined only when probes change so often that keeping them apart would not
+// bound the overview.
+void ReviewSeries::MergeOverview() {
+    bucketSize_ *= 2;
+    for (bool anyProbe : {false, true}) {
+        std::vector<OverviewBucket> merged;
+        merged.reserve(overview_.size() / 2 + 1);
+        for (std::size_t i = 0; i < overview_.size(); ++i) {
+            OverviewBucket bucket = overview_[i];
+            if (i + 1 < overview_.size() && (anyProbe || overview_[i + 1].probe == bucket.probe)) {
+                const OverviewBucket& next = overview_[++i];
+                bucket.recordCount += next.recordCount;
+                bucket.lastTime = next.lastTime;
+                bucket.minTime = std::min(bucket.minTime, next.minTime);
+                bucket.maxTime = std::max(bucket.maxTime, next.maxTime);
+                for (std::size_t slot = 0; slot < kValueSlotCount; ++slot) {
+                    bucket.min[slot] = std::min(bucket.min[slot], next.min[slot]);
+                    bucket.max[slot] = std::max(bucket.max[slot], next.max[slot]);
+                }
+            }
+            merged.push_back(bucket);
+        }
+        overview_ = std::move(merged);
+        if (overview_.size() <= 3 * kReviewOverviewBuckets / 2) {
+            return;
+        }
+    }
+}
+
+ReviewSeries::RecordRange ReviewSeries::RecordsBetween(ReviewSeconds from, ReviewSeconds to) const {
+    RecordRange range;
+    for (const OverviewBucket& bucket : overview_) {
+        if (bucket.maxTime < from || bucket.minTime > to) {
+            continue;
+        }
+        const std::size_t last = bucket.firstRecord + bucket.recordCount - 1;
+        if (range.first > range.last) {
+            range = {bucket.firstRecord, last};
+        } else {
+            range.first = std::min(range.first, bucket.firstRecord);
+            range.last = std::max(range.last, last);
+        }
+    }
+    return range;
+}
+
+namespace {
+
+// Reads the records of a range again from an index entry on, with the same
+// classification and carried state as the first pass.
+class RangeReader {
+  public:
+    RangeReader(const ReviewIndexEntry& start, ReviewSeries::RecordRange range,
+                InstrumentType instrument, int logFlag)
+        : range_(range),
+          instrument_(instrument),
+          logFlag_(logFlag),
+          position_(start.record),
+          carried_(start.carried),
+          year_(start.year),
+          blockState_(start.blockState) {
+        loaded_.reserve(range.Count());
+    }
+
+    // A continuation file starts outside any block, with its header to come.
+    // Records before a header could not be read in the first pass, which knew
+    // no instrument yet; they are passed over here too.
+    void NextFile() {
+        blockState_ = kBlockNone;
+        headerSeen_ = false;
+    }
+    bool Done() const { return position_ > range_.last; }
+    std::vector<ReviewRecord>& Loaded() { return loaded_; }
+
+    void Take(std::string_view line) {
+        const int kind = line.empty() ? kKindMalformed : classifier_.Classify(line);
+        if (kind == kKindLoggedHeader || kind == kKindTransferHeader) {
+            headerSeen_ = true;
+        } else if (kind == kKindDiagnosticsStart) {
+            blockState_ = kBlockDiagnostics;
+        } else if (kind == kKindWid7DataStart) {
+            blockState_ = kBlockWid7Data;
+        } else if (kind == kKindDiagnosticsEnd || kind == kKindWid7DataEnd) {
+            blockState_ = kBlockNone;
+        } else if (kind == kKindRecord && blockState_ != kBlockDiagnostics && headerSeen_) {
+            ReviewRecord record;
+            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
+                return;
+            }
+            if (position_ >= range_.first) {
+                loaded_.push_back(record);
+            }
+            ++position_;
+        }
+    }
+
+  private:
+    ReviewSeries::RecordRange range_;
+    InstrumentType instrument_;
+    int logFlag_;
+    std::size_t position_;
+    RecordValues carried_;
+    RecordYearCounter year_;
+    int blockState_;
+    bool headerSeen_ = true;
+    LineClassifier classifier_;
+    RecordScratch scratch_;
+    std::vector<ReviewRecord> loaded_;
+};
+
+std::string ChangedMessage(const std::string& path) {
+    return FormatText("'%s' has changed since it was opened.", path.c_str());
+}
+
+// Hands the whole lines of `file` from `offset` on to `reader` until it has
+// its range, reading a piece at a time.
+ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, RangeReader& reader) {
+    ReviewOpenResult result;
+    ReadOnlyFile input(file.path);
+    if (!input.IsOpen()) {
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to Open\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    std::string buffer;
+    while (!reader.Done() && offset < file.usedSize) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, file.usedSize - offset));
+        const long long got = input.ReadAt(offset, want, buffer);
+        if (got < 0) {
+            result.errorNumber = input.Error();
+            result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                        std::strerror(result.errorNumber));
+            return result;
+        }
+        if (got == 0) {
+            result.message = ChangedMessage(file.path);
+            return result;
+        }
+        offset += static_cast<std::uint64_t>(got);
+        // Lines end at CR LF as the reader ends them; the used part of a file
+        // ends with one.
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = buffer.find("\r\n");
+             lineEnd != std::string::npos && !reader.Done();
+             lineEnd = buffer.find("\r\n", lineStart)) {
+            const std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+            reader.Take(line.substr(0, line.find('\0')));
+            lineStart = lineEnd + 2;
+        }
+        buffer.erase(0, lineStart);
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace
+
+ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
+    ReviewOpenResult result;
+    result.status = kReaderOk;
+    if (allLoaded_ || range.Count() == 0 ||
+        (range.first >= detailFirst_ && range.last < detailFirst_ + detail_.size())) {
+        result.ok = true;
+        return result;
+    }
+    if (range.Count() > kReviewDetailLimit || range.last >= recordCount_) {
+        result.message = FormatText("%zu records are too many to show one by one.", range.Count());
+        return result;
+    }
+    const ReviewIndexEntry& start = index_[range.first / kReviewIndexStep];
+    RangeReader reader(start, range, instrument_, LogFlag());
+    for (auto fileIndex = static_cast<std::size_t>(start.file);
+         fileIndex < files_.size() && !reader.Done(); ++fileIndex) {
+        const bool first = fileIndex == static_cast<std::size_t>(start.file);
+        if (!first) {
+            reader.NextFile();
+        }
+        const ReviewOpenResult read =
+            ReadLinesInto(files_[fileIndex], first ? start.offset : 0, reader);
+        if (!read.ok) {
+            return read;
+        }
+    }
+    if (reader.Loaded().size() != range.Count()) {
+        result.message = ChangedMessage(files_[static_cast<std::size_t>(start.file)].path);
+        return result;
+    }
+    detail_ = std::move(reader.Loaded());
+    detailFirst_ = range.first;
+    result.ok = true;
+    return result;
+}
+
+namespace {
+
+template <typename Items, typename TimeOf>
+std::size_t NearestIndex(const Items& items, ReviewSeconds time, ReviewSeconds from,
+                         ReviewSeconds to, TimeOf timeOf) {
+    std::size_t best = items.size();
+    ReviewSeconds bestDistance = std::numeric_limits<ReviewSeconds>::max();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ReviewSeconds at = timeOf(items[i]);
+        if (at < from || at > to) {
+            continue;
+        }
+        const ReviewSeconds distance = at > time ? at - time : time - at;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+const ReviewRecord* ReviewSeries::NearestDetail(ReviewSeconds time, ReviewSeconds from,
+                                                ReviewSeconds to) const {
+    const std::size_t at = NearestIndex(detail_, time, from, to,
+                                        [](const ReviewRecord& record) { return record.time; });
+    return at < detail_.size() ? &detail_[at] : nullptr;
+}
+
+const ReviewRecord* ReviewSeries::NearestSample(ReviewSeconds time, ReviewSeconds from,
+                                                ReviewSeconds to) const {
+    const std::size_t at = NearestIndex(
+        overview_, time, from, to, [](const OverviewBucket& bucket) { return bucket.sample.time; });
+    return at < overview_.size() ? &overview_[at].sample : nullptr;
+}
+
+}  // namespace harvold

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Record times on the review's time axis. The records carry the instrument's
+// local clock without a time zone, so times are counted as plain calendar
+// seconds: no daylight-saving step can fold two records onto one instant.
+
+namespace harvold {
+
+// Seconds since 1 January 1970 00:00 on the instrument's calendar.
+using ReviewSeconds = std::int64_t;
+
+struct CalendarTime {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    bool operator==(const CalendarTime&) const = default;
+};
+
+// Out-of-range fields carry over (hour 24 is the next day's midnight); a month
+// outside 1..12 or a day 0 is taken as 1, since a record without a real date
+// must still land somewhere on the axis.
+ReviewSeconds ToReviewSeconds(const CalendarTime& time);
+CalendarTime FromReviewSeconds(ReviewSeconds seconds);
+
+// "DD/MM/YYYY HH:MM:SS".
+std::string FormatFullTime(ReviewSeconds seconds);
+
+struct TimeTick {
+    ReviewSeconds time = 0;
+    std::string label;
+};
+
+// Ticks at round times within [from, to], at the smallest step (1 s up to
+// whole months) that keeps neighbouring labels at least minSpacing pixels
+// apart across `width` pixels. Labels show the time of day to the second or
+// the minute as the step needs, with the date where the day changes; steps of
+// a day or more show the date alone.
+std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width, int minSpacing);
+
+}  // namespace harvold

@@ -1,0 +1,650 @@
+#include "review/review_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/text_format.h"
+#include "graph/axis_ranges.h"
+#include "instrument/variable_catalogue.h"
+
+namespace harvold {
+namespace {
+
+constexpr int kMargin = 5;
+constexpr int kGridDivisions = 10;
+// Room under the chart for the comment marks.
+constexpr int kCommentStrip = 9;
+// A home view of a run that lasts no time at all.
+constexpr ReviewSeconds kSingleInstantHalfSpan = 30;
+constexpr int kDyk2Probe = 7;
+// A key press pans by this fraction of the chart.
+constexpr int kKeyPanDivisor = 10;
+
+constexpr Colour kCommentColour{200, 0, 200};
+constexpr Colour kDiagnosticsColour{255, 236, 160};
+constexpr Colour kPointerColour{160, 160, 160};
+constexpr Colour kGridColour{208, 208, 208};
+
+int Tenth(int i, int length) {
+    return static_cast<int>(i * length * 0.1);
+}
+
+std::string CounterText(InstrumentType instrument, const RecordValues& record) {
+    if (instrument == kLun3) {
+        return std::string();
+    }
+    if (instrument == kMab6) {
+        return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
+    }
+    return FormatText("P %d [%d]", record.plot, record.recordNo);
+}
+
+// Collects a trace's points per pixel column: a column with many records
+// becomes one vertical stroke over their range, joined to its neighbours, so
+// the cost of a paint follows the chart's width, not the number of records.
+class ColumnStrokes {
+  public:
+    ColumnStrokes(GraphCanvas& canvas, Colour colour, int joinWidth)
+        : canvas_(canvas), colour_(colour), joinWidth_(joinWidth) {}
+
+    void Add(int x, int firstY, int lastY, int lowY, int highY) {
+        if (open_ && x == x_) {
+            top_ = std::min({top_, lowY, highY, firstY, lastY});
+            bottom_ = std::max({bottom_, lowY, highY, firstY, lastY});
+            lastY_ = lastY;
+            return;
+        }
+        Flush();
+        open_ = true;
+        x_ = x;
+        firstY_ = firstY;
+        lastY_ = lastY;
+        top_ = std::min({lowY, highY, firstY, lastY});
+        bottom_ = std::max({lowY, highY, firstY, lastY});
+    }
+    // Ends the line: the next point does not join this one.
+    void Break() {
+        Flush();
+        hasPrevious_ = false;
+    }
+    void Flush() {
+        if (!open_) {
+            return;
+        }
+        if (hasPrevious_) {
+            canvas_.Line(previous_, {x_, firstY_}, colour_, joinWidth_);
+        }
+        if (top_ != bottom_ || !hasPrevious_) {
+            canvas_.Line({x_, top_}, {x_, bottom_}, colour_, top_ != bottom_ ? 1 : joinWidth_);
+        }
+        previous_ = {x_, lastY_};
+        hasPrevious_ = true;
+        open_ = false;
+    }
+
+  private:
+    GraphCanvas& canvas_;
+    Colour colour_;
+    int joinWidth_;
+    bool open_ = false;
+    bool hasPrevious_ = false;
+    Point previous_;
+    int x_ = 0;
+    int firstY_ = 0;
+    int lastY_ = 0;
+    int top_ = 0;
+    int bottom_ = 0;
+};
+
+}  // namespace
+
+ReviewView::ReviewView(ReviewSeries& series, const GraphSettings& graph)
+    : series_(series), options_(graph) {
+    homeFrom_ = series_.MinTime();
+    homeTo_ = series_.MaxTime();
+    if (homeTo_ - homeFrom_ < kReviewMinSpan) {
+        const ReviewSeconds middle = homeFrom_ + (homeTo_ - homeFrom_) / 2;
+        homeFrom_ = middle - kSingleInstantHalfSpan;
+        homeTo_ = middle + kSingleInstantHalfSpan;
+    }
+    from_ = homeFrom_;
+    to_ = homeTo_;
+    UpdateDetail();
+}
+
+void ReviewView::Resize(int width, int height) {
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        layoutDirty_ = true;
+    }
+}
+
+void ReviewView::SetButtonSize(Size size) {
+    if (size != buttonSize_) {
+        buttonSize_ = size;
+        layoutDirty_ = true;
+    }
+}
+
+void ReviewView::ClampRange(ReviewSeconds& from, ReviewSeconds& to) const {
+    const ReviewSeconds homeSpan = homeTo_ - homeFrom_;
+    ReviewSeconds span = std::clamp<ReviewSeconds>(to - from, kReviewMinSpan, homeSpan);
+    if (from < homeFrom_) {
+        from = homeFrom_;
+    }
+    if (from + span > homeTo_) {
+        from = homeTo_ - span;
+    }
+    to = from + span;
+}
+
+void ReviewView::SetRange(ReviewSeconds from, ReviewSeconds to) {
+    ClampRange(from, to);
+    if (from == from_ && to == to_) {
+        return;
+    }
+    from_ = from;
+    to_ = to;
+    UpdateDetail();
+}
+
+void ReviewView::ZoomAt(double factor, int x) {
+    if (factor <= 0.0) {
+        return;
+    }
+    const double width = std::max(1, plotRect_.Width());
+    const double share = std::clamp((x - plotRect_.left) / width, 0.0, 1.0);
+    const double span = static_cast<double>(to_ - from_);
+    const double pinned = static_cast<double>(from_) + share * span;
+    const double newSpan = std::max(static_cast<double>(kReviewMinSpan), span / factor);
+    const auto from = static_cast<ReviewSeconds>(std::llround(pinned - share * newSpan));
+    SetRange(from, from + static_cast<ReviewSeconds>(std::llround(newSpan)));
+}
+
+void ReviewView::PanPixels(int dx) {
+    const double width = std::max(1, plotRect_.Width());
+    const auto shift =
+        static_cast<ReviewSeconds>(std::llround(dx * static_cast<double>(to_ - from_) / width));
+    SetRange(from_ - shift, to_ - shift);
+}
+
+void ReviewView::Home() {
+    SetRange(homeFrom_, homeTo_);
+}
+
+void ReviewView::HandleKey(ReviewKey key) {
+    const int centre = plotRect_.left + plotRect_.Width() / 2;
+    const int step = std::max(1, plotRect_.Width() / kKeyPanDivisor);
+    switch (key) {
+        case ReviewKey::ZoomIn:
+            ZoomAt(kReviewZoomStep, centre);
+            break;
+        case ReviewKey::ZoomOut:
+            ZoomAt(1.0 / kReviewZoomStep, centre);
+            break;
+        case ReviewKey::PanLeft:
+            PanPixels(step);
+            break;
+        case ReviewKey::PanRight:
+            PanPixels(-step);
+            break;
+        case ReviewKey::Home:
+            Home();
+            break;
+    }
+}
+
+// Loads the visible records one by one when there are few enough; a record
+// on either side is taken too, so the traces run on to the chart's edges.
+void ReviewView::UpdateDetail() {
+    loadError_.clear();
+    if (series_.AllRecordsLoaded()) {
+        detailValid_ = true;
+        return;
+    }
+    ReviewSeries::RecordRange range = series_.RecordsBetween(from_, to_);
+    detailValid_ = false;
+    if (range.Count() == 0 || range.Count() > kReviewDetailLimit - 2) {
+        return;
+    }
+    range.first = range.first > 0 ? range.first - 1 : 0;
+    range.last = std::min(range.last + 1, series_.RecordCount() - 1);
+    const ReviewOpenResult loaded = series_.LoadRange(range);
+    detailValid_ = loaded.ok;
+    loadError_ = loaded.message;
+}
+
+void ReviewView::PointerAt(int x, int y) {
+    pointer_ = Point{x, y};
+}
+
+void ReviewView::PointerLeft() {
+    pointer_.reset();
+}
+
+ReviewSeconds ReviewView::TimeAtX(int x) const {
+    const double width = std::max(1, plotRect_.Width());
+    return from_ + static_cast<ReviewSeconds>(std::llround(
+                       (x - plotRect_.left) * static_cast<double>(to_ - from_) / width));
+}
+
+int ReviewView::XOfTime(ReviewSeconds time) const {
+    const double span = static_cast<double>(std::max<ReviewSeconds>(1, to_ - from_));
+    const double x = plotRect_.left + static_cast<double>(time - from_) * plotRect_.Width() / span;
+    // Far-off times still give drawable coordinates.
+    return static_cast<int>(std::clamp(x, -1.0e6, 1.0e6));
+}
+
+int ReviewView::MapY(const PlotTrace& trace, float value) const {
+    const double height = (static_cast<double>(value) - trace.axisMin) * trace.yScale;
+    const double y = static_cast<double>(plotRect_.bottom) - std::trunc(height);
+    return static_cast<int>(
+        std::clamp(y, static_cast<double>(plotRect_.top), static_cast<double>(plotRect_.bottom)));
+}
+
+const ReviewRecord* ReviewView::RecordAtX(int x) {
+    const ReviewSeconds time = TimeAtX(std::clamp(x, plotRect_.left, plotRect_.right));
+    if (detailValid_) {
+        return series_.NearestDetail(time, from_, to_);
+    }
+    return series_.NearestSample(time, from_, to_);
+}
+
+const ReviewRecord* ReviewView::ShownRecord() {
+    if (pointer_ && pointer_->x >= plotRect_.left && pointer_->x <= plotRect_.right) {
+        if (const ReviewRecord* record = RecordAtX(pointer_->x)) {
+            return record;
+        }
+    }
+    if (series_.AllRecordsLoaded()) {
+        return series_.Detail().empty() ? nullptr : &series_.Detail().back();
+    }
+    return series_.Overview().empty() ? nullptr : &series_.Overview().back().sample;
+}
+
+ReviewValuePanel ReviewView::ValuePanel(const ReviewRecord& record) const {
+    const InstrumentType instrument = series_.Instrument();
+    const RecordValues& values = record.values;
+    ReviewValuePanel panel;
+    panel.instrumentName = VariableCatalogue::InstrumentName(instrument);
+    panel.date = FormatText("%02d/%02d %02d:%02d:%02d", values.month, values.day, values.hour,
+                            values.minute, values.second);
+    panel.counter = CounterText(instrument, values);
+    panel.fullTime = FormatFullTime(record.time);
+    panel.lines = ValuePanelLines(instrument, series_.LogFlag(), record.probe, values.values);
+    const int errorCode = static_cast<int>(values.values[15]);
+    if (instrument == kMab6 && errorCode != 0) {
+        panel.status = VariableCatalogue::ErrorCodeText(instrument, errorCode);
+    }
+    return panel;
+}
+
+std::optional<std::string> ReviewView::CommentAt(int x, int y) const {
+    const int bottom = plotRect_.bottom + kCommentStrip + metrics_.lineHeight + kMargin;
+    if (y < plotRect_.top || y > bottom) {
+        return std::nullopt;
+    }
+    const CommentMark* best = nullptr;
+    int bestDistance = kCommentHitHalfWidth + 1;
+    for (const CommentMark& mark : series_.Comments()) {
+        if (mark.time < from_ || mark.time > to_) {
+            continue;
+        }
+        const int distance = std::abs(XOfTime(mark.time) - x);
+        if (distance < bestDistance) {
+            best = &mark;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    return best->text;
+}
+
+std::array<PlotTrace, kTraceCount> ReviewView::MakeTraces(int probe) const {
+    const InstrumentType instrument = series_.Instrument();
+    const int logFlag = series_.LogFlag();
+    std::array<int, kTraceCount> slots = options_.graphVar;
+    InstrumentType scaled = LabelInstrument(instrument, logFlag, probe);
+    // As the live chart: records of another probe than the one the variables
+    // were chosen for bring that probe's default variables.
+    if (probe != options_.probe) {
+        if (instrument == kWid7) {
+            slots = VariableCatalogue::DefaultTraces(kWid7, probe);
+        } else if (instrument == kDyk2 && logFlag == 0) {
+            scaled = probe == kDyk2Probe ? kDyk2 : kWid7;
+            slots = VariableCatalogue::DefaultTraces(scaled, probe);
+        }
+    }
+    std::array<PlotTrace, kTraceCount> traces;
+    const int height = std::max(1, plotRect_.Height());
+    for (std::size_t i = 0; i < traces.size(); ++i) {
+        PlotTrace& trace = traces[i];
+        trace.slot = slots[i];
+        if (!trace.Used()) {
+            continue;
+        }
+        const AxisRange range = LookUpAxisRange(scaled, trace.slot, options_.analyserRange, probe);
+        trace.axisMax = range.max;
+        trace.axisMin = range.min;
+        trace.yScale = static_cast<float>(height) / static_cast<float>(range.max - range.min);
+        trace.name = VariableCatalogue::SlotLabel(scaled, probe, trace.slot, false);
+    }
+    return traces;
+}
+
+const std::array<PlotTrace, kTraceCount>& ReviewView::TracesFor(int probe) {
+    auto found = traces_.find(probe);
+    if (found == traces_.end()) {
+        found = traces_.emplace(probe, MakeTraces(probe)).first;
+    }
+    return found->second;
+}
+
+int ReviewView::CurrentProbe() {
+    const ReviewRecord* record = ShownRecord();
+    return record == nullptr ? options_.probe : record->probe;
+}
+
+void ReviewView::SelectNextTrace() {
+    const auto& traces = TracesFor(CurrentProbe());
+    int next = selectedTrace_ + 1;
+    if (selectedTrace_ >= kTraceCount - 1 || !traces[static_cast<std::size_t>(next)].Used()) {
+        next = 0;
+    }
+    selectedTrace_ = next;
+}
+
+std::string ReviewView::ButtonText() {
+    const auto& traces = TracesFor(CurrentProbe());
+    int shown = selectedTrace_;
+    while (shown > 0 && !traces[static_cast<std::size_t>(shown)].Used()) {
+        --shown;
+    }
+    return traces[static_cast<std::size_t>(shown)].name;
+}
+
+std::string ReviewView::StatusText() const {
+    return FormatFullTime(from_) + " - " + FormatFullTime(to_);
+}
+
+int ReviewView::LineTop(int line) const {
+    return valueRect_.top + kMargin + line * (metrics_.lineHeight + 10);
+}
+
+void ReviewView::Layout(GraphCanvas& canvas) {
+    const Size yLabel = canvas.MeasureLine("XXXXXXX ");
+    metrics_.lineHeight = yLabel.height;
+    metrics_.yLabelWidth = yLabel.width;
+    metrics_.nameWidth = canvas.MeasureLine("XXXXX ").width;
+    metrics_.valueWidth = canvas.MeasureLine("-XXXXXX.XX ").width;
+    metrics_.tickLabelWidth = canvas.MeasureLine("00/00 00:00:00").width;
+    const int h = metrics_.lineHeight;
+    buttonRect_ = {width_ - buttonSize_.width - kMargin, kMargin, width_ - kMargin,
+                   kMargin + buttonSize_.height};
+    swatchRect_ = {width_ - 2 * buttonSize_.width - 10, kMargin, width_ - buttonSize_.width - 10,
+                   kMargin + buttonSize_.height};
+    statusRect_ = {kMargin, kMargin, swatchRect_.left - kMargin, swatchRect_.bottom};
+    plotRect_ = {metrics_.yLabelWidth + metrics_.valueWidth + metrics_.nameWidth + 15,
+                 statusRect_.bottom + 10, width_ - kMargin, height_ - (h + 10) - kCommentStrip};
+    plotRect_.right = std::max(plotRect_.right, plotRect_.left + 2);
+    plotRect_.bottom = std::max(plotRect_.bottom, plotRect_.top + 1);
+    const int panelTop = statusRect_.bottom + kMargin + 3 * (h + 10);
+    valueRect_ = {metrics_.nameWidth + 15, panelTop, metrics_.nameWidth + metrics_.valueWidth + 20,
+                  height_};
+    labelRect_ = {kMargin, panelTop, metrics_.nameWidth + 10, height_};
+    traces_.clear();
+    layoutDirty_ = false;
+}
+
+void ReviewView::Paint(GraphCanvas& canvas) {
+    if (width_ <= 0 || height_ <= 0) {
+        return;
+    }
+    if (layoutDirty_) {
+        Layout(canvas);
+    }
+    canvas.Fill({0, 0, width_, height_}, kWhite);
+    const std::vector<TimeTick> ticks =
+        TimeTicks(from_, to_, plotRect_.Width(), metrics_.tickLabelWidth + 2 * kMargin);
+    DrawDiagnostics(canvas);
+    DrawGrid(canvas, ticks);
+    DrawTraces(canvas);
+    DrawProbeHatching(canvas);
+    DrawComments(canvas);
+    DrawPointer(canvas);
+    DrawTimeLabels(canvas, ticks);
+    DrawYLabels(canvas);
+    DrawPanel(canvas);
+    canvas.TextBlock(statusRect_, StatusText());
+}
+
+void ReviewView::DrawPanel(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    const int top = statusRect_.bottom + kMargin;
+    const int lastRow = height_ - 1;
+    canvas.Line({0, top}, {width_ - 1, top}, kBlack, 1);
+    canvas.Line({labelRect_.right, labelRect_.top}, {labelRect_.right, lastRow}, kBlack, 1);
+    canvas.Line({valueRect_.right, top}, {valueRect_.right, lastRow}, kBlack, 1);
+    for (int row = 1; row <= 3; ++row) {
+        const int y = top + row * (h + 10);
+        canvas.Line({0, y}, {valueRect_.right, y}, kBlack, 1);
+    }
+    const Rect nameBox{kMargin, statusRect_.bottom + 10, valueRect_.right,
+                       statusRect_.bottom + 10 + h};
+    canvas.Text(nameBox, VariableCatalogue::InstrumentName(series_.Instrument()),
+                HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
+    const ReviewRecord* record = ShownRecord();
+    if (record == nullptr) {
+        return;
+    }
+    const ReviewValuePanel panel = ValuePanel(*record);
+    const Rect dateBox{kMargin, statusRect_.bottom + h + 20, valueRect_.right,
+                       statusRect_.bottom + 2 * h + 20};
+    const Rect counterBox{dateBox.left, dateBox.top + h + 10, dateBox.right,
+                          dateBox.bottom + h + 10};
+    canvas.Text(dateBox, panel.date, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
+    canvas.Text(counterBox, panel.counter, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
+    const auto& traces = TracesFor(record->probe);
+    for (std::size_t line = 0; line < panel.lines.size(); ++line) {
+        Colour colour = kBlack;
+        for (int trace = kTraceCount - 1; trace >= 0; --trace) {
+            if (traces[static_cast<std::size_t>(trace)].slot == panel.lines[line].slot) {
+                colour = kTraceNameColours[static_cast<std::size_t>(trace)];
+            }
+        }
+        const int lineTop = LineTop(static_cast<int>(line));
+        canvas.Text({labelRect_.left, lineTop, labelRect_.right, lineTop + h},
+                    panel.lines[line].name, HorizontalAlign::Left, VerticalAlign::Top, colour);
+        canvas.Text({valueRect_.left, lineTop, valueRect_.right, lineTop + h},
+                    panel.lines[line].text, HorizontalAlign::Left, VerticalAlign::Top, kBlack);
+    }
+}
+
+void ReviewView::DrawYLabels(GraphCanvas& canvas) {
+    const int h = metrics_.lineHeight;
+    const auto& traces = TracesFor(CurrentProbe());
+    int shown = selectedTrace_;
+    while (shown > 0 && !traces[static_cast<std::size_t>(shown)].Used()) {
+        --shown;
+    }
+    const PlotTrace& trace = traces[static_cast<std::size_t>(shown)];
+    canvas.Frame(swatchRect_, kBlack);
+    canvas.Fill(swatchRect_.Shrunk(1), kTraceColours[static_cast<std::size_t>(shown)]);
+    const int left = valueRect_.right + 1;
+    const int right = plotRect_.left - 10;
+    canvas.Text({left, plotRect_.top, right, plotRect_.top + h}, FormatText("%d", trace.axisMax),
+                HorizontalAlign::Right, VerticalAlign::Top, kBlack);
+    const int step = (trace.axisMax - trace.axisMin) / kGridDivisions;
+    for (int i = 1; i < kGridDivisions; ++i) {
+        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        canvas.Text({left, y - h / 2, right, y - h / 2 + h},
+                    FormatText("%d", (kGridDivisions - i) * step + trace.axisMin),
+                    HorizontalAlign::Right, VerticalAlign::Centre, kBlack);
+    }
+    canvas.Text({left, plotRect_.bottom - h, right, plotRect_.bottom},
+                FormatText("%d", trace.axisMin), HorizontalAlign::Right, VerticalAlign::Bottom,
+                kBlack);
+}
+
+// A block has no duration of its own; it is marked between the records
+// around it, at least three pixels wide so that it shows at every zoom.
+void ReviewView::DrawDiagnostics(GraphCanvas& canvas) {
+    for (const DiagnosticsBlock& block : series_.DiagnosticsBlocks()) {
+        if (block.before < from_ || block.after > to_) {
+            continue;
+        }
+        int left = XOfTime(block.after);
+        int right = XOfTime(block.before) + 1;
+        if (right - left < 3) {
+            const int middle = (left + right) / 2;
+            left = middle - 1;
+            right = middle + 2;
+        }
+        left = std::max(left, plotRect_.left);
+        right = std::min(right, plotRect_.right + 1);
+        canvas.Fill({left, plotRect_.top, right, plotRect_.bottom + 1}, kDiagnosticsColour);
+    }
+}
+
+void ReviewView::DrawGrid(GraphCanvas& canvas, const std::vector<TimeTick>& ticks) {
+    for (const TimeTick& tick : ticks) {
+        const int x = XOfTime(tick.time);
+        canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom}, kGridColour, 1);
+        canvas.Line({x, plotRect_.bottom}, {x, plotRect_.bottom + kMargin - 1}, kBlack, 1);
+    }
+    for (int i = 0; i <= kGridDivisions; ++i) {
+        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        canvas.Line({plotRect_.left - kMargin, y}, {plotRect_.right, y},
+                    i == 0 || i == kGridDivisions ? kBlack : kGridColour, 1);
+    }
+    canvas.Line({plotRect_.left, plotRect_.top}, {plotRect_.left, plotRect_.bottom}, kBlack, 1);
+    canvas.Line({plotRect_.right, plotRect_.top}, {plotRect_.right, plotRect_.bottom}, kBlack, 1);
+}
+
+void ReviewView::DrawTraces(GraphCanvas& canvas) {
+    const bool records = detailValid_;
+    const std::size_t visible = records ? series_.Detail().size() : series_.RecordCount();
+    const double spread = static_cast<double>(plotRect_.Width()) /
+                          static_cast<double>(std::max<std::size_t>(1, visible));
+    // Sparse records get the live chart's pen; dense ones thin lines that
+    // keep their detail.
+    const int joinWidth = records && spread >= kThinPen ? kThinPen : 1;
+    for (int index = 0; index < kTraceCount; ++index) {
+        ColumnStrokes strokes(canvas, kTraceColours[static_cast<std::size_t>(index)], joinWidth);
+        int probe = -1;
+        const PlotTrace* trace = nullptr;
+        auto follow = [&](int recordProbe) {
+            if (recordProbe != probe) {
+                strokes.Break();
+                probe = recordProbe;
+                const PlotTrace& candidate = TracesFor(probe)[static_cast<std::size_t>(index)];
+                trace = candidate.Used() ? &candidate : nullptr;
+            }
+            return trace;
+        };
+        auto inView = [&](int x) { return x >= plotRect_.left && x <= plotRect_.right; };
+        if (records) {
+            for (const ReviewRecord& record : series_.Detail()) {
+                const PlotTrace* plotted = follow(record.probe);
+                const int x = XOfTime(record.time);
+                if (plotted == nullptr || !inView(x)) {
+                    strokes.Break();
+                    continue;
+                }
+                const int y =
+                    MapY(*plotted, record.values.values[static_cast<std::size_t>(plotted->slot)]);
+                strokes.Add(x, y, y, y, y);
+            }
+        } else {
+            for (const OverviewBucket& bucket : series_.Overview()) {
+                const PlotTrace* plotted = follow(bucket.probe);
+                const int x = XOfTime(bucket.firstTime + (bucket.lastTime - bucket.firstTime) / 2);
+                if (plotted == nullptr || !inView(x)) {
+                    strokes.Break();
+                    continue;
+                }
+                const std::size_t slot = static_cast<std::size_t>(plotted->slot);
+                const int low = MapY(*plotted, bucket.min[slot]);
+                const int high = MapY(*plotted, bucket.max[slot]);
+                const int middle = (low + high) / 2;
+                strokes.Add(x, middle, middle, low, high);
+            }
+        }
+        strokes.Flush();
+    }
+}
+
+// What was recorded with another probe than the shown record's is hatched,
+// as the live chart hatches strokes of an earlier probe.
+void ReviewView::DrawProbeHatching(GraphCanvas& canvas) {
+    const auto& changes = series_.ProbeChanges();
+    if (changes.empty()) {
+        return;
+    }
+    const int current = CurrentProbe();
+    auto hatch = [&](ReviewSeconds start, ReviewSeconds end, int probe) {
+        if (probe == current || end < from_ || start > to_) {
+            return;
+        }
+        int left = XOfTime(start);
+        int right = XOfTime(end);
+        // A probe used for a single record still shows.
+        if (right - left < 2) {
+            left = (left + right) / 2 - 1;
+            right = left + 2;
+        }
+        left = std::max(left, plotRect_.left);
+        right = std::min(right, plotRect_.right);
+        if (right > left) {
+            canvas.Hatch({left, plotRect_.top, right + 1, plotRect_.bottom + 1});
+        }
+    };
+    hatch(series_.FirstTime(), changes.front().time, changes.front().fromProbe);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const ReviewSeconds end = i + 1 < changes.size() ? changes[i + 1].time : series_.LastTime();
+        hatch(changes[i].time, end, changes[i].toProbe);
+    }
+}
+
+void ReviewView::DrawComments(GraphCanvas& canvas) {
+    for (const CommentMark& mark : series_.Comments()) {
+        if (mark.time < from_ || mark.time > to_) {
+            continue;
+        }
+        const int x = XOfTime(mark.time);
+        canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom}, kCommentColour, 1);
+        canvas.Fill({x - 3, plotRect_.bottom + 2, x + 4, plotRect_.bottom + kCommentStrip},
+                    kCommentColour);
+    }
+}
+
+void ReviewView::DrawPointer(GraphCanvas& canvas) {
+    if (!pointer_ || pointer_->x < plotRect_.left || pointer_->x > plotRect_.right) {
+        return;
+    }
+    const ReviewRecord* record = RecordAtX(pointer_->x);
+    if (record == nullptr) {
+        return;
+    }
+    const int x = XOfTime(record->time);
+    canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom}, kPointerColour, 1);
+}
+
+void ReviewView::DrawTimeLabels(GraphCanvas& canvas, const std::vector<TimeTick>& ticks) {
+    const int top = plotRect_.bottom + kCommentStrip;
+    const int bottom = top + metrics_.lineHeight;
+    for (const TimeTick& tick : ticks) {
+        const int x = XOfTime(tick.time);
+        const int half =
+            std::max(metrics_.tickLabelWidth, canvas.MeasureLine(tick.label).width) / 2;
+        // Labels at the chart's ends stay inside the window.
+        const int left = std::clamp(x - half, 0, std::max(0, width_ - 2 * half));
+        canvas.Text({left, top, left + 2 * half + 1, bottom}, tick.label, HorizontalAlign::Centre,
+                    VerticalAlign::Top, kBlack);
+    }
+}
+
+}  // namespace harvold

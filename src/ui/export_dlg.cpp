@@ -1,0 +1,191 @@
+#include "ui/export_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "common/clock.h"
+#include "export/export_dialog_model.h"
+#include "ui/message_box.h"
+
+namespace harvold {
+
+// The window side of the model's questions, messages and progress.
+class CExportDlg::Host : public ExportDialogHost {
+  public:
+    explicit Host(CExportDlg& dialog) : dialog_(dialog) {}
+
+    void ShowMessage(const std::string& text, MessageIcon icon) override {
+        harvold::ShowMessage(
+            &dialog_, text,
+            icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+    }
+    bool AskYesNo(const std::string& question) override {
+        return harvold::AskYesNo(&dialog_, question, QMessageBox::Question);
+    }
+    std::optional<std::string> ChooseDataFile() override {
+        if (dialog_.dataFileChooser_) {
+            return dialog_.dataFileChooser_();
+        }
+        const QString chosen = QFileDialog::getOpenFileName(
+            &dialog_, QString::fromLatin1(kOpenDataFileTitle), QDir::currentPath(),
+            QString::fromLatin1(kOpenDataFileFilter));
+        if (chosen.isEmpty()) {
+            return std::nullopt;
+        }
+        return chosen.toStdString();
+    }
+    void ShowProgressText(std::string_view text) override {
+        dialog_.progress_->setText(WidgetText(std::string(text)));
+        // The passes run on this thread: paint the text before they go on.
+        dialog_.progress_->repaint();
+    }
+    void Refresh() override {
+        if (dialog_.model_) {
+            dialog_.Present();
+        }
+    }
+
+  private:
+    CExportDlg& dialog_;
+};
+
+int CExportDlg::OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent) {
+    CExportDlg dialog(instrument, iniPath, parent);
+    const int refused = ExportDialogModel::CheckBeforeOpening(instrument, iniPath, *dialog.host_);
+    if (refused != 0) {
+        return refused;
+    }
+    if (!dialog.Initialise()) {
+        return 2;
+    }
+    return dialog.exec() == Accepted ? 1 : 2;
+}
+
+CExportDlg::CExportDlg(int instrument, const std::string& iniPath, QWidget* parent)
+    : QDialog(parent),
+      clock_(std::make_unique<SystemClock>()),
+      host_(std::make_unique<Host>(*this)) {
+    setWindowTitle(QStringLiteral("Export Data Files"));
+
+    exportDateTime_ = new QCheckBox(QStringLiteral("Export &Date/Time"));
+    exportDateTime_->setObjectName(QStringLiteral("exportDateTime"));
+    dateTimeFormat_ = new QComboBox;
+    dateTimeFormat_->setObjectName(QStringLiteral("dateTimeFormat"));
+    yearBasedOn_ = new QComboBox;
+    yearBasedOn_->setObjectName(QStringLiteral("yearBasedOn"));
+    auto* dateTime = new QGroupBox(QStringLiteral("Date/Time"));
+    auto* dateTimeLayout = new QFormLayout(dateTime);
+    dateTimeLayout->addRow(exportDateTime_);
+    dateTimeLayout->addRow(QStringLiteral("Date &Time Format"), dateTimeFormat_);
+    dateTimeLayout->addRow(QStringLiteral("&Year based on"), yearBasedOn_);
+
+    changeFileFormat_ = new QCheckBox(QStringLiteral("Change File Format"));
+    changeFileFormat_->setObjectName(QStringLiteral("changeFileFormat"));
+    fieldSeparator_ = new QComboBox;
+    fieldSeparator_->setObjectName(QStringLiteral("fieldSeparator"));
+    decimalSeparator_ = new QComboBox;
+    decimalSeparator_->setObjectName(QStringLiteral("decimalSeparator"));
+    dropFieldsGH_ = new QCheckBox(QStringLiteral("Drop Fields G and H if WID7 or DYK2"));
+    dropFieldsGH_->setObjectName(QStringLiteral("dropFieldsGH"));
+    auto* format = new QGroupBox(QStringLiteral("Export File Format"));
+    auto* formatLayout = new QFormLayout(format);
+    formatLayout->addRow(changeFileFormat_);
+    formatLayout->addRow(QStringLiteral("Field Separator"), fieldSeparator_);
+    formatLayout->addRow(QStringLiteral("Decimal Separator [10.5 or 10,5]"), decimalSeparator_);
+    formatLayout->addRow(dropFieldsGH_);
+
+    progress_ = new QLabel;
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setTextFormat(Qt::PlainText);
+    progress_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    progress_->setWordWrap(true);
+    progress_->setFrameShape(QFrame::StyledPanel);
+    progress_->setMinimumSize(320, 120);
+
+    auto* close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &CExportDlg::CloseDialog);
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    QAction* open = file->addAction(QStringLiteral("&Open"));
+    open->setObjectName(QStringLiteral("open"));
+    connect(open, &QAction::triggered, this, [this] { model_->OnFileOpen(); });
+
+    auto* options = new QVBoxLayout;
+    options->addWidget(dateTime);
+    options->addWidget(format);
+    auto* right = new QVBoxLayout;
+    right->addWidget(progress_, 1);
+    right->addWidget(close, 0, Qt::AlignRight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setMenuBar(menuBar);
+    layout->addLayout(options);
+    layout->addLayout(right, 1);
+
+    model_ = std::make_unique<ExportDialogModel>(*host_, *clock_, instrument, iniPath);
+
+    connect(exportDateTime_, &QCheckBox::clicked, this,
+            [this](bool checked) { model_->OnExportDateTimeClicked(checked); });
+    connect(dateTimeFormat_, &QComboBox::activated, this,
+            [this](int index) { model_->OnDateTimeFormatChanged(index); });
+    connect(yearBasedOn_, &QComboBox::activated, this,
+            [this](int position) { model_->OnYearBasedOnChanged(position); });
+    connect(changeFileFormat_, &QCheckBox::clicked, this,
+            [this](bool checked) { model_->OnChangeFileFormatClicked(checked); });
+    connect(fieldSeparator_, &QComboBox::activated, this,
+            [this](int position) { model_->OnFieldSeparatorChanged(position); });
+    connect(decimalSeparator_, &QComboBox::activated, this,
+            [this](int position) { model_->OnDecimalSeparatorChanged(position); });
+    connect(dropFieldsGH_, &QCheckBox::clicked, this,
+            [this](bool checked) { model_->OnDropFieldsClicked(checked); });
+}
+
+CExportDlg::~CExportDlg() = default;
+
+bool CExportDlg::Initialise() {
+    return model_->OnInitDialog();
+}
+
+void CExportDlg::reject() {
+    CloseDialog();
+}
+
+void CExportDlg::CloseDialog() {
+    done(model_->OnClose() == 1 ? Accepted : Rejected);
+}
+
+void CExportDlg::PresentList(QComboBox* list, const DropDownList& view) {
+    const QSignalBlocker blocker(list);
+    list->clear();
+    for (const std::string& item : view.items) {
+        list->addItem(WidgetText(item));
+    }
+    list->setCurrentIndex(view.selection);
+    list->setEnabled(view.enabled);
+}
+
+void CExportDlg::Present() {
+    const ExportDialogView& view = model_->View();
+    PresentList(dateTimeFormat_, view.dateTimeFormat);
+    PresentList(yearBasedOn_, view.yearBasedOn);
+    PresentList(fieldSeparator_, view.fieldSeparator);
+    PresentList(decimalSeparator_, view.decimalSeparator);
+    exportDateTime_->setChecked(view.exportDateTime);
+    changeFileFormat_->setChecked(view.changeFileFormat);
+    dropFieldsGH_->setChecked(view.dropFieldsGH);
+    progress_->setText(WidgetText(view.progressText));
+}
+
+}  // namespace harvold

@@ -1,0 +1,152 @@
+#include "ui/harvold_app.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QIcon>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "settings/settings_location.h"
+#include "ui/harvold_dlg.h"
+
+namespace harvold {
+namespace {
+
+constexpr int kDefaultScreenshotRecords = 30;
+// Lets the chart's last repaint reach the window before it is grabbed.
+constexpr int kScreenshotSettleMs = 300;
+
+// The icon installed for the menu entry, in every size it is drawn at.
+QIcon ApplicationIcon() {
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString& name : folder.entryList({QStringLiteral("*.png")})) {
+        icon.addFile(folder.filePath(name));
+    }
+    return icon;
+}
+
+// VmRSS of this process in kB; -1 when unknown.
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// Milliseconds since the kernel started this process (10 ms resolution);
+// -1 when unknown.
+double MillisecondsSinceProcessStart() {
+    std::ifstream statFile("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces; the fields are counted after it.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    // Field 22 of the file is the start time; the name was field 2.
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    timespec now{};
+    if (field.empty() || clock_gettime(CLOCK_BOOTTIME, &now) != 0) {
+        return -1;
+    }
+    const double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9 - started) *
+           1000.0;
+}
+
+// Reports the first paint of a window, then ends the program.
+class StartupReporter : public QObject {
+  public:
+    StartupReporter(QWidget* window, std::chrono::steady_clock::time_point mainEntered)
+        : QObject(window), mainEntered_(mainEntered) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            const double sinceMain = std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - mainEntered_)
+                                         .count();
+            std::fprintf(stderr,
+                         "startup: %.0f ms from process start, %.1f ms from main, %ld kB RSS\n",
+                         MillisecondsSinceProcessStart(), sinceMain, ResidentKilobytes());
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::chrono::steady_clock::time_point mainEntered_;
+    bool reported_ = false;
+};
+
+void ArrangeScreenshot(CHarvoldDlg& window, const QString& path) {
+    bool ok = false;
+    int wanted = qEnvironmentVariableIntValue("HARVOLD_SCREENSHOT_RECORDS", &ok);
+    if (!ok || wanted < 1) {
+        wanted = kDefaultScreenshotRecords;
+    }
+    auto shown = std::make_shared<int>(0);
+    QObject::connect(&window, &CHarvoldDlg::recordShown, &window, [&window, path, wanted, shown] {
+        if (++*shown != wanted) {
+            return;
+        }
+        QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
+            const bool saved = window.grab().save(path, "PNG");
+            std::fprintf(stderr, saved ? "screenshot saved: %s\n" : "cannot save %s\n",
+                         qPrintable(path));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+}
+
+}  // namespace
+
+int CHarvoldApp::InitInstance(QApplication& application) {
+    QApplication::setApplicationName(QStringLiteral("Harvold"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    // Lets Wayland compositors match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.harvold.Harvold"));
+
+    CHarvoldDlg window(SettingsPath());
+    QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
+    window.Initialise();
+
+    if (qEnvironmentVariableIsSet("HARVOLD_STARTUP_REPORT")) {
+        new StartupReporter(&window, mainEntered_);
+    }
+    const QByteArray autostart = qgetenv("HARVOLD_DEMO_AUTOSTART");
+    if (autostart == "view") {
+        QTimer::singleShot(0, &window, [&window] { window.StartLogWith(ViewOnly); });
+    } else if (!autostart.isEmpty()) {
+        std::fprintf(stderr, "HARVOLD_DEMO_AUTOSTART: only 'view' is known\n");
+    }
+    const QString screenshot = qEnvironmentVariable("HARVOLD_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        ArrangeScreenshot(window, screenshot);
+    }
+
+    window.showMaximized();
+    return application.exec();
+}
+
+}  // namespace harvold

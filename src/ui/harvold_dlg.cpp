@@ -1,0 +1,589 @@
+#include "ui/harvold_dlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <utility>
+
+#include "common/paths.h"
+#include "common/version.h"
+#include "connection/window_texts.h"
+#include "ui/about_dlg.h"
+#include "ui/capture_dlg.h"
+#include "ui/comment_dlg.h"
+#include "ui/export_dlg.h"
+#include "ui/graph_options_dlg.h"
+#include "ui/graph_wnd.h"
+#include "ui/help_viewer.h"
+#include "ui/instrument_select_dlg.h"
+#include "ui/logging_option_dlg.h"
+#include "ui/message_box.h"
+#include "ui/preferences_dlg.h"
+
+namespace harvold {
+namespace {
+
+// Sizes of the window template, in dialog units: a quarter of the average
+// character width across, an eighth of the character height down.
+constexpr int kWindowWidthUnits = 459;
+constexpr int kWindowHeightUnits = 298;
+constexpr int kButtonWidthUnits = 39;
+constexpr int kButtonHeightUnits = 16;
+
+struct ButtonRow {
+    int id;
+    const char* text;
+    const char* name;
+    const char* toolTip;
+};
+
+// In the layout's order. Help has no mnemonic: Alt+H belongs to the Help menu,
+// and every other letter of "Help" is taken (Alt+E by "R&esume").
+constexpr std::array<ButtonRow, CHarvoldDlg::kButtonCount> kButtons = {{
+    {CHarvoldDlg::kTransferButton, "Tr&ansfer", "transfer",
+     "Download the records stored in the instrument into a data file (when no connection runs)"},
+    {CHarvoldDlg::kLogButton, "Lo&g", "log",
+     "Show the instrument's live readings and log them to a data file (when no connection "
+     "runs)"},
+    {CHarvoldDlg::kStopButton, "&Stop", "stop", "End the running Transfer or Log"},
+    {CHarvoldDlg::kRecordButton, "&Record", "record",
+     "Keep the next record in the data file (during a Manual or Auto Log, once a record has "
+     "arrived)"},
+    {CHarvoldDlg::kPauseButton, "&Pause", "pause",
+     "Stop or resume keeping records; the readings are still shown (during a Log)"},
+    {CHarvoldDlg::kCommentButton, "C&omment", "comment",
+     "Write a time-stamped comment into the data file (during a Log)"},
+    {CHarvoldDlg::kHelpButton, "Help", "help", "Help on this window (F1)"},
+}};
+
+struct MenuRow {
+    const char* menu;  // set on the first item of each menu
+    const char* text;  // null for a separator
+    int id;
+    const char* shortcut;  // null for none
+};
+
+constexpr MenuRow kMenus[] = {
+    {"&File", "&Preferences", CHarvoldDlg::kPreferencesItem, "Ctrl+,"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&Export", CHarvoldDlg::kExportItem, "Ctrl+E"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "E&xit", CHarvoldDlg::kExitItem, "Ctrl+Q"},
+    {"&Transfer", "&Start", CHarvoldDlg::kTransferStartItem, "Ctrl+T"},
+    {nullptr, "Sto&p", CHarvoldDlg::kTransferStopItem, "Ctrl+Shift+T"},
+    {"&Logging", "&Start", CHarvoldDlg::kLogStartItem, "Ctrl+L"},
+    {nullptr, "Sto&p", CHarvoldDlg::kLogStopItem, "Ctrl+Shift+L"},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&Graphing", CHarvoldDlg::kGraphingItem, "Ctrl+G"},
+    {nullptr, "&Reset Graph", CHarvoldDlg::kResetGraphItem, "Ctrl+R"},
+    {"Tools", "Capture Data [No Checking]", CHarvoldDlg::kCaptureItem, nullptr},
+    {"&Help", "&Help", CHarvoldDlg::kHelpItem, "F1"},
+    {nullptr, "&Contents", CHarvoldDlg::kContentsItem, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+    {nullptr, "&About", CHarvoldDlg::kAboutItem, nullptr},
+};
+
+struct ControlRow {
+    Control control;
+    int id;
+};
+
+constexpr ControlRow kControls[] = {
+    {Control::TransferButton, CHarvoldDlg::kTransferButton},
+    {Control::LogButton, CHarvoldDlg::kLogButton},
+    {Control::StopButton, CHarvoldDlg::kStopButton},
+    {Control::RecordButton, CHarvoldDlg::kRecordButton},
+    {Control::PauseButton, CHarvoldDlg::kPauseButton},
+    {Control::CommentButton, CHarvoldDlg::kCommentButton},
+    {Control::PreferencesMenu, CHarvoldDlg::kPreferencesItem},
+    {Control::TransferStartMenu, CHarvoldDlg::kTransferStartItem},
+    {Control::TransferStopMenu, CHarvoldDlg::kTransferStopItem},
+    {Control::LogStartMenu, CHarvoldDlg::kLogStartItem},
+    {Control::LogStopMenu, CHarvoldDlg::kLogStopItem},
+    {Control::CaptureMenu, CHarvoldDlg::kCaptureItem},
+};
+static_assert(std::size(kControls) == kControlCount);
+
+const char* const kIdProperty = "controlId";
+
+QMessageBox::Icon BoxIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::None:
+            return QMessageBox::NoIcon;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// The base units of dialog units for the window's font.
+QSize DialogUnitBase(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int average = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+    return {average, metrics.height()};
+}
+
+}  // namespace
+
+CHarvoldDlg::Layout CHarvoldDlg::ComputeLayout(QSize client, QSize button, int panelBorder) {
+    const int cx = client.width();
+    const int cy = client.height();
+    const int w = button.width();
+    const int h = button.height();
+    const int b = panelBorder;
+    int top = cy - h - 15;
+    if (top % 2 != 0) {
+        top -= 1;
+    }
+    Layout layout;
+    layout.display = QRect(0, 0, cx, std::max(top, 0));
+    layout.panel = QRect(0, top, cx, cy - top);
+    const int y = top + b / 2 + 5;
+    const int log = b / 2 + w + 15;
+    const int record = log + 2 * w + 20;
+    const std::array<int, kButtonCount> x = {
+        b / 2 + 5, log, log + w + 10, record, record + w + 10, record + 2 * w + 20, cx - b - w,
+    };
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        layout.buttons[i] = QRect(x[i], y, w, h);
+    }
+    return layout;
+}
+
+QSize CHarvoldDlg::MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight) {
+    const int w = button.width();
+    const int b = panelBorder;
+    // Comment ends at b/2 + 6w + 55; Help, right-aligned at cx - b - w, keeps
+    // the same 10-pixel gap the other buttons keep.
+    const int buttonsWidth = 7 * w + 65 + b + b / 2;
+    // One more row than the display needs: the layout rounds its height down to even.
+    const int height = menuHeight + display.height() + button.height() + 15 + 1;
+    return {std::max(buttonsWidth, display.width()), height};
+}
+
+CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* parent)
+    : QDialog(parent),
+      iniPath_(std::move(iniPath)),
+      ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
+      clock_(clock == nullptr ? *ownClock_ : *clock),
+      // Runs on the serial reader thread: only queues the pump on this
+      // window's thread, which takes the chunk while the reader waits.
+      session_(
+          [this] {
+              QMetaObject::invokeMethod(
+                  this, [this] { session_.Pump(); }, Qt::QueuedConnection);
+          },
+          iniPath_),
+      engine_(std::make_unique<Connection>(*this, session_.Link(), clock_, iniPath_)) {
+    session_.Attach(*engine_);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    UpdateTitle();
+
+    CreateMenus();
+    display_ = new CGraphWnd(this);
+    display_->setObjectName(QStringLiteral("display"));
+    display_->setProperty(kIdProperty, kDisplayId);
+    // Created before the buttons, so that they lie above it.
+    panel_ = new QFrame(this);
+    panel_->setObjectName(QStringLiteral("buttonPanel"));
+    panel_->setProperty(kIdProperty, kPanelId);
+    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    CreateButtons();
+
+    // A Log waiting for its lost device tries it again whenever the watch wakes.
+    if (session_.WatchDescriptor() >= 0) {
+        auto* deviceWatch =
+            new QSocketNotifier(session_.WatchDescriptor(), QSocketNotifier::Read, this);
+        connect(deviceWatch, &QSocketNotifier::activated, this,
+                [this] { session_.PumpDeviceWatch(); });
+    }
+
+    inactivityTimer_.setSingleShot(false);
+    connect(&inactivityTimer_, &QTimer::timeout, this,
+            [this] { engine_->OnTimer(inactivityTimerId_); });
+
+    const QSize base = DialogUnitBase(font());
+    resize(kWindowWidthUnits * base.width() / 4, kWindowHeightUnits * base.height() / 8);
+}
+
+CHarvoldDlg::~CHarvoldDlg() {
+    // The reader thread must have ended before anything it hands over to goes.
+    session_.Close();
+}
+
+void CHarvoldDlg::CreateMenus() {
+    menuBar_ = new QMenuBar(this);
+    QMenu* menu = nullptr;
+    for (const MenuRow& row : kMenus) {
+        if (row.menu != nullptr) {
+            menu = menuBar_->addMenu(QString::fromLatin1(row.menu));
+        }
+        if (row.text == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(row.text));
+        action->setData(row.id);
+        if (row.shortcut != nullptr) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
+        }
+        const int id = row.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            switch (id) {
+                case kPreferencesItem:
+                    engine_->EditPreferences();
+                    UpdateTitle();
+                    break;
+                case kExportItem:
+                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this);
+                    break;
+                case kExitItem:
+                    CloseProgram();
+                    break;
+                case kTransferStartItem:
+                    engine_->StartTransfer();
+                    break;
+                case kTransferStopItem:
+                    engine_->StopConnection(Transfer);
+                    break;
+                case kLogStartItem:
+                    engine_->StartLog();
+                    break;
+                case kLogStopItem:
+                    engine_->StopConnection(Log);
+                    break;
+                case kGraphingItem:
+                    engine_->EditGraphOptions();
+                    break;
+                case kResetGraphItem:
+                    display_->Reset();
+                    break;
+                case kCaptureItem:
+                    engine_->CaptureData();
+                    break;
+                case kHelpItem:
+                    CHelpViewer::ShowTopic(CHelpViewer::kMainWindowTopic, this);
+                    break;
+                case kContentsItem:
+                    CHelpViewer::ShowContents(this);
+                    break;
+                case kAboutItem:
+                    CAboutDlg(kVersionMajor, kVersionMinor, 0, this).exec();
+                    break;
+                default:
+                    break;
+            }
+        });
+    }
+}
+
+void CHarvoldDlg::CreateButtons() {
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        auto* button = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
+        button->setObjectName(QString::fromLatin1(kButtons[i].name));
+        button->setProperty(kIdProperty, kButtons[i].id);
+        button->setToolTip(QString::fromLatin1(kButtons[i].toolTip));
+        // Enter must not press a button the focus happens to be on.
+        button->setAutoDefault(false);
+        buttons_[i] = button;
+        const int id = kButtons[i].id;
+        connect(button, &QPushButton::clicked, this, [this, id] {
+            switch (id) {
+                case kTransferButton:
+                    engine_->StartTransfer();
+                    break;
+                case kLogButton:
+                    engine_->StartLog();
+                    break;
+                case kStopButton:
+                    engine_->StopConnection(engine_->State().mode);
+                    break;
+                case kRecordButton:
+                    engine_->RequestRecord();
+                    break;
+                case kPauseButton:
+                    engine_->TogglePause();
+                    break;
+                case kCommentButton:
+                    engine_->InsertComment();
+                    break;
+                case kHelpButton:
+                    CHelpViewer::ShowTopic(CHelpViewer::kMainWindowTopic, this);
+                    break;
+                default:
+                    break;
+            }
+        });
+    }
+    // Every button takes the Transfer button's size: the template's, widened
+    // where the style needs more room for a text.
+    const QSize base = DialogUnitBase(font());
+    QSize size(kButtonWidthUnits * base.width() / 4, kButtonHeightUnits * base.height() / 8);
+    for (const QPushButton* button : buttons_) {
+        size = size.expandedTo(button->sizeHint());
+    }
+    buttons_[0]->resize(size);
+    setMinimumSize(MinimumSize(size, 2 * panel_->frameWidth(), display_->minimumSizeHint(),
+                               menuBar_->sizeHint().height()));
+}
+
+QPushButton* CHarvoldDlg::Button(int id) const {
+    for (QPushButton* button : buttons_) {
+        if (button->property(kIdProperty).toInt() == id) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QAction* CHarvoldDlg::Action(int id) const {
+    for (const QAction* menu : menuBar_->actions()) {
+        for (QAction* action : menu->menu()->actions()) {
+            if (!action->isSeparator() && action->data().toInt() == id) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CHarvoldDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ApplyLayout();
+}
+
+void CHarvoldDlg::ApplyLayout() {
+    const int menuHeight = menuBar_->sizeHint().height();
+    menuBar_->setGeometry(0, 0, width(), menuHeight);
+    const QSize button = buttons_[0]->size();
+    const int border = panel_->height() - panel_->contentsRect().height();
+    const Layout layout =
+        ComputeLayout(QSize(width(), height() - menuHeight), button, std::max(border, 0));
+    display_->setGeometry(layout.display.translated(0, menuHeight));
+    panel_->setGeometry(layout.panel.translated(0, menuHeight));
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        buttons_[i]->setGeometry(layout.buttons[i].translated(0, menuHeight));
+    }
+}
+
+void CHarvoldDlg::Initialise() {
+    PreferenceSettings settings;
+    if (FileExists(iniPath_, false)) {
+        settings.LoadPreferences(iniPath_);
+        engine_->ApplySettings(settings);
+        UpdateTitle();
+        return;
+    }
+    // The first run: the settings file is made for the instrument picked here,
+    // whichever way the question was left.
+    CSelectInstrumentDlg select(0, this);
+    select.exec();
+    settings.instrument = select.selection();
+    settings.LoadPreferences(iniPath_);
+    engine_->ApplySettings(settings);
+    engine_->EditPreferences();
+    UpdateTitle();
+}
+
+void CHarvoldDlg::UpdateTitle() {
+    setWindowTitle(
+        QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
+}
+
+void CHarvoldDlg::StartLogWith(LoggingOption option) {
+    presetLoggingOption_ = option;
+    engine_->StartLog();
+    presetLoggingOption_.reset();
+}
+
+void CHarvoldDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    CloseProgram();
+}
+
+void CHarvoldDlg::CloseProgram() {
+    if (!engine_->CloseProgram()) {
+        return;
+    }
+    inactivityTimer_.stop();
+    QDialog::done(QDialog::Rejected);
+}
+
+// --- ConnectionHost ---------------------------------------------------------------
+
+void CHarvoldDlg::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    harvold::ShowMessage(this, text, BoxIcon(icon));
+}
+
+bool CHarvoldDlg::AskYesNo(const std::string& text, MessageIcon icon) {
+    if (stopCaptureConfirmed_) {
+        stopCaptureConfirmed_ = false;
+        return true;
+    }
+    return harvold::AskYesNo(this, text, BoxIcon(icon));
+}
+
+std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& request) {
+    if (saveFileChooser_) {
+        return saveFileChooser_(request);
+    }
+    QFileDialog dialog(this, QString::fromStdString(request.title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QString filter = QString::fromStdString(request.filterName);
+    const QString pattern = QString::fromStdString(request.filterPattern);
+    if (!filter.contains(pattern)) {
+        filter += QStringLiteral(" (%1)").arg(pattern);
+    }
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.initialDirectory.empty()) {
+        dialog.setDirectory(QString::fromStdString(request.initialDirectory));
+    }
+    if (!request.initialName.empty()) {
+        dialog.selectFile(QString::fromStdString(request.initialName));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdString();
+}
+
+std::optional<LoggingOption> CHarvoldDlg::ChooseLoggingOption() {
+    if (presetLoggingOption_) {
+        return presetLoggingOption_;
+    }
+    CLogOptionDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.option();
+}
+
+std::optional<std::string> CHarvoldDlg::AskComment() {
+    CCommentDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.text();
+}
+
+std::optional<PreferenceSettings> CHarvoldDlg::EditPreferences(const std::string& iniPath) {
+    PreferenceSettings settings;
+    settings.iniPath = iniPath;
+    CPreferencesDlg dialog(settings, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.settings();
+}
+
+std::optional<GraphOptions> CHarvoldDlg::EditGraphOptions(PreferenceSettings& settings,
+                                                          const GraphOptions& current) {
+    return CGraphOptionsDlg::Run(settings, current, this);
+}
+
+void CHarvoldDlg::StartTimer(int id, std::chrono::milliseconds period) {
+    inactivityTimerId_ = id;
+    inactivityTimer_.start(period);
+}
+
+void CHarvoldDlg::KillTimer(int id) {
+    if (id == inactivityTimerId_) {
+        inactivityTimer_.stop();
+    }
+}
+
+void CHarvoldDlg::Post(const PostedMessage& message) {
+    QMetaObject::invokeMethod(
+        this, [this, message] { engine_->Deliver(message); }, Qt::QueuedConnection);
+}
+
+void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
+    for (const ControlRow& row : kControls) {
+        const std::optional<bool> enabled = states.Get(row.control);
+        if (!enabled) {
+            continue;
+        }
+        if (QPushButton* button = Button(row.id)) {
+            button->setEnabled(*enabled);
+        } else if (QAction* action = Action(row.id)) {
+            action->setEnabled(*enabled);
+        }
+    }
+    UpdateTitle();
+}
+
+void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
+    Button(kPauseButton)->setText(WidgetText(text));
+}
+
+void CHarvoldDlg::Configure(const DisplayConfiguration& configuration) {
+    display_->Configure(configuration);
+}
+
+void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
+                            int showStatus) {
+    display_->AddRecord(instrument, line, crossMark, showStatus);
+    emit recordShown();
+}
+
+void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
+    display_->ShowMessage(show, text);
+    // Shown as a connection opens and ends, when the title changes.
+    UpdateTitle();
+}
+
+void CHarvoldDlg::SetStatus(int show, int kind, const std::string& text) {
+    display_->SetStatus(show, kind, text);
+}
+
+void CHarvoldDlg::ResetDisplay() {
+    display_->Reset();
+}
+
+void CHarvoldDlg::ShowCaptureDialog() {
+    if (captureDlg_ == nullptr) {
+        captureDlg_ = new CCaptureDlg(this);
+        connect(captureDlg_, &CCaptureDlg::stopRequested, this,
+                &CHarvoldDlg::OnCaptureStopRequested);
+    }
+    captureDlg_->Clear();
+    captureDlg_->show();
+    UpdateTitle();
+}
+
+void CHarvoldDlg::UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) {
+    if (captureDlg_ != nullptr) {
+        captureDlg_->Update(totalBytes, chunkText);
+    }
+}
+
+void CHarvoldDlg::CloseCaptureDialog() {
+    if (captureDlg_ != nullptr) {
+        captureDlg_->Finish();
+    }
+    UpdateTitle();
+}
+
+void CHarvoldDlg::OnCaptureStopRequested() {
+    stopCaptureConfirmed_ = true;
+    engine_->StopCapture();
+    stopCaptureConfirmed_ = false;
+}
+
+}  // namespace harvold

@@ -1,0 +1,305 @@
+#include "ui/help_viewer.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+
+namespace harvold {
+namespace {
+
+struct HelpPage {
+    const char* file;
+    const char* title;
+};
+
+// Contents order.
+constexpr std::array<HelpPage, 15> kPages = {{
+    {"index.html", "Harvold Help"},
+    {"getting_started.html", "Getting started"},
+    {"main_window.html", "The main window"},
+    {"select_instrument.html", "Selecting the instrument"},
+    {"connecting.html", "Connecting an instrument"},
+    {"instruments.html", "Instrument by instrument"},
+    {"transfer.html", "Transferring stored records"},
+    {"logging.html", "Logging live data"},
+    {"record_pause_comment.html", "Record, Pause and Comment"},
+    {"capture.html", "Capturing raw data"},
+    {"export.html", "Exporting data files"},
+    {"preferences.html", "Preferences"},
+    {"graph_options.html", "Graph options"},
+    {"file_formats.html", "File formats"},
+    {"troubleshooting.html", "Troubleshooting"},
+}};
+
+struct HelpTopic {
+    int contextId;
+    const char* file;
+};
+
+constexpr std::array<HelpTopic, 4> kTopics = {{
+    {CHelpViewer::kMainWindowTopic, "main_window.html"},
+    {CHelpViewer::kInstrumentSelectionTopic, "select_instrument.html"},
+    {CHelpViewer::kPreferencesTopic, "preferences.html"},
+    {CHelpViewer::kCaptureTopic, "capture.html"},
+}};
+
+const QString kResourceRoot = QStringLiteral("qrc:/help/");
+
+QString PagePlainText(const char* file) {
+    QFile page(QStringLiteral(":/help/") + QLatin1String(file));
+    if (!page.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(page.readAll()));
+    return document.toPlainText();
+}
+
+// One help window per parent window: a modal dialog gets its own, so that it is not
+// blocked by the dialog's modality.
+CHelpViewer* ViewerFor(QWidget* from) {
+    static QPointer<CHelpViewer> viewer;
+    QWidget* owner = from ? from->window() : nullptr;
+    if (viewer && viewer->parentWidget() != owner) {
+        viewer->deleteLater();
+        viewer = nullptr;
+    }
+    if (!viewer) {
+        viewer = new CHelpViewer(owner);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return viewer;
+}
+
+CHelpViewer* Present(CHelpViewer* viewer) {
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    return viewer;
+}
+
+}  // namespace
+
+CHelpViewer* CHelpViewer::ShowTopic(int contextId, QWidget* from) {
+    CHelpViewer* viewer = ViewerFor(from);
+    viewer->OpenTopic(contextId);
+    return Present(viewer);
+}
+
+CHelpViewer* CHelpViewer::ShowContents(QWidget* from) {
+    CHelpViewer* viewer = ViewerFor(from);
+    viewer->OpenContents();
+    viewer->tabs_->setCurrentIndex(1);
+    viewer->searchText_->setFocus();
+    return Present(viewer);
+}
+
+void CHelpViewer::InstallHelpKey(QWidget* window, int contextId) {
+    auto* shortcut = new QShortcut(QKeySequence::HelpContents, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window,
+                     [window, contextId] { ShowTopic(contextId, window); });
+}
+
+CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Harvold Help"));
+    resize(900, 640);
+
+    contents_ = new QListWidget;
+    contents_->setObjectName(QStringLiteral("contents"));
+    for (const HelpPage& page : kPages) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(page.title), contents_);
+        item->setData(Qt::UserRole, QString::fromLatin1(page.file));
+    }
+    const auto openFromContents = [this](QListWidgetItem* item) {
+        highlightWords_.clear();
+        OpenPage(item->data(Qt::UserRole).toString());
+    };
+    connect(contents_, &QListWidget::itemActivated, this, openFromContents);
+    connect(contents_, &QListWidget::itemClicked, this, openFromContents);
+
+    auto* searchPage = new QWidget;
+    searchText_ = new QLineEdit;
+    searchText_->setObjectName(QStringLiteral("searchText"));
+    searchText_->setPlaceholderText(QStringLiteral("Words to find"));
+    auto* searchButton = new QPushButton(QStringLiteral("&Search"));
+    searchResults_ = new QListWidget;
+    searchResults_->setObjectName(QStringLiteral("searchResults"));
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(searchText_);
+    searchRow->addWidget(searchButton);
+    auto* searchLayout = new QVBoxLayout(searchPage);
+    searchLayout->addLayout(searchRow);
+    searchLayout->addWidget(searchResults_);
+    connect(searchButton, &QPushButton::clicked, this, &CHelpViewer::ShowSearchResults);
+    connect(searchText_, &QLineEdit::returnPressed, this, &CHelpViewer::ShowSearchResults);
+    const auto openFromResults = [this](QListWidgetItem* item) {
+        highlightWords_ = searchedWords_;
+        OpenPage(item->data(Qt::UserRole).toString());
+        HighlightSearchWords();
+    };
+    connect(searchResults_, &QListWidget::itemActivated, this, openFromResults);
+    connect(searchResults_, &QListWidget::itemClicked, this, openFromResults);
+
+    tabs_ = new QTabWidget;
+    tabs_->addTab(contents_, QStringLiteral("&Contents"));
+    tabs_->addTab(searchPage, QStringLiteral("Searc&h"));
+
+    browser_ = new QTextBrowser;
+    browser_->setObjectName(QStringLiteral("page"));
+    browser_->setOpenExternalLinks(true);
+    connect(browser_, &QTextBrowser::sourceChanged, this, [this] {
+        setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
+        HighlightSearchWords();
+    });
+
+    auto* back = NavigationButton(QStringLiteral("Back"), QStringLiteral("back"),
+                                  QKeySequence::Back, QStyle::SP_ArrowBack);
+    auto* forward = NavigationButton(QStringLiteral("Forward"), QStringLiteral("forward"),
+                                     QKeySequence::Forward, QStyle::SP_ArrowForward);
+    auto* home = NavigationButton(QStringLiteral("Home"), QStringLiteral("home"),
+                                  QKeySequence(Qt::ALT | Qt::Key_Home), QStyle::SP_DirHomeIcon);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    connect(back, &QToolButton::clicked, browser_, &QTextBrowser::backward);
+    connect(forward, &QToolButton::clicked, browser_, &QTextBrowser::forward);
+    connect(home, &QToolButton::clicked, this, [this] {
+        highlightWords_.clear();
+        OpenContents();
+    });
+    connect(browser_, &QTextBrowser::backwardAvailable, back, &QToolButton::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward, &QToolButton::setEnabled);
+    auto* navigation = new QHBoxLayout;
+    navigation->setContentsMargins(6, 6, 6, 0);
+    navigation->addWidget(back);
+    navigation->addWidget(forward);
+    navigation->addWidget(home);
+    navigation->addStretch();
+
+    auto* splitter = new QSplitter;
+    splitter->addWidget(tabs_);
+    splitter->addWidget(browser_);
+    splitter->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(navigation);
+    layout->addWidget(splitter);
+
+    OpenContents();
+}
+
+bool CHelpViewer::OpenTopic(int contextId) {
+    for (const HelpTopic& topic : kTopics) {
+        if (topic.contextId == contextId) {
+            OpenPage(QString::fromLatin1(topic.file));
+            return true;
+        }
+    }
+    OpenContents();
+    return false;
+}
+
+void CHelpViewer::OpenContents() {
+    OpenPage(QString::fromLatin1(kPages[0].file));
+}
+
+QUrl CHelpViewer::CurrentPage() const {
+    return browser_->source();
+}
+
+QString CHelpViewer::CurrentTitle() const {
+    return browser_->documentTitle();
+}
+
+QStringList CHelpViewer::Search(const QString& words) {
+    searchResults_->clear();
+    const QStringList wanted = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    searchedWords_ = wanted;
+    QStringList titles;
+    if (wanted.isEmpty()) {
+        return titles;
+    }
+    for (const HelpPage& page : kPages) {
+        const QString text = PagePlainText(page.file);
+        const bool found = std::all_of(wanted.begin(), wanted.end(), [&text](const QString& word) {
+            return text.contains(word, Qt::CaseInsensitive);
+        });
+        if (found) {
+            auto* item = new QListWidgetItem(QString::fromLatin1(page.title), searchResults_);
+            item->setData(Qt::UserRole, QString::fromLatin1(page.file));
+            titles.append(item->text());
+        }
+    }
+    return titles;
+}
+
+void CHelpViewer::OpenPage(const QString& file) {
+    browser_->setSource(QUrl(kResourceRoot + file));
+    for (int row = 0; row < contents_->count(); ++row) {
+        if (contents_->item(row)->data(Qt::UserRole).toString() == file) {
+            contents_->setCurrentRow(row);
+        }
+    }
+    setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
+}
+
+void CHelpViewer::OpenSearchResult(int row) {
+    QListWidgetItem* item = searchResults_->item(row);
+    if (item != nullptr && (item->flags() & Qt::ItemIsEnabled) != 0) {
+        emit searchResults_->itemActivated(item);
+    }
+}
+
+int CHelpViewer::HighlightCount() const {
+    return static_cast<int>(browser_->extraSelections().size());
+}
+
+QToolButton* CHelpViewer::NavigationButton(const QString& text, const QString& name,
+                                           const QKeySequence& key, QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(text);
+    button->setIcon(style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setShortcut(key);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+    return button;
+}
+
+// Marks every occurrence of the searched words on the page, as the search found them.
+void CHelpViewer::HighlightSearchWords() {
+    QList<QTextEdit::ExtraSelection> marks;
+    QTextCharFormat format;
+    format.setBackground(QColor(255, 230, 100));
+    QTextDocument* document = browser_->document();
+    for (const QString& word : highlightWords_) {
+        QTextCursor found = document->find(word);
+        while (!found.isNull()) {
+            marks.append({found, format});
+            found = document->find(word, found);
+        }
+    }
+    browser_->setExtraSelections(marks);
+}
+
+void CHelpViewer::ShowSearchResults() {
+    const QStringList titles = Search(searchText_->text());
+    if (titles.isEmpty()) {
+        searchResults_->addItem(QStringLiteral("No page holds these words."));
+        searchResults_->item(0)->setFlags(Qt::NoItemFlags);
+    }
+}
+
+}  // namespace harvold

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QStringList>
+#include <QStyle>
+#include <QUrl>
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTextBrowser;
+class QToolButton;
+
+namespace harvold {
+
+// The program's help: the pages compiled into the program, a contents list, a
+// full-text search, and topics opened by their context id.
+class CHelpViewer : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int kMainWindowTopic = 1000;
+    static constexpr int kInstrumentSelectionTopic = 1010;
+    static constexpr int kPreferencesTopic = 1020;
+    static constexpr int kCaptureTopic = 1200;
+
+    // Shows the topic in the help window, opened over `from`'s window so that it
+    // stays usable while that window is a modal dialog.
+    static CHelpViewer* ShowTopic(int contextId, QWidget* from);
+    // Shows the contents page with the search at hand.
+    static CHelpViewer* ShowContents(QWidget* from);
+    // F1 in `window` opens the topic.
+    static void InstallHelpKey(QWidget* window, int contextId);
+
+    explicit CHelpViewer(QWidget* parent = nullptr);
+
+    // False for an unknown id; the contents page is shown then.
+    bool OpenTopic(int contextId);
+    void OpenContents();
+    QUrl CurrentPage() const;
+    QString CurrentTitle() const;
+
+    // Pages holding every word (case ignored), as titles in contents order.
+    QStringList Search(const QString& words);
+    // Opens the page at `row` of the search results, with the searched words marked.
+    void OpenSearchResult(int row);
+    // Searched words marked on the page shown.
+    int HighlightCount() const;
+
+  private:
+    void OpenPage(const QString& file);
+    void ShowSearchResults();
+    void HighlightSearchWords();
+    QToolButton* NavigationButton(const QString& text, const QString& name, const QKeySequence& key,
+                                  QStyle::StandardPixmap icon);
+
+    QTabWidget* tabs_ = nullptr;
+    QListWidget* contents_ = nullptr;
+    QLineEdit* searchText_ = nullptr;
+    QListWidget* searchResults_ = nullptr;
+    QTextBrowser* browser_ = nullptr;
+    // The words of the last search, and those marked on the pages shown now.
+    QStringList searchedWords_;
+    QStringList highlightWords_;
+};
+
+}  // namespace harvold

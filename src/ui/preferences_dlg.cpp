@@ -1,0 +1,248 @@
+#include "ui/preferences_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <map>
+
+#include "ui/graph_options_dlg.h"
+#include "ui/help_viewer.h"
+#include "ui/message_box.h"
+
+namespace harvold {
+namespace {
+
+QPushButton* Button(const char* text, const char* name) {
+    auto* button = new QPushButton(QString::fromLatin1(text));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* NumberEdit(const char* name) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(12);
+    return edit;
+}
+
+size_t Index(NumberField field) {
+    return static_cast<size_t>(field);
+}
+
+}  // namespace
+
+CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* parent,
+                                 const SystemRoots& roots)
+    : QDialog(parent), logic_(settings, roots) {
+    const PreferenceSettings& shown = logic_.settings();
+
+    instrument_ = new QComboBox;
+    instrument_->setObjectName(QStringLiteral("instrument"));
+    for (const std::string& name : InstrumentNames()) {
+        instrument_->addItem(WidgetText(name));
+    }
+    instrument_->setCurrentIndex(shown.instrument);
+    connect(instrument_, &QComboBox::activated, this, &CPreferencesDlg::OnInstrumentChosen);
+
+    comPort_ = new QComboBox;
+    comPort_->setObjectName(QStringLiteral("comPort"));
+    for (const ComPortChoice& choice : logic_.ComPorts()) {
+        comPort_->addItem(QString::fromStdString(choice.text));
+    }
+    comPort_->setCurrentIndex(logic_.ComPortSelection());
+    // Wide enough for the longest device name and description.
+    comPort_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(comPort_, &QComboBox::activated, this,
+            [this](int position) { logic_.SelectComPort(position); });
+
+    saveOrgFile_ = new QCheckBox(QStringLiteral("Generate org file"));
+    saveOrgFile_->setObjectName(QStringLiteral("saveOrgFile"));
+    saveOrgFile_->setChecked(shown.saveOrgFile == 1);
+    connect(saveOrgFile_, &QCheckBox::clicked, this,
+            [this](bool checked) { logic_.SetSaveOrgFile(checked); });
+
+    resumeLogging_ = new QCheckBox(QStringLiteral("Resume logging when the instrument comes back"));
+    resumeLogging_->setObjectName(QStringLiteral("resumeLogging"));
+    resumeLogging_->setChecked(shown.resumeLogging == 1);
+    connect(resumeLogging_, &QCheckBox::clicked, this,
+            [this](bool checked) { logic_.SetResumeLogging(checked); });
+
+    decimalSeparator_ = new QComboBox;
+    decimalSeparator_->setObjectName(QStringLiteral("decimalSeparator"));
+    decimalSeparator_->addItem(QStringLiteral("'.' [dot]"));
+    decimalSeparator_->addItem(QStringLiteral("',' [comma]"));
+    decimalSeparator_->setCurrentIndex(shown.decimalSepIndex);
+    connect(decimalSeparator_, &QComboBox::activated, this,
+            [this](int position) { logic_.SelectDecimalSeparator(position); });
+
+    numbers_[Index(NumberField::Interval)] = NumberEdit("interval");
+    numbers_[Index(NumberField::Frequency)] = NumberEdit("frequency");
+    numbers_[Index(NumberField::RecordsPerBlock)] = NumberEdit("recordsPerBlock");
+    for (NumberField field : kNumberFields) {
+        Edit(field)->setText(QString::fromStdString(logic_.NumberText(field)));
+        Edit(field)->installEventFilter(this);
+    }
+    recordingBlocks_ = new QCheckBox(QStringLiteral("Enable Recording Blocks"));
+    recordingBlocks_->setObjectName(QStringLiteral("recordingBlocks"));
+    recordingBlocks_->setChecked(shown.recordingBlocks == 1);
+    connect(recordingBlocks_, &QCheckBox::clicked, this, [this](bool checked) {
+        logic_.SetRecordingBlocks(checked);
+        ShowLoggingControls();
+    });
+
+    auto* logging = new QGroupBox(QStringLiteral("Logging (seconds)"));
+    auto* loggingLayout = new QFormLayout(logging);
+    loggingLayout->addRow(QStringLiteral("Record/Block Interval"), Edit(NumberField::Interval));
+    loggingLayout->addRow(recordingBlocks_);
+    loggingLayout->addRow(QStringLiteral("Frequency"), Edit(NumberField::Frequency));
+    loggingLayout->addRow(QStringLiteral("Records per Block"), Edit(NumberField::RecordsPerBlock));
+    loggingLayout->addRow(resumeLogging_);
+
+    auto* general = new QFormLayout;
+    general->addRow(QStringLiteral("&Instrument Type"), instrument_);
+    general->addRow(QStringLiteral("Com &Port"), comPort_);
+    general->addRow(saveOrgFile_);
+    general->addRow(QStringLiteral("&Decimal separator [0.1 or 0,1]"), decimalSeparator_);
+
+    auto* graphing = Button("&Graphing Options", "graphingOptions");
+    auto* help = Button("&Help", "help");
+    ok_ = Button("&OK", "ok");
+    ok_->setDefault(true);
+    cancel_ = Button("&Cancel", "cancel");
+    connect(graphing, &QPushButton::clicked, this, &CPreferencesDlg::OnGraphingOptions);
+    connect(help, &QPushButton::clicked, this,
+            [this] { CHelpViewer::ShowTopic(CHelpViewer::kPreferencesTopic, this); });
+    CHelpViewer::InstallHelpKey(this, CHelpViewer::kPreferencesTopic);
+    connect(ok_, &QPushButton::clicked, this, &CPreferencesDlg::OnOk);
+    connect(cancel_, &QPushButton::clicked, this, &CPreferencesDlg::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(graphing);
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(general);
+    layout->addWidget(logging);
+    layout->addLayout(buttons);
+
+    ShowLoggingControls();
+}
+
+QLineEdit* CPreferencesDlg::Edit(NumberField field) const {
+    return numbers_[Index(field)];
+}
+
+void CPreferencesDlg::ShowLoggingControls() {
+    const LoggingControls controls = logic_.Controls();
+    Edit(NumberField::Interval)->setEnabled(controls.interval);
+    recordingBlocks_->setEnabled(controls.recordingBlocks);
+    Edit(NumberField::Frequency)->setEnabled(controls.frequency);
+    Edit(NumberField::RecordsPerBlock)->setEnabled(controls.recordsPerBlock);
+    setWindowTitle(WidgetText(logic_.Title()));
+}
+
+void CPreferencesDlg::OnInstrumentChosen(int position) {
+    const bool saved = logic_.SelectInstrument(position);
+    ShowLoggingControls();
+    if (!saved) {
+        WarnNotSaved();
+    }
+}
+
+void CPreferencesDlg::OnGraphingOptions() {
+    if (const std::optional<GraphOptions> edited =
+            CGraphOptionsDlg::Run(logic_.settings(), logic_.GraphOptionsToEdit(), this)) {
+        logic_.ApplyGraphOptions(*edited);
+    }
+}
+
+bool CPreferencesDlg::CommitTypedNumbers() {
+    std::map<NumberField, std::string> texts;
+    for (NumberField field : kNumberFields) {
+        texts[field] = Edit(field)->text().toStdString();
+    }
+    logic_.SetValidating(true);
+    const std::optional<NumberField> refused = logic_.CommitNumbers(texts);
+    if (refused) {
+        Refuse(*refused);
+    }
+    logic_.SetValidating(false);
+    return !refused;
+}
+
+void CPreferencesDlg::OnOk() {
+    if (!CommitTypedNumbers()) {
+        return;
+    }
+    SaveOrWarn();
+    accept();
+}
+
+void CPreferencesDlg::reject() {
+    if (logic_.dirty() && AskOkCancel(this, "Save Changes?", QMessageBox::NoIcon)) {
+        if (!CommitTypedNumbers()) {
+            return;
+        }
+        SaveOrWarn();
+    }
+    QDialog::reject();
+}
+
+void CPreferencesDlg::SaveOrWarn() {
+    if (!logic_.Save()) {
+        WarnNotSaved();
+    }
+}
+
+void CPreferencesDlg::WarnNotSaved() {
+    ShowMessage(this, SettingsNotSavedMessage(logic_.settings().iniPath), QMessageBox::Warning);
+}
+
+void CPreferencesDlg::Refuse(NumberField field) {
+    if (AskOkCancel(this, NumberFieldMessage(field), QMessageBox::Warning)) {
+        Edit(field)->setFocus();
+        Edit(field)->selectAll();
+    } else {
+        Edit(field)->setText(QString::fromStdString(logic_.NumberText(field)));
+    }
+}
+
+bool CPreferencesDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another window taking the focus is no move to another field.
+        const bool leftField =
+            reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        QWidget* target = QApplication::focusWidget();
+        const FocusTarget to = target == cancel_ ? FocusTarget::CancelButton
+                               : target == ok_   ? FocusTarget::OkButton
+                                                 : FocusTarget::Other;
+        for (NumberField field : kNumberFields) {
+            if (watched == Edit(field) && leftField && logic_.CheckOnFocusLoss(to)) {
+                // After the focus change has finished, so the refusal may move it back.
+                QTimer::singleShot(0, this, [this, field] { CheckAfterFocusLoss(field); });
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CPreferencesDlg::CheckAfterFocusLoss(NumberField field) {
+    if (!isVisible() || logic_.CommitNumber(field, Edit(field)->text().toStdString())) {
+        return;
+    }
+    Refuse(field);
+}
+
+}  // namespace harvold

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "instrument/connection_result.h"
+#include "instrument/instrument_catalogue.h"
+
+namespace harvold {
+namespace {
+
+TEST(InstrumentCatalogue, NamesFollowIdsNotResourceOrder) {
+    const std::vector<std::string> expected = {"KOLVA-3", "MAB-6", "WID-7",
+                                               "VOQ",     "LUN-3", "DYK-2"};
+    EXPECT_EQ(InstrumentNames(), expected);
+    for (int id = 0; id < kInstrumentCount; ++id) {
+        EXPECT_EQ(InstrumentName(id), expected[static_cast<size_t>(id)]);
+    }
+}
+
+TEST(InstrumentCatalogue, PerModelFacts) {
+    struct Case {
+        InstrumentType id;
+        int speed;
+        bool transfer;
+        bool log;
+        std::optional<ConnectionMode> direction;
+    };
+    const Case cases[] = {
+        {kKolva3, 1200, true, false, Transfer},  {kMab6, 9600, true, true, std::nullopt},
+        {kWid7, 9600, true, true, std::nullopt}, {kVoq, 4800, true, true, Transfer},
+        {kLun3, 9600, false, true, Log},         {kDyk2, 9600, true, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(LineSpeed(c.id), c.speed);
+        EXPECT_EQ(SupportsTransfer(c.id), c.transfer);
+        EXPECT_EQ(SupportsLog(c.id), c.log);
+        EXPECT_EQ(DirectionOnApply(c.id), c.direction);
+    }
+}
+
+TEST(InstrumentCatalogue, UnknownIds) {
+    for (int id : {6, -1}) {
+        EXPECT_EQ(InstrumentName(id), "UNKNOWN Instrument");
+        EXPECT_EQ(LineSpeed(id), 9600);
+        EXPECT_EQ(InstructionText(id), "Error in Transfer Mode");
+        EXPECT_EQ(ReadyLine(id, InstrumentName(id), 1),
+                  "\r\nUnknown Instrument [" + std::to_string(id) + "]");
+        EXPECT_EQ(ConnectPrompt(id, Transfer), "Transfer/Log Mode Error");
+        EXPECT_EQ(ConnectPrompt(id, Log), "Transfer/Log Mode Error");
+        EXPECT_FALSE(DirectionOnApply(id).has_value());
+    }
+}
+
+TEST(InstrumentCatalogue, MessagesAreExact) {
+    EXPECT_EQ(IdleInstructionMessage(kVoq, "VOQ", 2),
+              "To Transfer\r\n\tEnsure that VOQ is in Dump Menu ...\r\n\r\nTo Log\r\n\tEnsure "
+              "that VOQ is in Record Mode\r\n\r\n\r\nReady to connect to VOQ on ComPort "
+              "2\r\n\r\n\tSelect Transfer or Log to begin.");
+    EXPECT_EQ(IdleInstructionMessage(kKolva3, "KOLVA-3", 1),
+              "Restart KOLVA-3  with RS232 cable removed\r\nConnect cable when in <DMP> "
+              "menu.\r\n\r\nReady to connect to KOLVA-3 on ComPort 1\r\n\r\n\tSelect Transfer "
+              "to begin.");
+    EXPECT_EQ(ReadyLine(kLun3, "LUN-3", 9),
+              "\r\nReady to connect to LUN-3 on ComPort 9\r\n\r\n\tSelect Log to begin.");
+    EXPECT_EQ(ConnectionOpenMessage(kWid7, "WID-7", 3, Log),
+              "Com Port 3 opened....\r\nAwaiting WID-7 data....\r\n\r\nOn WID-7 enter Record Mode");
+    EXPECT_EQ(ConnectPrompt(kKolva3, Log), "Cannot log KOLVA-3 Data.");
+    EXPECT_EQ(ConnectPrompt(kLun3, Transfer), "Cannot Transfer from LUN-3.");
+}
+
+TEST(ConnectionResultTest, MessagesByCode) {
+    EXPECT_EQ(ResultMessage(0), "Transfer Successful.");
+    EXPECT_EQ(ResultMessage(4), "Canceled by user.");
+    EXPECT_EQ(ResultMessage(52), "Unable to generate next Capture File Name");
+    EXPECT_EQ(ResultMessage(53), "Connection to the instrument lost.");
+    EXPECT_EQ(ResultMessage(100), "Programming Error. No Handler!");
+    for (int code : {9, 49, 54, 99, 101, -1}) {
+        EXPECT_EQ(ResultMessage(code), "Unknown Error");
+    }
+}
+
+}  // namespace
+}  // namespace harvold

@@ -1,0 +1,96 @@
+#include "review/review_time.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace harvold {
+namespace {
+
+TEST(ReviewTimeTest, CalendarSecondsRoundTripAndCarry) {
+    const struct {
+        CalendarTime in;
+        const char* text;
+    } cases[] = {
+        {{1970, 1, 1, 0, 0, 0}, "01/01/1970 00:00:00"},
+        {{2024, 2, 29, 12, 30, 15}, "29/02/2024 12:30:15"},
+        {{2026, 12, 31, 23, 59, 59}, "31/12/2026 23:59:59"},
+        {{1969, 12, 31, 23, 0, 0}, "31/12/1969 23:00:00"},
+        // Hour 24 and minute 60 are accepted in records; they carry over.
+        {{2026, 12, 31, 24, 0, 0}, "01/01/2027 00:00:00"},
+        {{2026, 3, 5, 10, 60, 0}, "05/03/2026 11:00:00"},
+        // No real date: the first of the year's January.
+        {{2026, 0, 0, 8, 0, 0}, "01/01/2026 08:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ReviewSeconds seconds = ToReviewSeconds(c.in);
+        EXPECT_EQ(FormatFullTime(seconds), c.text);
+        EXPECT_EQ(ToReviewSeconds(FromReviewSeconds(seconds)), seconds);
+    }
+    EXPECT_EQ(ToReviewSeconds({2027, 1, 1, 0, 0, 0}) - ToReviewSeconds({2026, 12, 31, 0, 0, 0}),
+              86400);
+}
+
+std::vector<std::string> Labels(const std::vector<TimeTick>& ticks) {
+    std::vector<std::string> labels;
+    for (const TimeTick& tick : ticks) {
+        labels.push_back(tick.label);
+    }
+    return labels;
+}
+
+TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
+    const ReviewSeconds start = ToReviewSeconds({2026, 12, 31, 23, 58, 50});
+    const struct {
+        ReviewSeconds from;
+        ReviewSeconds span;
+        ReviewSeconds step;
+        std::vector<std::string> firstLabels;
+    } cases[] = {
+        // 600 pixels, labels 100 apart: 3 minutes gives 30-second steps, with
+        // the date at the first tick and where the day changes.
+        {start, 180, 30, {"31/12 23:59:00", "23:59:30", "01/01 00:00:00", "00:00:30"}},
+        // A day: six-hour steps on whole hours.
+        {ToReviewSeconds({2026, 5, 4, 1, 0, 0}),
+         86400,
+         6 * 3600,
+         {"04/05 06:00", "12:00", "18:00", "05/05 00:00"}},
+        // Over a year: quarters, on the first of the month, with the year.
+        {ToReviewSeconds({2026, 2, 10, 0, 0, 0}),
+         400 * 86400,
+         0,
+         {"01/04/2026", "01/07/2026", "01/10/2026", "01/01/2027"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLabels.front());
+        const std::vector<TimeTick> ticks = TimeTicks(c.from, c.from + c.span, 600, 100);
+        ASSERT_GE(ticks.size(), c.firstLabels.size());
+        std::vector<std::string> labels = Labels(ticks);
+        labels.resize(c.firstLabels.size());
+        EXPECT_EQ(labels, c.firstLabels);
+        for (size_t i = 1; i < ticks.size(); ++i) {
+            EXPECT_GT(ticks[i].time, ticks[i - 1].time);
+            if (c.step > 0) {
+                EXPECT_EQ(ticks[i].time - ticks[i - 1].time, c.step);
+            }
+            // Never closer than the labels need.
+            EXPECT_GE(static_cast<double>(ticks[i].time - ticks[i - 1].time) * 600 / c.span, 100);
+        }
+        EXPECT_GE(ticks.front().time, c.from);
+        EXPECT_LE(ticks.back().time, c.from + c.span);
+    }
+    EXPECT_TRUE(TimeTicks(start, start, 600, 100).empty());
+
+    // A file whose months keep running backwards spans many thousand years:
+    // the labels still keep their distance.
+    const ReviewSeconds far = ToReviewSeconds({500'000, 1, 1, 0, 0, 0});
+    const std::vector<TimeTick> years = TimeTicks(start, far, 600, 100);
+    EXPECT_GE(years.size(), 2u);
+    EXPECT_LE(years.size(), 7u);
+    EXPECT_EQ(years[0].label, "01/01/100000");
+}
+
+}  // namespace
+}  // namespace harvold

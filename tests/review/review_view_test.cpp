@@ -1,0 +1,313 @@
+#include "review/review_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/text_format.h"
+#include "graph/recording_canvas.h"
+#include "instrument/variable_catalogue.h"
+#include "review_test_util.h"
+#include "support/temp_dir.h"
+
+namespace harvold {
+namespace {
+
+using test::TempDir;
+
+using Kind = RecordingCanvas::Kind;
+using test::OpenFixture;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 400;
+
+// A view laid out for an 800 x 400 window in the recording canvas's font.
+struct Fixture {
+    explicit Fixture(const std::string& file, GraphSettings options = {})
+        : series(OpenFixture(file)), view(series, options) {
+        view.Resize(kWidth, kHeight);
+        view.Paint(canvas);
+    }
+    RecordingCanvas canvas;
+    ReviewSeries series;
+    ReviewView view;
+};
+
+std::vector<RecordingCanvas::Op> Repaint(Fixture& f) {
+    f.canvas.ops.clear();
+    f.view.Paint(f.canvas);
+    return f.canvas.ops;
+}
+
+TEST(ReviewViewTest, ZoomPanAndHomeKeepTheRangeInsideTheRun) {
+    Fixture f("review/wid7_new_year.dat");
+    ReviewView& view = f.view;
+    const ReviewSeconds first = f.series.FirstTime();
+    const ReviewSeconds last = f.series.LastTime();
+    ASSERT_EQ(last - first, 180);
+    EXPECT_EQ(view.From(), first);
+    EXPECT_EQ(view.To(), last);
+    const Rect plot = view.PlotRect();
+    // 48 + 66 + 36 + 15 pixels of labels and panel; 5 pixels of margin.
+    EXPECT_EQ(plot.left, 165);
+    EXPECT_EQ(plot.right, kWidth - 5);
+
+    // The time under the pointer stays under it.
+    const int x = plot.left + plot.Width() / 4;
+    const ReviewSeconds pinned = view.TimeAtX(x);
+    view.ZoomAt(2.0, x);
+    EXPECT_EQ(view.To() - view.From(), 90);
+    EXPECT_NEAR(static_cast<double>(view.TimeAtX(x)), static_cast<double>(pinned), 1.0);
+
+    // Dragging right by the whole chart shows earlier times, up to the start.
+    view.PanPixels(plot.Width());
+    EXPECT_EQ(view.From(), first);
+    EXPECT_EQ(view.To(), first + 90);
+    view.PanPixels(-plot.Width() / 3);
+    EXPECT_EQ(view.From(), first + 30);
+    view.HandleKey(ReviewKey::PanRight);
+    EXPECT_EQ(view.From(), first + 39);
+    view.PanPixels(-10 * plot.Width());
+    EXPECT_EQ(view.To(), last);
+
+    for (int i = 0; i < 20; ++i) {
+        view.HandleKey(ReviewKey::ZoomIn);
+    }
+    EXPECT_EQ(view.To() - view.From(), kReviewMinSpan);
+    for (int i = 0; i < 20; ++i) {
+        view.ZoomAt(1.0 / kReviewZoomStep, plot.left);
+    }
+    EXPECT_EQ(view.From(), first);
+    EXPECT_EQ(view.To(), last);
+    view.ZoomAt(3.0, plot.right);
+    EXPECT_EQ(view.To(), last);
+    view.HandleKey(ReviewKey::Home);
+    EXPECT_EQ(view.From(), first);
+    EXPECT_EQ(view.To(), last);
+}
+
+TEST(ReviewViewTest, RecordUnderPointerFillsTheValuePanel) {
+    Fixture f("review/wid7_new_year.dat");
+    ReviewView& view = f.view;
+    const Rect plot = view.PlotRect();
+    const struct {
+        int x;
+        int recordNo;
+    } cases[] = {
+        {plot.left, 1},
+        {view.XOfTime(f.series.FirstTime() + 60) - 5, 2},
+        {view.XOfTime(f.series.FirstTime() + 100), 3},
+        {plot.right + 40, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        const ReviewRecord* record = view.RecordAtX(c.x);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->values.recordNo, c.recordNo);
+    }
+
+    view.PointerAt(view.XOfTime(f.series.FirstTime() + 61), plot.top + 10);
+    const ReviewRecord* shown = view.ShownRecord();
+    ASSERT_NE(shown, nullptr);
+    const ReviewValuePanel panel = view.ValuePanel(*shown);
+    EXPECT_EQ(panel.instrumentName, "WID-7");
+    EXPECT_EQ(panel.date, "12/31 23:59:00");
+    EXPECT_EQ(panel.counter, "P 1 [2]");
+    EXPECT_EQ(panel.fullTime, "31/12/2026 23:59:00");
+    ASSERT_GE(panel.lines.size(), 4u);
+    EXPECT_EQ(panel.lines[0].text, "390");
+    EXPECT_EQ(panel.lines[1].text, "8.50");
+    EXPECT_EQ(panel.lines.back().text, VariableCatalogue::ProbeName(1) + " [1]");
+    // The panel is drawn with those texts.
+    const std::vector<RecordingCanvas::Op> ops = Repaint(f);
+    const auto drawn = [&](const std::string& text) {
+        return std::any_of(ops.begin(), ops.end(), [&](const RecordingCanvas::Op& op) {
+            return op.kind == Kind::Text && op.text == text;
+        });
+    };
+    EXPECT_TRUE(drawn("12/31 23:59:00"));
+    EXPECT_TRUE(drawn("390"));
+
+    view.PointerLeft();
+    ASSERT_NE(view.ShownRecord(), nullptr);
+    EXPECT_EQ(view.ShownRecord()->values.recordNo, 4);
+    EXPECT_EQ(view.CurrentProbe(), 2);
+}
+
+TEST(ReviewViewTest, ValuePanelTextsOfOtherModels) {
+    Fixture lun("datafile/lun3_log.dat");
+    const ReviewValuePanel lunPanel = lun.view.ValuePanel(*lun.view.ShownRecord());
+    EXPECT_EQ(lunPanel.date, "12/05 14:30:07");
+    EXPECT_EQ(lunPanel.counter, "");
+    ASSERT_FALSE(lunPanel.lines.empty());
+    EXPECT_EQ(lunPanel.lines[0].text, "412");
+
+    Fixture mab("datafile/mab6_log.dat");
+    const ReviewValuePanel mabPanel = mab.view.ValuePanel(*mab.view.ShownRecord());
+    EXPECT_EQ(mabPanel.counter, "P 3 [18] [C 2]");
+    EXPECT_EQ(mabPanel.status, VariableCatalogue::ErrorCodeText(kMab6, 3));
+}
+
+TEST(ReviewViewTest, CommentUnderPointerGivesItsText) {
+    Fixture f("review/wid7_new_year.dat");
+    const ReviewSeconds at = ToReviewSeconds({2026, 12, 31, 23, 59, 30});
+    const int x = f.view.XOfTime(at);
+    const Rect plot = f.view.PlotRect();
+    EXPECT_EQ(f.view.CommentAt(x + kCommentHitHalfWidth, plot.bottom + 4),
+              std::optional<std::string>("probe swapped\nfor the night"));
+    EXPECT_EQ(f.view.CommentAt(x, plot.top + 1).value_or(""), "probe swapped\nfor the night");
+    EXPECT_FALSE(f.view.CommentAt(x + kCommentHitHalfWidth + 1, plot.bottom + 4).has_value());
+    EXPECT_FALSE(f.view.CommentAt(x, plot.top - 2).has_value());
+    // Out of the visible range, out of reach.
+    f.view.SetRange(f.series.FirstTime(), f.series.FirstTime() + 20);
+    EXPECT_FALSE(f.view.CommentAt(f.view.XOfTime(at), plot.bottom + 4).has_value());
+
+    const std::vector<RecordingCanvas::Op> fills = [&] {
+        f.view.Home();
+        Repaint(f);
+        return f.canvas.Of(Kind::Fill);
+    }();
+    EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [&](const RecordingCanvas::Op& op) {
+        return op.rect.left <= x && op.rect.right > x && op.rect.top > plot.bottom;
+    }));
+}
+
+TEST(ReviewViewTest, TracesFollowTheProbeAsTheLiveChartDoes) {
+    GraphSettings options;
+    options.probe = 7;
+    options.graphVar = {0, 6, kNoSlot, kNoSlot};
+    Fixture f("datafile/dyk2_transfer.dat", options);
+    const auto& dyk = f.view.TracesFor(7);
+    EXPECT_EQ(dyk[0].slot, 0);
+    EXPECT_EQ(dyk[1].slot, 6);
+    EXPECT_FALSE(dyk[2].Used());
+    EXPECT_EQ(dyk[1].axisMax, 3000);
+    const auto& wid = f.view.TracesFor(1);
+    const auto defaults = VariableCatalogue::DefaultTraces(kWid7, 1);
+    for (size_t i = 0; i < kTraceCount; ++i) {
+        EXPECT_EQ(wid[i].slot, defaults[i]);
+    }
+
+    // The last record is a porometer record: the WID-7 block is hatched.
+    const Rect plot = f.view.PlotRect();
+    std::vector<RecordingCanvas::Op> hatches = f.canvas.Of(Kind::Hatch);
+    ASSERT_EQ(hatches.size(), 1u);
+    EXPECT_EQ(hatches[0].rect.left, f.view.XOfTime(f.series.Detail()[1].time));
+    EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[3].time) + 1);
+    EXPECT_EQ(hatches[0].rect.top, plot.top);
+
+    // Pointing into the block hatches the porometer records instead: up to
+    // the block, and the single record after it.
+    f.view.PointerAt(f.view.XOfTime(f.series.Detail()[2].time), plot.top + 5);
+    Repaint(f);
+    hatches = f.canvas.Of(Kind::Hatch);
+    ASSERT_EQ(hatches.size(), 2u);
+    EXPECT_EQ(hatches[0].rect.left, plot.left);
+    EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[1].time) + 1);
+    EXPECT_EQ(hatches[1].rect.right, plot.right + 1);
+    EXPECT_GT(hatches[1].rect.Width(), 1);
+    EXPECT_EQ(f.view.ButtonText(), wid[0].name);
+}
+
+TEST(ReviewViewTest, PaintDrawsTracesTicksAndDiagnosticsInsideTheChart) {
+    Fixture f("export/wid7_capture_diag.dat");
+    const Rect plot = f.view.PlotRect();
+    const std::vector<RecordingCanvas::Op> lines = f.canvas.Of(Kind::Line);
+    int traceLines = 0;
+    for (const RecordingCanvas::Op& op : lines) {
+        if (op.colour == kTraceColours[0]) {
+            ++traceLines;
+            EXPECT_GE(std::min(op.from.x, op.to.x), plot.left);
+            EXPECT_LE(std::max(op.from.x, op.to.x), plot.right);
+            EXPECT_GE(std::min(op.from.y, op.to.y), plot.top);
+            EXPECT_LE(std::max(op.from.y, op.to.y), plot.bottom);
+        }
+    }
+    // Two records five minutes apart: one stroke from the first to the second.
+    EXPECT_GE(traceLines, 1);
+    const bool joined = std::any_of(lines.begin(), lines.end(), [&](const RecordingCanvas::Op& op) {
+        return op.colour == kTraceColours[0] && op.from.x == plot.left && op.to.x == plot.right;
+    });
+    EXPECT_TRUE(joined);
+
+    // The Diagnostics block lies between the two records.
+    const std::vector<RecordingCanvas::Op> fills = f.canvas.Of(Kind::Fill);
+    EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [&](const RecordingCanvas::Op& op) {
+        return op.colour == Colour{255, 236, 160} && op.rect.left == plot.left &&
+               op.rect.right == plot.right + 1;
+    }));
+
+    const std::vector<RecordingCanvas::Op> texts = f.canvas.Of(Kind::Text);
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const RecordingCanvas::Op& op) {
+        return op.text == "30/11 09:05";
+    }));
+    const std::vector<RecordingCanvas::Op> status = f.canvas.Of(Kind::TextBlock);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0].text, "30/11/2026 09:05:00 - 30/11/2026 09:10:00");
+}
+
+TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
+    TempDir dir;
+    const std::string path = dir.File("empty.dat");
+    test::WriteBytes(path,
+                     ";Logged LUN-3 Data\r\n;SoftwareVersion=1.05\r\n;Logging Stopped [Error]\r\n");
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
+    ReviewView view(series, {});
+    view.Resize(kWidth, kHeight);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    EXPECT_EQ(view.To() - view.From(), 60);
+    EXPECT_EQ(view.RecordAtX(view.PlotRect().left + 5), nullptr);
+    EXPECT_EQ(view.ShownRecord(), nullptr);
+    for (const RecordingCanvas::Op& op : canvas.Of(Kind::Line)) {
+        EXPECT_NE(op.colour, kTraceColours[0]);
+    }
+}
+
+TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
+    TempDir dir;
+    const std::string path = dir.File("big.dat");
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    const size_t count = kReviewDetailLimit + 20'000;
+    for (size_t n = 0; n < count; ++n) {
+        const size_t minutes = n;
+        text += FormatText(
+            "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
+            "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
+            n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12, minutes / 60 % 24,
+            minutes % 60, n % 2000);
+    }
+    test::WriteBytes(path, text);
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
+    ReviewView view(series, {});
+    view.Resize(kWidth, kHeight);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    EXPECT_FALSE(view.ShowsRecords());
+    // A stroke or two per pixel column and trace, however many records.
+    const size_t overviewLines = canvas.Of(Kind::Line).size();
+    EXPECT_LT(overviewLines, 4u * 2u * static_cast<size_t>(kWidth));
+    const ReviewRecord* sample = view.RecordAtX(view.PlotRect().left + 10);
+    ASSERT_NE(sample, nullptr);
+
+    // An hour holds 60 records: they are read again and drawn one by one.
+    const ReviewSeconds hour = ToReviewSeconds({2026, 3, 2, 5, 0, 0});
+    view.SetRange(hour, hour + 3600);
+    EXPECT_TRUE(view.ShowsRecords()) << view.LoadError();
+    const ReviewRecord* record = view.RecordAtX(view.XOfTime(hour + 60 * 7));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(FormatFullTime(record->time), "02/03/2026 05:07:00");
+    canvas.ops.clear();
+    view.Paint(canvas);
+    EXPECT_FALSE(canvas.Of(Kind::Line).empty());
+}
+
+}  // namespace
+}  // namespace harvold

@@ -1,0 +1,305 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/about_dlg.h"
+#include "ui/capture_dlg.h"
+#include "ui/comment_dlg.h"
+#include "ui/export_dlg.h"
+#include "ui/graph_options_dlg.h"
+#include "ui/help_viewer.h"
+#include "ui/instrument_select_dlg.h"
+#include "ui/logging_option_dlg.h"
+#include "ui/message_box.h"
+#include "ui/preferences_dlg.h"
+
+using namespace harvold;
+
+using DialogFactory = std::function<QDialog*()>;
+Q_DECLARE_METATYPE(DialogFactory)
+
+namespace {
+
+// Answers every message box in the user's place and keeps what it was asked.
+class ScriptedUser {
+  public:
+    explicit ScriptedUser(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
+        SetMessageBoxHook([this](const MessageBoxRequest& request) {
+            requests.push_back(request);
+            return answer_;
+        });
+    }
+    ~ScriptedUser() { SetMessageBoxHook({}); }
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+    std::vector<MessageBoxRequest> requests;
+
+  private:
+    QMessageBox::StandardButton answer_;
+};
+
+GraphOptions Kolva3Options() {
+    GraphOptions options;
+    options.instrument = kKolva3;
+    options.graphVar = {0, 2, 11, 12};
+    return options;
+}
+
+int CheckedBoxes(const QWidget& dialog) {
+    int checked = 0;
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        checked += box->isChecked() ? 1 : 0;
+    }
+    return checked;
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("dev"))));
+        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("sys"))));
+        roots_.dev = dir_.filePath(QStringLiteral("dev")).toStdString();
+        roots_.sys = dir_.filePath(QStringLiteral("sys")).toStdString();
+        settings_ = PreferenceSettings();
+        settings_.iniPath = dir_.filePath(QStringLiteral("Harvold.ini")).toStdString();
+        QFile ini(QString::fromStdString(settings_.iniPath));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[HARVOLD]\r\nLastInstrument=2\r\nInterval=60\r\n");
+    }
+
+    void preferencesRefuseIntervalOutOfRange_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("below") << QStringLiteral("1");
+        QTest::newRow("above") << QStringLiteral("32001");
+        QTest::newRow("empty") << QString();
+    }
+    void preferencesRefuseIntervalOutOfRange() {
+        QFETCH(QString, typed);
+        ScriptedUser user(QMessageBox::Cancel);
+        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for WID-7"));
+        auto* interval = dialog.findChild<QLineEdit*>(QStringLiteral("interval"));
+        interval->setText(typed);
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+
+        QCOMPARE(user.requests.size(), size_t{1});
+        QCOMPARE(user.requests[0].text,
+                 QStringLiteral("Interval Error\nInterval must be between 2 and 32000."));
+        QCOMPARE(user.requests[0].caption, QStringLiteral("Veltrana Harvold Software"));
+        QCOMPARE(user.requests[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(user.requests[0].icon, QMessageBox::Warning);
+        QVERIFY(dialog.isVisible());
+        // Cancel in the refusal brings the stored value back.
+        QCOMPARE(interval->text(), QStringLiteral("60"));
+
+        interval->setText(QStringLiteral("45"));
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.settings().interval, 45);
+    }
+
+    void preferencesLoggingFieldsFollowInstrument() {
+        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        auto* instrument = dialog.findChild<QComboBox*>(QStringLiteral("instrument"));
+        QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
+        QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("frequency"))->isEnabled());
+        instrument->setCurrentIndex(kKolva3);
+        emit instrument->activated(kKolva3);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for KOLVA-3"));
+        QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
+        QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("recordingBlocks"))->isEnabled());
+        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("comPort"))->count(), 9);
+    }
+
+    void graphOptionsRefuseAFifthVariable() {
+        ScriptedUser user;
+        CGraphOptionsDlg dialog(settings_, Kolva3Options());
+        dialog.show();
+        QCOMPARE(CheckedBoxes(dialog), 4);
+        auto* free = dialog.findChild<QCheckBox*>(QStringLiteral("box1"));
+        QVERIFY(free->isVisible());
+        free->click();
+
+        QCOMPARE(user.requests.size(), size_t{1});
+        QCOMPARE(user.requests[0].text, QStringLiteral("Only 4 Variables can be selected"));
+        QCOMPARE(user.requests[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!free->isChecked());
+        QCOMPARE(CheckedBoxes(dialog), 4);
+        QVERIFY(!dialog.changed());
+    }
+
+    void escapeAndCloseBoxDoNotEndTheseDialogs_data() {
+        QTest::addColumn<DialogFactory>("make");
+        QTest::newRow("logging option") << DialogFactory([] { return new CLogOptionDlg; });
+        QTest::newRow("comment") << DialogFactory([] { return new CCommentDlg; });
+        QTest::newRow("graph options")
+            << DialogFactory([this] { return new CGraphOptionsDlg(settings_, Kolva3Options()); });
+    }
+    void escapeAndCloseBoxDoNotEndTheseDialogs() {
+        QFETCH(DialogFactory, make);
+        const std::unique_ptr<QDialog> dialog(make());
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        dialog->show();
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(finished.count(), 0);
+    }
+
+    void instrumentSelectionEndsWithEscape() {
+        CSelectInstrumentDlg dialog;
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.selection(), 0);
+    }
+
+    void loggingOptionButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("result");
+        QTest::newRow("auto") << "autoLogging" << int(AutoLogging) << int(QDialog::Accepted);
+        QTest::newRow("manual") << "manualLogging" << int(ManualLogging) << int(QDialog::Accepted);
+        QTest::newRow("all") << "captureAll" << int(CaptureAll) << int(QDialog::Accepted);
+        QTest::newRow("view") << "viewOnly" << int(ViewOnly) << int(QDialog::Accepted);
+        QTest::newRow("cancel") << "cancel" << int(ViewOnly) << int(QDialog::Rejected);
+    }
+    void loggingOptionButtons() {
+        QFETCH(QString, button);
+        QFETCH(int, option);
+        QFETCH(int, result);
+        CLogOptionDlg dialog;
+        dialog.show();
+        dialog.findChild<QPushButton*>(button)->click();
+        QCOMPARE(int(dialog.option()), option);
+        QCOMPARE(dialog.result(), result);
+    }
+
+    void commentTakesAtMost500Characters() {
+        CCommentDlg dialog;
+        dialog.show();
+        auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("comment"));
+        edit->setFocus();
+        edit->insertPlainText(QString(499, QLatin1Char('a')));
+        QTest::keyClick(edit, Qt::Key_B);
+        QTest::keyClick(edit, Qt::Key_C);  // the 501st
+        QCOMPARE(edit->toPlainText().size(), 500);
+        QVERIFY(edit->toPlainText().endsWith(QLatin1Char('b')));
+
+        edit->clear();
+        edit->insertPlainText(QStringLiteral("x\n") + QString(600, QLatin1Char('y')));
+        QCOMPARE(edit->toPlainText().size(), 500);
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.text().size(), size_t{501});  // the line break arrives as CR LF
+        QVERIFY(dialog.text().starts_with("x\r\nyy"));
+    }
+
+    void helpViewerOpensTopics() {
+        CHelpViewer viewer;
+        QVERIFY(viewer.OpenTopic(CHelpViewer::kPreferencesTopic));
+        QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/preferences.html")));
+        QCOMPARE(viewer.CurrentTitle(), QStringLiteral("Preferences"));
+        QVERIFY(viewer.findChild<QTextBrowser*>(QStringLiteral("page"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Record/Block Interval")));
+
+        QVERIFY(viewer.OpenTopic(CHelpViewer::kCaptureTopic));
+        QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/capture.html")));
+        QVERIFY(!viewer.OpenTopic(4242));
+        QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/index.html")));
+        QVERIFY(viewer.Search(QStringLiteral("DIALOUT group"))
+                    .contains(QStringLiteral("Connecting an instrument")));
+        QVERIFY(viewer.Search(QStringLiteral("nosuchwordanywhere")).isEmpty());
+    }
+
+    void aboutVersionLine() {
+        QCOMPARE(CAboutDlg::VersionText(1, 5, 0), QStringLiteral("Version 1.05"));
+        QCOMPARE(CAboutDlg::VersionText(1, 5, 3), QStringLiteral("Version 1.05 [BETA 03]"));
+    }
+
+    void captureStopsOnlyAfterYes() {
+        CCaptureDlg dialog;
+        QSignalSpy stop(&dialog, &CCaptureDlg::stopRequested);
+        dialog.show();
+        dialog.Update(85, "ab#c");
+        dialog.Update(87, "\r\n");
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("totalBytes"))->text(),
+                 QStringLiteral("87"));
+        // The chunks build up a tail with the line ends shown.
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("data"))->text(),
+                 QStringLiteral("ab#c\\r\\n\n"));
+        {
+            ScriptedUser user(QMessageBox::No);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            QCOMPARE(user.requests.size(), size_t{1});
+            QCOMPARE(user.requests[0].text, QStringLiteral("Stop Capture?"));
+            QCOMPARE(user.requests[0].icon, QMessageBox::NoIcon);
+        }
+        QCOMPARE(stop.count(), 0);
+        QVERIFY(dialog.isVisible());
+        ScriptedUser user(QMessageBox::Yes);
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        QCOMPARE(stop.count(), 1);
+    }
+
+    void exportDialogPresentsTheSeparatorRule() {
+        QFile ini(QString::fromStdString(settings_.iniPath));
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[EXPORT]\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n");
+        ini.close();
+        CExportDlg dialog(kWid7, settings_.iniPath);
+        QVERIFY(dialog.Initialise());
+        auto* decimal = dialog.findChild<QComboBox*>(QStringLiteral("decimalSeparator"));
+        auto* field = dialog.findChild<QComboBox*>(QStringLiteral("fieldSeparator"));
+        QCOMPARE(decimal->currentText(), QStringLiteral("comma ','"));
+        QVERIFY(decimal->isEnabled());
+
+        field->setCurrentIndex(1);
+        emit field->activated(1);
+        QCOMPARE(decimal->currentText(), QStringLiteral("dot '.'"));
+        QVERIFY(!decimal->isEnabled());
+        dialog.findChild<QPushButton*>(QStringLiteral("close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray saved = ini.readAll();
+        QVERIFY(saved.contains("FieldSeparator=1"));
+        QVERIFY(saved.contains("DecSep=1"));
+    }
+
+    void exportDialogRefusesAnUnknownInstrument() {
+        ScriptedUser user;
+        QCOMPARE(CExportDlg::OpenExportDialog(7, settings_.iniPath, nullptr), 2);
+        QCOMPARE(user.requests.size(), size_t{1});
+        QCOMPARE(user.requests[0].text,
+                 QStringLiteral("Unknown Instrument [7]\nPlease Report this to Veltrana."));
+        QCOMPARE(user.requests[0].icon, QMessageBox::Warning);
+    }
+
+  private:
+    QTemporaryDir dir_;
+    SystemRoots roots_;
+    PreferenceSettings settings_;
+};
+
+QTEST_MAIN(DialogsTest)
+#include "dialogs_test.moc"
