@@ -1,12 +1,11 @@
 #include "export/data_file_reader.h"
 
-#include <algorithm>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
