@@ -62,5 +62,8 @@ file(GLOB systemd_units CONFIGURE_DEPENDS ${HARVOLD_PACKAGING_DIR}/systemd/*.ser
 if(systemd_units)
   install(FILES ${systemd_units} DESTINATION lib/systemd/system)
 endif()
+# The station's settings, copied to /etc/harvold/<instance>.conf by whoever sets one up.
+install(FILES ${HARVOLD_PACKAGING_DIR}/systemd/harvold-log.conf.example
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Packaging.cmake)

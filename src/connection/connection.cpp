@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_encoding.h"
+#include "common/text_escape.h"
 #include "common/text_format.h"
 #include "connection/window_texts.h"
 #include "datafile/data_file_lines.h"
@@ -28,6 +29,13 @@ constexpr const char* kCaptureQuestion =
 constexpr const char* kStopCaptureQuestion = "Stop Capture?";
 constexpr const char* kCaptureFileOpenFailed = "Unable to open file";
 constexpr const char* kCaptureWriteFailed = "Unable to write to capture file";
+constexpr const char* kWaitingForDevice =
+    "Waiting for the instrument on Com %d (connection lost at %02d:%02d:%02d)...";
+// The same, naming the device when it was given as a path rather than a number.
+constexpr const char* kWaitingForNamedDevice =
+    "Waiting for the instrument on %s (connection lost at %02d:%02d:%02d)...";
+constexpr const char* kConnectionLostComment = "Connection lost";
+constexpr const char* kConnectionResumedComment = "Connection resumed";
 constexpr const char* kPauseText = "&Pause";
 constexpr const char* kResumeText = "R&esume";
 
@@ -89,6 +97,7 @@ void Connection::ApplySettings(const PreferenceSettings& settings) {
     state_.frequency = settings.frequency;
     state_.recordingBlocks = settings.recordingBlocks != 0;
     state_.recordsPerBlock = settings.recordsPerBlock;
+    state_.resumeLogging = settings.resumeLogging != 0;
     state_.graph =
         GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
     if (state_.instrument == kDyk2) {
@@ -238,6 +247,7 @@ void Connection::BeginConnection(ConnectionMode mode) {
     ++connectionId_;
     running_ = true;
     wrongInstrumentHandled_ = false;
+    firstLineAfterResume_ = false;
 }
 
 bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure) {
@@ -388,8 +398,74 @@ void Connection::OnPortLost() {
         EndCapture(ResultMessage(ConnectionLost));
         return;
     }
-    if (running_) {
+    if (!running_) {
+        return;
+    }
+    // A dump cannot be taken up again half way; a Log can.
+    if (state_.mode == Log && state_.resumeLogging && !state_.waitingForDevice) {
+        WaitForDevice();
+        return;
+    }
+    Fail(ConnectionLost);
+}
+
+void Connection::WaitForDevice() {
+    // The device comes back under its old name only once nobody holds it.
+    link_.Close();
+    KillInactivityTimer();
+    state_.timerId = 0;
+    // A line cut off by the loss is never completed.
+    state_.receiveBuffer.clear();
+    const LocalDateTime lostAt = clock_.Now();
+    if (state_.loggingOption != ViewOnly) {
+        if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
+            if (!WriteDataOrFail(kDiagnosticsEndLine)) {
+                return;
+            }
+        }
+        // The raw copy holds only what the instrument sent.
+        if (!WriteDataOrFail(CommentLine(kConnectionLostComment, clock_))) {
+            return;
+        }
+    }
+    state_.lastKind = line_kind::kIgnored;
+    if (!link_.WatchDevice()) {
         Fail(ConnectionLost);
+        return;
+    }
+    state_.waitingForDevice = true;
+    const std::string waiting =
+        link_.DeviceGiven()
+            ? FormatText(kWaitingForNamedDevice, EscapeControls(link_.DevicePath()).c_str(),
+                         lostAt.hour, lostAt.minute, lostAt.second)
+            : FormatText(kWaitingForDevice, state_.comPort, lostAt.hour, lostAt.minute,
+                         lostAt.second);
+    host_.SetStatus(1, line_kind::kPlain, waiting);
+}
+
+void Connection::OnDeviceChanged() {
+    if (!state_.waitingForDevice || !running_) {
+        return;
+    }
+    // Not back yet, or not usable yet (udev may still be setting it up): the
+    // watch wakes us again.
+    if (link_.Open() != 1) {
+        return;
+    }
+    StopWaiting();
+    state_.receiveBuffer.clear();
+    firstLineAfterResume_ = true;
+    if (state_.loggingOption != ViewOnly &&
+        !WriteDataOrFail(CommentLine(kConnectionResumedComment, clock_))) {
+        return;
+    }
+    host_.SetStatus(1, line_kind::kPlain, kConnectionResumedComment);
+}
+
+void Connection::StopWaiting() {
+    if (state_.waitingForDevice) {
+        state_.waitingForDevice = false;
+        link_.StopWatching();
     }
 }
 
@@ -458,6 +534,7 @@ void Connection::KillInactivityTimer() {
 
 void Connection::EndSequence(bool completed) {
     running_ = false;
+    StopWaiting();
     KillInactivityTimer();
     state_.timerId = 0;
 

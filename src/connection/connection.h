@@ -45,6 +45,8 @@ struct ConnectionState {
     int frequency = 0;
     bool recordingBlocks = false;
     int recordsPerBlock = 0;
+    // A Log whose device is lost waits for it to come back and goes on.
+    bool resumeLogging = false;
     GraphSettings graph;
 
     ConnectionMode mode = Transfer;
@@ -58,6 +60,8 @@ struct ConnectionState {
     std::string receiveBuffer;
     int timerId = 0;
     bool captureMode = false;
+    // The Log lost its device and waits for it with the port closed.
+    bool waitingForDevice = false;
 
     // Reception bookkeeping.
     bool recordArmed = false;  // Record was pressed and waits for the next record
@@ -126,6 +130,8 @@ class Connection {
     void OnDataArrived(std::string_view bytes);
     // The serial device disappeared; every byte read before has been delivered.
     void OnPortLost();
+    // The device watch woke up while a Log waits for its device: try it.
+    void OnDeviceChanged();
     void OnTimer(int id);
     void Deliver(const PostedMessage& message);
     void OnConnectionEnded(bool completed);
@@ -134,8 +140,9 @@ class Connection {
     void EnableControls(bool idle);
 
     // --- Observers ---
-    // The serial port is open (a connection or a capture runs).
-    bool Connected() const { return link_.IsOpen(); }
+    // The serial port is open (a connection or a capture runs), or a Log
+    // waits for its device to come back.
+    bool Connected() const { return link_.IsOpen() || state_.waitingForDevice; }
     // A Transfer or Log is running and has not ended yet.
     bool ConnectionRunning() const { return running_; }
     bool Capturing() const { return state_.captureMode; }
@@ -160,6 +167,8 @@ class Connection {
     void Fail(ConnectionResult result);
     void ApplyControls(const ControlStates& states);
     void EnableRecord(bool on);
+    void WaitForDevice();
+    void StopWaiting();
 
     // Reception.
     void Receive();
@@ -191,6 +200,7 @@ class Connection {
     unsigned connectionId_ = 0;
     bool running_ = false;
     bool wrongInstrumentHandled_ = false;
+    bool firstLineAfterResume_ = false;
     std::optional<ConnectionEnd> lastEnd_;
     std::optional<CaptureEnd> lastCaptureEnd_;
 };

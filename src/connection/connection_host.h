@@ -126,8 +126,9 @@ class ConnectionHost {
 };
 
 // The serial port as the engine sees it. The host delivers received bytes with
-// Connection::OnDataArrived and a vanished device with Connection::OnPortLost,
-// on the engine's thread.
+// Connection::OnDataArrived, a vanished device with Connection::OnPortLost and
+// the device watch's wake-ups with Connection::OnDeviceChanged, on the
+// engine's thread.
 class SerialLink {
   public:
     virtual ~SerialLink() = default;
@@ -147,6 +148,12 @@ class SerialLink {
     // True when the device was given as a path rather than a COM number, so
     // messages name the device and no number.
     virtual bool DeviceGiven() const { return false; }
+    // After a lost device, while the port is closed: watch for the device to
+    // come back. From then until StopWatching the host calls
+    // Connection::OnDeviceChanged when the device's folder changes, and at
+    // least once a second. False when no watch could be set up.
+    virtual bool WatchDevice() = 0;
+    virtual void StopWatching() = 0;
 };
 
 }  // namespace harvold

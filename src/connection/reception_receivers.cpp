@@ -121,7 +121,14 @@ void Connection::ReceiveLog(const LogFraming& framing) {
 
 bool Connection::HandleLogLine(const LogFraming& framing, const std::string& line) {
     const ClassifiedLine classified = ClassifyLogLine(framing, line);
+    const bool firstAfterResume = firstLineAfterResume_;
+    firstLineAfterResume_ = false;
     if (classified.kind == line_kind::kUnrecognised) {
+        // The instrument went on sending while the port was closed: the first
+        // line after a resume may be the tail of one it began then.
+        if (firstAfterResume) {
+            return true;
+        }
         Fail(WrongFormat);
         return false;
     }

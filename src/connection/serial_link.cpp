@@ -45,6 +45,15 @@ std::string SerialPortLink::DevicePath() const {
     return port_.DevicePath();
 }
 
+bool SerialPortLink::WatchDevice() {
+    UpdateDevice();
+    return watch_.Start(port_.DevicePath()) == 0;
+}
+
+void SerialPortLink::StopWatching() {
+    watch_.Stop();
+}
+
 void SerialPortLink::UpdateDevice() {
     if (port_.IsOpen()) {
         return;

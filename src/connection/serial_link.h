@@ -3,6 +3,7 @@
 #include <string>
 
 #include "connection/connection_host.h"
+#include "serial/device_watch.h"
 #include "serial/serial_port.h"
 
 // The engine's SerialLink over a real serial port. COM numbers map to devices
@@ -28,6 +29,14 @@ class SerialPortLink final : public SerialLink {
     void SetPortNumber(int comPort) override;
     std::string DevicePath() const override;
     bool DeviceGiven() const override { return !fixedDevice_.empty(); }
+    bool WatchDevice() override;
+    void StopWatching() override;
+
+    // Readable while a watch wants the engine to try the device again; the
+    // same descriptor for the link's lifetime, so a host can poll it always.
+    int WatchDescriptor() const { return watch_.Descriptor(); }
+    // Takes the watch's wake-ups; true when the engine should try again.
+    bool TakeWatchEvents() { return watch_.TakeEvents(); }
 
   private:
     void UpdateDevice();
@@ -36,6 +45,7 @@ class SerialPortLink final : public SerialLink {
     std::string iniPath_;
     std::string fixedDevice_;
     int comPort_ = 1;
+    DeviceWatch watch_;
 };
 
 }  // namespace harvold

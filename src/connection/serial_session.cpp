@@ -28,4 +28,14 @@ void SerialSession::Pump(const std::function<void()>& afterEach) {
     pumping_ = false;
 }
 
+void SerialSession::PumpDeviceWatch(const std::function<void()>& afterEach) {
+    if (engine_ == nullptr || !link_.TakeWatchEvents()) {
+        return;
+    }
+    engine_->OnDeviceChanged();
+    if (afterEach) {
+        afterEach();
+    }
+}
+
 }  // namespace harvold

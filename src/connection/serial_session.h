@@ -36,6 +36,14 @@ class SerialSession {
     // once: the running pass takes what arrived meanwhile.
     void Pump(const std::function<void()>& afterEach = {});
 
+    // While a Log waits for its lost device: readable when the device may be
+    // back. The same descriptor for the session's lifetime, so a host polls it
+    // always (a socket notifier, a poll() entry).
+    int WatchDescriptor() const { return link_.WatchDescriptor(); }
+    // Takes what made WatchDescriptor readable and lets the engine try the
+    // device; afterEach as for Pump.
+    void PumpDeviceWatch(const std::function<void()>& afterEach = {});
+
     void Close() { port_.Close(); }
     // The reader has handed over a chunk that no pump has taken yet.
     bool ChunkPending() { return handoff_.ChunkPending(); }

@@ -158,6 +158,7 @@ void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
     cause_.clear();
     lastKind_ = kNotSet;
+    lastLineKind_ = kNotSet;
     instrument_ = kNotSet;
     lineStart_ = 0;
     lineNumber_ = 0;
@@ -433,6 +434,7 @@ int DataFileReader::NextLine() {
         return atEnd_ ? kEmptyLastLine : kPassStopped;
     }
     const int kind = classifier_.Classify(line);
+    lastLineKind_ = kind;
     switch (kind) {
         case kKindRawDataHeader:
             return StopWithStatus(kReaderRawData);
@@ -509,6 +511,17 @@ int DataFileReader::Prescan(ProgressTarget* progress) {
     }
     prescanOk_ = atEnd_;
     return prescanOk_ ? 1 : 0;
+}
+
+bool DataFileReader::EndsWhole() const {
+    constexpr int kClosingKinds[] = {kKindReceived,
+                                     kKindTransferStopped,
+                                     kKindLoggingStoppedAfter,
+                                     kKindLoggingStoppedError,
+                                     kKindLoggingStopped,
+                                     kKindContinuesIn};
+    return std::find(std::begin(kClosingKinds), std::end(kClosingKinds), lastLineKind_) !=
+           std::end(kClosingKinds);
 }
 
 std::string DataFileReader::Summary() const {

@@ -98,6 +98,9 @@ class DataFileReader {
     std::uint64_t LineStart() const { return lineStart_; }
     bool AtEnd() const { return atEnd_; }
     bool PrescanOk() const { return prescanOk_; }
+    // The last line read is a trailer or a continuation line: whoever wrote
+    // the file finished it. A run that was killed or lost power leaves none.
+    bool EndsWhole() const;
     int RecordCount() const { return recordCount_; }
     int DiagnosticsCount() const { return diagnosticsCount_; }
     int ZavRecordCount() const { return zavRecordCount_; }
@@ -168,6 +171,7 @@ class DataFileReader {
     LineClassifier classifier_;
     ExportRecordFormatter formatter_;
     int lastKind_ = kNotSet;
+    int lastLineKind_ = kNotSet;
     int status_ = kReaderNoHeader;
     int instrument_ = kNotSet;
     bool prescanOk_ = false;

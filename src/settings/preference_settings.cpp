@@ -12,8 +12,8 @@ namespace {
 
 constexpr const char* kProgramSection = "HARVOLD";
 
-// Every read default lies outside its range, so a missing key is always
-// replaced and written back.
+// Every read default but ResumeLogging's lies outside its range, so a missing
+// key is replaced and written back.
 struct SettingKey {
     const char* name;
     int readDefault;
@@ -32,6 +32,8 @@ constexpr SettingKey kFrequency{"Frequency", 32001, 2, 32000, 60};
 // An old misspelling of "Frequency", still read from files that carry it.
 constexpr SettingKey kFrequencyMisspelt{"Ferquency", 32001, 2, 32000, 60};
 constexpr SettingKey kNumPerBlock{"NumPerBlock", 32001, 1, 32000, 10};
+// Added later than the others: a file without it means off, and is left as it is.
+constexpr SettingKey kResumeLogging{"ResumeLogging", 0, 0, 1, 0};
 
 constexpr SettingKey kIrgaRange{"IRGARange", 200, 0, 5, 1};
 constexpr SettingKey kSetProbe{"SetProbe", 1000, 0, 11, 0};
@@ -103,6 +105,7 @@ void PreferenceSettings::ReadProgramSettings(IniFile& ini) {
         CheckedRead(ini, section, kRecordingBlocks, kRecordingBlocks.replacement, dirty);
     ReadFrequency(ini);
     recordsPerBlock = CheckedRead(ini, section, kNumPerBlock, kNumPerBlock.replacement, dirty);
+    resumeLogging = CheckedRead(ini, section, kResumeLogging, kResumeLogging.replacement, dirty);
 }
 
 void PreferenceSettings::ReadFrequency(IniFile& ini) {
@@ -155,6 +158,10 @@ void PreferenceSettings::WritePreferences(IniFile& ini) const {
     ini.SetInt(kProgramSection, kFrequency.name, frequency);
     ini.SetInt(kProgramSection, kRecordingBlocks.name, recordingBlocks != 0 ? 1 : 0);
     ini.SetInt(kProgramSection, kNumPerBlock.name, recordsPerBlock);
+    // Only when on: files of everyone who never turns it on stay as they were.
+    if (resumeLogging != 0) {
+        ini.SetInt(kProgramSection, kResumeLogging.name, 1);
+    }
 
     const std::string section = InstrumentSection(instrument);
     ini.EmptySection(section);
@@ -192,6 +199,7 @@ int PreferenceSettings::LoadPreferences(const std::string& path,
     ReadGraphVariables(ini, instrument, probe);
     saveOrgFile = saveOrgFile != 0 ? 1 : 0;
     recordingBlocks = recordingBlocks != 0 ? 1 : 0;
+    resumeLogging = resumeLogging != 0 ? 1 : 0;
     decimalChar = DecimalCharFor(decimalSepIndex);
 
     if (sectionExisted) {

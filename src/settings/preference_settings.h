@@ -89,6 +89,8 @@ class PreferenceSettings {
     int recordingBlocks = 0;
     int frequency = 60;
     int recordsPerBlock = 10;
+    // 0/1: a Log that loses its device waits for it and goes on.
+    int resumeLogging = 0;
     int analyserRange = 1;
     int probe = 0;
     int plotSpan = 0;

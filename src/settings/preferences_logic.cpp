@@ -156,6 +156,14 @@ void PreferencesLogic::SetSaveOrgFile(bool on) {
     }
 }
 
+void PreferencesLogic::SetResumeLogging(bool on) {
+    const int value = on ? 1 : 0;
+    if (value != settings_.resumeLogging) {
+        settings_.resumeLogging = value;
+        settings_.dirty = true;
+    }
+}
+
 void PreferencesLogic::SelectDecimalSeparator(int position) {
     if (position < 0 || position > 1 || position == settings_.decimalSepIndex) {
         return;

@@ -79,6 +79,7 @@ class PreferencesLogic {
     void SelectComPort(int position);
 
     void SetSaveOrgFile(bool on);
+    void SetResumeLogging(bool on);
     void SelectDecimalSeparator(int position);
     void SetRecordingBlocks(bool on);
     // Saves the settings shown so far, whatever the dialog's later outcome, then loads

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <utility>
 
@@ -213,6 +214,14 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     CreateButtons();
     CreateReviewItems();
+
+    // A Log waiting for its lost device tries it again whenever the watch wakes.
+    if (session_.WatchDescriptor() >= 0) {
+        auto* deviceWatch =
+            new QSocketNotifier(session_.WatchDescriptor(), QSocketNotifier::Read, this);
+        connect(deviceWatch, &QSocketNotifier::activated, this,
+                [this] { session_.PumpDeviceWatch(); });
+    }
 
     inactivityTimer_.setSingleShot(false);
     connect(&inactivityTimer_, &QTimer::timeout, this,

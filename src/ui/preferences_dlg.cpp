@@ -70,6 +70,12 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     connect(saveOrgFile_, &QCheckBox::clicked, this,
             [this](bool checked) { logic_.SetSaveOrgFile(checked); });
 
+    resumeLogging_ = new QCheckBox(QStringLiteral("Resume logging when the instrument comes back"));
+    resumeLogging_->setObjectName(QStringLiteral("resumeLogging"));
+    resumeLogging_->setChecked(shown.resumeLogging == 1);
+    connect(resumeLogging_, &QCheckBox::clicked, this,
+            [this](bool checked) { logic_.SetResumeLogging(checked); });
+
     decimalSeparator_ = new QComboBox;
     decimalSeparator_->setObjectName(QStringLiteral("decimalSeparator"));
     decimalSeparator_->addItem(QStringLiteral("'.' [dot]"));
@@ -99,6 +105,7 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     loggingLayout->addRow(recordingBlocks_);
     loggingLayout->addRow(QStringLiteral("Frequency"), Edit(NumberField::Frequency));
     loggingLayout->addRow(QStringLiteral("Records per Block"), Edit(NumberField::RecordsPerBlock));
+    loggingLayout->addRow(resumeLogging_);
 
     auto* general = new QFormLayout;
     general->addRow(QStringLiteral("&Instrument Type"), instrument_);

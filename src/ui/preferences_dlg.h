@@ -49,6 +49,7 @@ class CPreferencesDlg : public QDialog {
     QComboBox* instrument_ = nullptr;
     QComboBox* comPort_ = nullptr;
     QCheckBox* saveOrgFile_ = nullptr;
+    QCheckBox* resumeLogging_ = nullptr;
     QComboBox* decimalSeparator_ = nullptr;
     QCheckBox* recordingBlocks_ = nullptr;
     std::array<QLineEdit*, 3> numbers_{};

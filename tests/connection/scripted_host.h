@@ -168,6 +168,14 @@ class FakeLink final : public SerialLink {
     }
     void SetPortNumber(int comPort) override { portNumber = comPort; }
     std::string DevicePath() const override { return device; }
+    bool WatchDevice() override {
+        watching = watchResult;
+        return watchResult;
+    }
+    void StopWatching() override { watching = false; }
+
+    bool watchResult = true;
+    bool watching = false;
 };
 
 }  // namespace harvold::testing

@@ -31,6 +31,8 @@ expected=(
     usr/share/bash-completion/completions/harvold-cli
     usr/share/bash-completion/completions/harvold-sim
     usr/share/doc/harvold/README.md
+    usr/share/doc/harvold/examples/harvold-log.conf.example
+    usr/lib/systemd/system/harvold-log@.service
 )
 gui=0
 if [[ -x $build_dir/harvold ]]; then

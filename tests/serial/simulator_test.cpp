@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/clock.h"
@@ -436,6 +439,59 @@ TEST(SimulatorTest, UsageErrorsExitWithTwo) {
         EXPECT_TRUE(simulator.Path().empty());
         EXPECT_EQ(simulator.Wait(), 2) << ::testing::PrintToString(args);
     }
+}
+
+TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "harvold-replug-XXXXXX").string();
+    const std::string dir = ::mkdtemp(pattern.data());
+    const std::string link = dir + "/adapter";
+    const std::vector<std::string> live = {"--model", "MAB-6",  "--live",     "--every",
+                                           "0.02",    "--fast", "--no-status"};
+    // What an adapter that never went away would have delivered.
+    std::vector<std::string> reference;
+    {
+        std::vector<std::string> args = live;
+        args.insert(args.end(), {"--count", "6"});
+        Simulator simulator(args);
+        ChunkHandoff handoff;
+        CSerialPort port(handoff);
+        port.SetPort(1, simulator.Path());
+        ASSERT_EQ(port.Open(), 1);
+        reference = Lines(Collect(handoff,
+                                  [](const Received& r) {
+                                      return std::count(r.bytes.begin(), r.bytes.end(), '\r') == 6;
+                                  })
+                              .bytes,
+                          "\r");
+    }
+
+    std::vector<std::string> args = live;
+    args.insert(args.end(), {"--fault", "replug", "--fault-after", "3", "--replug-after", "0.3",
+                             "--link", link});
+    Simulator simulator(args);
+    ChunkHandoff handoff;
+    CSerialPort port(handoff);
+    port.SetPort(1, link);
+    ASSERT_EQ(port.Open(), 1);
+    const Received before = Collect(handoff, [](const Received& r) { return r.lost > 0; });
+    port.Close();
+    // The name went with the adapter and comes back with the new one.
+    EXPECT_FALSE(std::filesystem::exists(link));
+    for (int i = 0; i < 1000 && !std::filesystem::exists(link); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(port.Open(), 1);
+    const Received after = Collect(handoff, [](const Received& r) {
+        return std::count(r.bytes.begin(), r.bytes.end(), '\r') == 3;
+    });
+    port.Close();
+
+    std::vector<std::string> lines = Lines(before.bytes, "\r");
+    const std::vector<std::string> more = Lines(after.bytes, "\r");
+    lines.insert(lines.end(), more.begin(), more.end());
+    EXPECT_EQ(lines, reference);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

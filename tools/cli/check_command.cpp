@@ -47,7 +47,15 @@ bool CheckFile(const std::string& path) {
             PrintIndented(cause);
         }
     }
-    return reader.PrescanOk() && reader.Status() == kReaderOk;
+    const bool readable = reader.PrescanOk() && reader.Status() == kReaderOk;
+    if (readable && !reader.EndsWhole()) {
+        PrintIndented(
+            FormatText("No trailer: the file ends after line %d without its closing "
+                       "line (the run was interrupted)",
+                       reader.LineNumber()));
+        return false;
+    }
+    return readable;
 }
 
 int RunCheck(const std::vector<std::string>& args) {

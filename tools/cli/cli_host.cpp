@@ -350,8 +350,9 @@ class Session {
             pollfd fds[] = {{signals, POLLIN, 0},
                             {host_.TimerFd(), POLLIN, 0},
                             {duration_.fd, POLLIN, 0},
-                            {wake_.fd, POLLIN, 0}};
-            if (::poll(fds, 4, -1) < 0) {
+                            {wake_.fd, POLLIN, 0},
+                            {serial_.WatchDescriptor(), POLLIN, 0}};
+            if (::poll(fds, 5, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -376,6 +377,9 @@ class Session {
                 Drain(duration_.fd);
                 Stop();
                 DeliverPosted();
+            }
+            if (fds[4].revents != 0) {
+                serial_.PumpDeviceWatch([this] { DeliverPosted(); });
             }
         }
         // A capture or connection that ended through an error closed the

@@ -13,7 +13,7 @@ constexpr const char* kUsage =
     "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
     "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
     "                       [--blocks --frequency S --per-block N | --no-blocks]\n"
-    "                       [--duration S] [--settings INI]\n";
+    "                       [--duration S] [--reconnect] [--settings INI]\n";
 
 constexpr const char* kHelp =
     "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"
@@ -25,6 +25,8 @@ constexpr const char* kHelp =
     "  --no-blocks      no recording blocks, whatever the settings file says\n"
     "  --decimal        decimal separator written into the records: . (dot) or , (comma)\n"
     "  --duration S     stop after S seconds\n"
+    "  --reconnect      when the port is lost, wait for the device to come back and\n"
+    "                   go on logging into the same file\n"
     "Values not given come from the settings file, which is never written.\n"
     "Interrupt (Ctrl-C), SIGTERM, SIGHUP (a closed terminal or SSH session) or the end\n"
     "of --duration stops the log, with its trailer written: nohup is not needed.\n"
@@ -85,6 +87,7 @@ int RunLog(const std::vector<std::string>& args) {
                                                       {"--frequency", true},
                                                       {"--per-block", true},
                                                       {"--duration", true},
+                                                      {"--reconnect", false},
                                                       {"--settings", true}});
     if (options.help) {
         std::printf("%s%s", kUsage, kHelp);
@@ -116,6 +119,9 @@ int RunLog(const std::vector<std::string>& args) {
         !ApplySchedule(options, config.settings, error)) {
         return UsageError("log", error, kUsage);
     }
+    if (options.Has("--reconnect")) {
+        config.settings.resumeLogging = 1;
+    }
     if (config.option == ViewOnly && (options.Has("--output") || options.Has("--org"))) {
         return UsageError("log", "--output and --org keep nothing with --option view", kUsage);
     }
@@ -137,7 +143,8 @@ int RunLog(const std::vector<std::string>& args) {
 HARVOLD_CLI_COMMAND("log",
                     "--instrument NAME|ID --port N|PATH --option view|auto|manual|all "
                     "[--output FILE] [--org FILE] [--decimal .|,] [--interval S] [--blocks "
-                    "--frequency S --per-block N | --no-blocks] [--duration S] [--settings INI]  "
+                    "--frequency S --per-block N | --no-blocks] [--duration S] [--reconnect] "
+                    "[--settings INI]  "
                     "log live records",
                     &RunLog)
 

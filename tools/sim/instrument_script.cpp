@@ -327,8 +327,9 @@ std::optional<ScriptLine> InstrumentScript::Next() {
     if (over_) {
         return std::nullopt;
     }
-    const bool quiet = options_.fault == Fault::Silence || options_.fault == Fault::Unplug;
-    if (quiet && recordsSent_ == options_.faultAfter) {
+    const bool quiet = options_.fault == Fault::Silence || options_.fault == Fault::Unplug ||
+                       options_.fault == Fault::Replug;
+    if (quiet && !faultDone_ && recordsSent_ == options_.faultAfter) {
         over_ = true;
         return std::nullopt;
     }
@@ -343,6 +344,14 @@ std::optional<ScriptLine> InstrumentScript::Next() {
     ScriptLine line{RecordBytes(++recordsSent_), true};
     QueueStatusAfter(recordsSent_);
     return line;
+}
+
+void InstrumentScript::ResumeAfterFault() {
+    if (faultDone_ || recordsSent_ != options_.faultAfter) {
+        return;
+    }
+    faultDone_ = true;
+    over_ = false;
 }
 
 std::string InstrumentScript::RecordBytes(long number) {

@@ -36,6 +36,8 @@ class InstrumentScript {
 
     // The next line to send; none once the script is over.
     std::optional<ScriptLine> Next();
+    // After a replug: the script goes on from where the fault stopped it.
+    void ResumeAfterFault();
 
   private:
     std::string RecordBytes(long number);
@@ -55,6 +57,7 @@ class InstrumentScript {
     std::map<const Walk*, double> readings_;
     long recordsSent_ = 0;
     bool over_ = false;
+    bool faultDone_ = false;
 };
 
 }  // namespace harvold::sim

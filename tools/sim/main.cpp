@@ -117,6 +117,31 @@ struct Terminal {
     }
 };
 
+// --link: a symbolic link to the terminal, replacing an old link only.
+bool MakeLink(const std::string& link, const std::string& target) {
+    struct stat info {};
+    if (lstat(link.c_str(), &info) == 0) {
+        if (!S_ISLNK(info.st_mode)) {
+            std::fprintf(stderr, "harvold-sim: %s exists and is not a link\n", link.c_str());
+            return false;
+        }
+        unlink(link.c_str());
+    }
+    if (symlink(target.c_str(), link.c_str()) != 0) {
+        Fail("cannot create " + link);
+        return false;
+    }
+    return true;
+}
+
+void RemoveLink(const std::string& link, const std::string& target) {
+    std::array<char, 4096> current{};
+    const ssize_t length = readlink(link.c_str(), current.data(), current.size() - 1);
+    if (length > 0 && target == std::string(current.data(), static_cast<size_t>(length))) {
+        unlink(link.c_str());
+    }
+}
+
 class Simulator {
   public:
     Simulator(const Options& options, Terminal& terminal, int signals)
@@ -132,9 +157,17 @@ class Simulator {
                 return failed_ ? kExitFailure : kExitOk;
             }
             InstrumentScript script(options_);
-            if (Transmit(script) && options_.fault == Fault::Unplug) {
+            const bool sent = Transmit(script);
+            if (sent && options_.fault == Fault::Unplug) {
                 Unplug();
                 return kExitOk;
+            }
+            if (sent && options_.fault == Fault::Replug) {
+                if (!Replug(launched)) {
+                    return failed_ ? kExitFailure : kExitOk;
+                }
+                script.ResumeAfterFault();
+                Transmit(script);
             }
             while (!stop_ && SessionOpen()) {
                 Pump(TimePoint::max(), false);
@@ -254,6 +287,30 @@ class Simulator {
         terminal_.monitor.Reset();
     }
 
+    // The adapter goes away, its name with it, and a new one comes up under the
+    // same name after the pause; true once the program has opened it.
+    bool Replug(TimePoint launched) {
+        RemoveLink(options_.linkPath, terminal_.slavePath);
+        Unplug();
+        const TimePoint back =
+            SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                     std::chrono::duration<double>(options_.replugAfterSeconds));
+        while (!stop_ && SteadyClock::now() < back) {
+            Pump(back, false);
+        }
+        if (stop_) {
+            return false;
+        }
+        openCount_ = 0;
+        purged_ = false;
+        if (!terminal_.Create(options_.model) ||
+            !MakeLink(options_.linkPath, terminal_.slavePath)) {
+            failed_ = true;
+            return false;
+        }
+        return WaitForStart(launched);
+    }
+
     // Waits for anything to happen, at most until the deadline, and takes note
     // of it: a signal, an open or close of the terminal, a purge.
     void Pump(TimePoint deadline, bool writable) {
@@ -335,31 +392,6 @@ class Simulator {
     bool stop_ = false;
     bool failed_ = false;
 };
-
-// --link: a symbolic link to the terminal, replacing an old link only.
-bool MakeLink(const std::string& link, const std::string& target) {
-    struct stat info {};
-    if (lstat(link.c_str(), &info) == 0) {
-        if (!S_ISLNK(info.st_mode)) {
-            std::fprintf(stderr, "harvold-sim: %s exists and is not a link\n", link.c_str());
-            return false;
-        }
-        unlink(link.c_str());
-    }
-    if (symlink(target.c_str(), link.c_str()) != 0) {
-        Fail("cannot create " + link);
-        return false;
-    }
-    return true;
-}
-
-void RemoveLink(const std::string& link, const std::string& target) {
-    std::array<char, 4096> current{};
-    const ssize_t length = readlink(link.c_str(), current.data(), current.size() - 1);
-    if (length > 0 && target == std::string(current.data(), static_cast<size_t>(length))) {
-        unlink(link.c_str());
-    }
-}
 
 int Main(int argc, char** argv) {
     const ParsedCommandLine parsed =

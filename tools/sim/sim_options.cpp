@@ -19,6 +19,7 @@ struct FaultName {
 constexpr FaultName kFaults[] = {
     {"garbage", Fault::Garbage}, {"length", Fault::Length},           {"char", Fault::Char},
     {"silence", Fault::Silence}, {"noporometer", Fault::NoPorometer}, {"unplug", Fault::Unplug},
+    {"replug", Fault::Replug},
 };
 
 // Default probe sequences: the WID-7 walks through several probes, the DYK-2
@@ -90,7 +91,7 @@ std::optional<std::vector<int>> ParseProbes(const std::string& text) {
 }
 
 // Checks that need every option: what the chosen model can do.
-std::string Validate(Options& options, bool dumpGiven, bool probesGiven) {
+std::string Validate(Options& options, bool dumpGiven, bool probesGiven, bool replugGiven) {
     if (dumpGiven == options.live) {
         return "choose one of --dump N and --live";
     }
@@ -105,6 +106,16 @@ std::string Validate(Options& options, bool dumpGiven, bool probesGiven) {
     }
     if (options.fault == Fault::NoPorometer && options.model != kDyk2) {
         return "--fault noporometer applies to the DYK-2 only";
+    }
+    if (replugGiven && options.fault != Fault::Replug) {
+        return "--replug-after applies to --fault replug only";
+    }
+    // The program finds the new terminal only under the old name.
+    if (options.fault == Fault::Replug && options.linkPath.empty()) {
+        return "--fault replug needs --link";
+    }
+    if (options.fault == Fault::Replug && options.delaySeconds) {
+        return "--fault replug serves the program's new open; it cannot be combined with --delay";
     }
     const bool hasProbes = options.model == kWid7 || options.model == kDyk2;
     if (probesGiven && !hasProbes) {
@@ -126,6 +137,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     Options options;
     bool dumpGiven = false;
     bool probesGiven = false;
+    bool replugGiven = false;
     std::string error;
 
     const auto count = [](long& target) {
@@ -206,6 +218,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
           }}},
         {"--fault-after", {true, count(options.faultAfter)}},
         {"--garbage-bytes", {true, count(options.garbageBytes)}},
+        {"--replug-after",
+         {true,
+          [&](const std::string& v) {
+              replugGiven = true;
+              const auto seconds = ParseSeconds(v);
+              options.replugAfterSeconds = seconds.value_or(0);
+              return seconds.has_value();
+          }}},
         {"--seed",
          {true,
           [&](const std::string& v) {
@@ -264,7 +284,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
             return parsed;
         }
     }
-    parsed.error = Validate(options, dumpGiven, probesGiven);
+    parsed.error = Validate(options, dumpGiven, probesGiven, replugGiven);
     if (parsed.error.empty()) {
         parsed.options = options;
     }
@@ -321,6 +341,10 @@ Faults (after --fault-after N good records, default 1):
   --fault noporometer  DYK-2: the next record comes from another probe.
   --fault unplug    the terminal is torn down like an unplugged adapter, once
                     the program has read what was sent.
+  --fault replug    unplug as above, and --replug-after S seconds later (default
+                    2, fractions allowed) a new terminal comes up at the --link
+                    path; once the program opens it, the transmission carries
+                    on where it stopped. Needs --link.
 
 Other:
   --link PATH       also make PATH a symbolic link to the terminal (removed at

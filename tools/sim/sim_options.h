@@ -11,7 +11,7 @@
 
 namespace harvold::sim {
 
-enum class Fault { None, Garbage, Length, Char, Silence, NoPorometer, Unplug };
+enum class Fault { None, Garbage, Length, Char, Silence, NoPorometer, Unplug, Replug };
 
 struct Options {
     InstrumentType model = kWid7;
@@ -30,6 +30,8 @@ struct Options {
     // The fault strikes after this many good records.
     long faultAfter = 1;
     long garbageBytes = 16;
+    // --fault replug: seconds between the unplug and the new terminal.
+    double replugAfterSeconds = 2.0;
     std::uint32_t seed = 1;
     std::string linkPath;
     // WID-7 and DYK-2 probe types, used in turn, each for probeRun records.

@@ -1,0 +1,184 @@
+// The main window with "Resume logging when the instrument comes back" on,
+// over harvold-sim whose adapter is unplugged: the status line tells of the
+// wait, and the Log goes on when the adapter is back or ends on Stop.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graph/status_text.h"
+#include "ui/graph_wnd.h"
+#include "ui/harvold_dlg.h"
+#include "ui/preferences_dlg.h"
+
+using namespace harvold;
+
+namespace {
+
+using Ids = CHarvoldDlg;
+
+const LocalDateTime kStart{2026, 6, 15, 9, 30, 0, 0};
+constexpr const char* kWaiting =
+    "Waiting for the instrument on Com 1 (connection lost at 09:30:00)...";
+
+std::vector<std::string> Lines(const QString& path) {
+    QFile file(path);
+    std::vector<std::string> lines;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return lines;
+    }
+    const std::string text = file.readAll().toStdString();
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// Chooses Capture All in the logging-option dialog once it shows.
+void ChooseCaptureAll() {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            modal->findChild<QPushButton*>(QStringLiteral("captureAll"))->click();
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class ReconnectTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        iniPath_ = dir_.filePath(QStringLiteral("Harvold.ini"));
+        QFile file(iniPath_);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const std::string text =
+            "[HARVOLD]\r\nLastInstrument=2\r\nResumeLogging=1\r\n[PORTS]\r\nCom1=" +
+            dir_.filePath(QStringLiteral("pty")).toStdString() + "\r\n";
+        file.write(text.data(), static_cast<qint64>(text.size()));
+    }
+
+    void cleanup() {
+        if (sim_) {
+            sim_->kill();
+            sim_->waitForFinished();
+            sim_.reset();
+        }
+        QFile::remove(dir_.filePath(QStringLiteral("pty")));
+    }
+
+    void logGoesOnWhenTheAdapterIsBack() {
+        StartSim({"--fault", "replug", "--fault-after", "5", "--replug-after", "1"});
+        FakeClock clock(kStart);
+        CHarvoldDlg window(iniPath_.toStdString(), &clock);
+        StartLog(window);
+
+        QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
+        QCOMPARE(window.Display()->Model().StatusText(), std::string(kWaiting));
+        // Still a running Log: Stop is offered, Log and Preferences are not.
+        QVERIFY(window.Button(Ids::kStopButton)->isEnabled());
+        QVERIFY(!window.Button(Ids::kLogButton)->isEnabled());
+        const int before = window.Engine().State().recordCount;
+        QVERIFY(before >= 5);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().State().waitingForDevice, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().recordCount >= before + 5, 20000);
+        window.Button(Ids::kStopButton)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
+
+        const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
+        const auto lost = std::find(lines.begin(), lines.end(),
+                                    std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
+        QVERIFY(lost != lines.end());
+        QCOMPARE(*(lost + 1), std::string(";Comment=15/06/2026 09:30:00\tConnection resumed"));
+        const int records = window.Engine().State().recordCount;
+        QCOMPARE(lines.back(), ";Logging Stopped after " + std::to_string(records) + " record(s)");
+        QVERIFY(window.Engine().LastEnd()->succeeded);
+    }
+
+    void stopWhileWaitingEndsTheLogWithItsTrailer() {
+        StartSim({"--fault", "unplug", "--fault-after", "3"});
+        FakeClock clock(kStart);
+        CHarvoldDlg window(iniPath_.toStdString(), &clock);
+        StartLog(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
+        QCOMPARE(window.Display()->Model().StatusText(), std::string(kWaiting));
+
+        window.Button(Ids::kStopButton)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
+        QVERIFY(!window.Engine().Connected());
+        QCOMPARE(window.Display()->Model().PanelText(),
+                 PanelMessage("Logging WID-7 Data Completed\r\n\r\n3 Record(s) Logged"));
+        const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines[lines.size() - 2],
+                 std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
+        QCOMPARE(lines.back(), std::string(";Logging Stopped after 3 record(s)"));
+        QVERIFY(window.Button(Ids::kLogButton)->isEnabled());
+    }
+
+    void preferencesCheckBoxKeepsTheSetting() {
+        for (const bool on : {false, true}) {
+            PreferenceSettings settings;
+            settings.iniPath = iniPath_.toStdString();
+            CPreferencesDlg dialog(settings);
+            auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("resumeLogging"));
+            QVERIFY(box != nullptr);
+            QCOMPARE(box->text(), QStringLiteral("Resume logging when the instrument comes back"));
+            QCOMPARE(box->isChecked(), !on);
+            box->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QFile file(iniPath_);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().contains("ResumeLogging=1\r\n"), on);
+        }
+    }
+
+  private:
+    void StartSim(const QStringList& fault) {
+        sim_ = std::make_unique<QProcess>();
+        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
+                    QStringList{"--model", "WID-7", "--live", "--every", "0.05", "--no-status",
+                                "--fast", "--link", dir_.filePath(QStringLiteral("pty"))} +
+                        fault);
+        QVERIFY(sim_->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
+    }
+
+    void StartLog(CHarvoldDlg& window) {
+        window.Initialise();
+        window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
+            return dir_.filePath(QStringLiteral("log")).toStdString();
+        });
+        window.show();
+        ChooseCaptureAll();
+        window.Button(Ids::kLogButton)->click();
+        QVERIFY(window.Engine().ConnectionRunning());
+    }
+
+    QTemporaryDir dir_;
+    QString iniPath_;
+    std::unique_ptr<QProcess> sim_;
+};
+
+QTEST_MAIN(ReconnectTest)
+#include "reconnect_test.moc"
