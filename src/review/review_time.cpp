@@ -168,8 +168,9 @@ std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width,
     const auto xOf = [&](std::int64_t time) {
         return (static_cast<double>(time) - from) * pixelsPerSecond;
     };
-    // No label of a kind is narrower than these; steps too short for them
-    // are passed over without making their (many) ticks.
+    // The labels of each kind are this wide at least (digits are of one
+    // width); steps too short for them are passed over without making their
+    // many ticks.
     const std::array<int, 3> narrowest{labelWidth("00:00:00"), labelWidth("00:00"),
                                        labelWidth(TickText(first, TickLabel::Days, false))};
     const auto tryStep = [&](const TickStep& step) {
