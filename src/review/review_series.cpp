@@ -65,8 +65,9 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
     record.values = carried;
     record.probe = HasProbe(instrument) ? static_cast<int>(carried.values[kProbeSlot]) : 0;
     const int recordYear = year.Count(carried.month);
-    record.time = ToReviewSeconds(
+    record.stamp = ToReviewSeconds(
         {recordYear, carried.month, carried.day, carried.hour, carried.minute, carried.second});
+    record.time = record.stamp;
     return true;
 }
 
@@ -283,6 +284,7 @@ ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock,
     if (!result.ok) {
         Clear();
     }
+    CloseGroup();
     NoteUnreadable();
     return result;
 }
@@ -325,6 +327,7 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
             break;
         }
     }
+    CloseGroup();
     NoteUnreadable();
     return first;
 }
@@ -347,7 +350,7 @@ void ReviewSeries::TakeLine(int kind, const DataFileReader& reader, int fileInde
         ReviewRecord record;
         if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0, line,
                        carried_, year, scratch, record)) {
-            AddRecord(record);
+            AddRecord(record, SpreadsStamps(reader.Instrument()));
         } else {
             ++unreadable_;
         }
@@ -358,6 +361,10 @@ void ReviewSeries::TakeLine(int kind, const DataFileReader& reader, int fileInde
         }
     } else if (kind == kKindDiagnosticsStart) {
         diagnostics_.push_back({lastTime_, lastTime_, 0});
+        if (recordCount_ > 0) {
+            SetDiagnosticsEdge(false, recordCount_ - 1);
+            SetDiagnosticsEdge(true, recordCount_ - 1);
+        }
         diagnosticsOpen_ = true;
     } else if (kind == kKindContinuesIn) {
         continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
@@ -459,7 +466,9 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
         summary_ = reader.Summary();
     }
     if (diagnosticsOpen_ && !diagnostics_.empty()) {
-        diagnostics_.back().before = lastTime_;
+        if (recordCount_ > 0) {
+            SetDiagnosticsEdge(true, recordCount_ - 1);
+        }
         diagnosticsOpen_ = false;
     }
     file.recordCount = recordCount_ - file.firstRecord;
@@ -468,21 +477,36 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     return result;
 }
 
-void ReviewSeries::AddRecord(const ReviewRecord& record) {
+ReviewSeconds SpreadTime(ReviewSeconds stamp, std::size_t position, std::size_t size) {
+    return stamp + static_cast<ReviewSeconds>(position) * kReviewStampSpread /
+                       static_cast<ReviewSeconds>(size);
+}
+
+bool SpreadsStamps(InstrumentType instrument) {
+    return instrument != kLun3;
+}
+
+void ReviewSeries::AddRecord(const ReviewRecord& record, bool spread) {
     const std::size_t position = recordCount_;
+    const bool sameGroup = position > 0 && spread && record.stamp == groupStamp_;
+    if (!sameGroup) {
+        CloseGroup();
+        groupStart_ = position;
+        groupStamp_ = record.stamp;
+    }
     if (position % kReviewIndexStep == 0) {
         index_.push_back(pendingEntry_);
     }
     if (position == 0) {
         firstTime_ = minTime_ = maxTime_ = record.time;
         if (!diagnostics_.empty()) {
-            diagnostics_.back().after = record.time;
+            SetDiagnosticsEdge(false, 0);
         }
     } else if (record.probe != lastProbe_) {
         probeChanges_.push_back({position, record.time, lastProbe_, record.probe});
     }
     if (diagnosticsOpen_ && !diagnostics_.empty()) {
-        diagnostics_.back().before = record.time;
+        SetDiagnosticsEdge(true, position);
         diagnosticsOpen_ = false;
     }
     lastProbe_ = record.probe;
@@ -500,6 +524,61 @@ void ReviewSeries::AddRecord(const ReviewRecord& record) {
     }
     AddToOverview(record);
     ++recordCount_;
+}
+
+void ReviewSeries::SetDiagnosticsEdge(bool before, std::size_t record) {
+    DiagnosticsBlock& block = diagnostics_.back();
+    (before ? block.before : block.after) = groupStamp_;
+    openEdges_.push_back({diagnostics_.size() - 1, before, record});
+}
+
+void ReviewSeries::CloseGroup() {
+    if (recordCount_ <= groupStart_) {
+        return;
+    }
+    const std::size_t size = recordCount_ - groupStart_;
+    const auto timeOf = [&](std::size_t record) {
+        return SpreadTime(groupStamp_, record - groupStart_, size);
+    };
+    const ReviewSeconds last = timeOf(recordCount_ - 1);
+    lastTime_ = last;
+    maxTime_ = std::max(maxTime_, last);
+    if (size == 1) {
+        // Its times are final already.
+        openEdges_.clear();
+        return;
+    }
+    if (allLoaded_) {
+        for (std::size_t record = groupStart_; record < recordCount_; ++record) {
+            detail_[record - detailFirst_].time = timeOf(record);
+        }
+    }
+    // The group is the end of the series so far: only the last buckets,
+    // probe changes and index entries can hold its records.
+    for (auto bucket = overview_.rbegin();
+         bucket != overview_.rend() && bucket->firstRecord + bucket->recordCount > groupStart_;
+         ++bucket) {
+        const std::size_t lastRecord = bucket->firstRecord + bucket->recordCount - 1;
+        bucket->lastTime = timeOf(lastRecord);
+        bucket->maxTime = std::max(bucket->maxTime, bucket->lastTime);
+        if (bucket->firstRecord >= groupStart_) {
+            bucket->firstTime = bucket->minTime = bucket->sample.time = timeOf(bucket->firstRecord);
+        }
+    }
+    for (auto change = probeChanges_.rbegin();
+         change != probeChanges_.rend() && change->record >= groupStart_; ++change) {
+        change->time = timeOf(change->record);
+    }
+    for (auto entry = index_.rbegin(); entry != index_.rend() && entry->record >= groupStart_;
+         ++entry) {
+        entry->groupPosition = entry->record - groupStart_;
+        entry->groupSize = size;
+    }
+    for (const DiagnosticsEdge& edge : openEdges_) {
+        DiagnosticsBlock& block = diagnostics_[edge.block];
+        (edge.before ? block.before : block.after) = timeOf(edge.record);
+    }
+    openEdges_.clear();
 }
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
@@ -579,18 +658,23 @@ ReviewSeries::RecordRange ReviewSeries::RecordsBetween(ReviewSeconds from, Revie
 namespace {
 
 // Reads the records of a range again from an index entry on, with the same
-// classification and carried state as the first pass.
+// classification, carried state and stamp groups as the first pass.
 class RangeReader {
   public:
-    RangeReader(const ReviewIndexEntry& start, ReviewSeries::RecordRange range,
+    RangeReader(const std::vector<ReviewIndexEntry>& index, ReviewSeries::RecordRange range,
                 InstrumentType instrument, int logFlag)
-        : range_(range),
+        : index_(index),
+          range_(range),
           instrument_(instrument),
           logFlag_(logFlag),
-          position_(start.record),
-          carried_(start.carried),
-          year_(start.year),
-          blockState_(start.blockState) {
+          spread_(SpreadsStamps(instrument)) {
+        const ReviewIndexEntry& start = index[range.first / kReviewIndexStep];
+        position_ = start.record;
+        carried_ = start.carried;
+        year_ = start.year;
+        blockState_ = start.blockState;
+        groupStart_ = start.record - start.groupPosition;
+        groupSize_ = start.groupSize;
         loaded_.reserve(range.Count());
     }
 
@@ -601,7 +685,14 @@ class RangeReader {
         blockState_ = kBlockNone;
         headerSeen_ = false;
     }
-    bool Done() const { return position_ > range_.last; }
+    // The range is read and each of its records has its time.
+    bool Done() const { return position_ > range_.last && waiting_ == 0; }
+    // The files end: so does the last group.
+    void Finish() {
+        if (waiting_ > 0) {
+            CloseGroup(position_ - groupStart_);
+        }
+    }
     std::vector<ReviewRecord>& Loaded() { return loaded_; }
 
     void Take(std::string_view line) {
@@ -619,21 +710,76 @@ class RangeReader {
             if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
                 return;
             }
-            if (position_ >= range_.first) {
-                loaded_.push_back(record);
-            }
+            Place(record);
             ++position_;
+            if (position_ > range_.last && waiting_ > 0) {
+                LookAhead();
+            }
         }
     }
 
   private:
+    // Times the record when its group's size is known, else leaves it
+    // waiting for the group to close.
+    void Place(ReviewRecord& record) {
+        if (!started_) {
+            started_ = true;
+            groupStamp_ = record.stamp;
+        } else if (!spread_ || record.stamp != groupStamp_) {
+            CloseGroup(position_ - groupStart_);
+            groupStart_ = position_;
+            groupStamp_ = record.stamp;
+            groupSize_ = 0;
+        }
+        if (position_ < range_.first || position_ > range_.last) {
+            return;
+        }
+        if (groupSize_ > 0) {
+            record.time = SpreadTime(groupStamp_, position_ - groupStart_, groupSize_);
+        } else {
+            ++waiting_;
+        }
+        loaded_.push_back(record);
+    }
+
+    void CloseGroup(std::size_t size) {
+        groupSize_ = size;
+        const std::size_t end = range_.first + loaded_.size();
+        for (std::size_t record = end - waiting_; record < end; ++record) {
+            loaded_[record - range_.first].time =
+                SpreadTime(groupStamp_, record - groupStart_, size);
+        }
+        waiting_ = 0;
+    }
+
+    // The group at the end of the range goes on: when it reaches the next
+    // index entry, that entry knows its size; otherwise it closes before it.
+    void LookAhead() {
+        const std::size_t next = range_.last / kReviewIndexStep + 1;
+        if (next < index_.size()) {
+            const ReviewIndexEntry& entry = index_[next];
+            if (entry.groupPosition > 0 && entry.record - entry.groupPosition == groupStart_) {
+                CloseGroup(entry.groupSize);
+            }
+        }
+    }
+
+    const std::vector<ReviewIndexEntry>& index_;
     ReviewSeries::RecordRange range_;
     InstrumentType instrument_;
     int logFlag_;
-    std::size_t position_;
+    bool spread_;
+    std::size_t position_ = 0;
     RecordValues carried_;
     RecordYearCounter year_;
-    int blockState_;
+    int blockState_ = kBlockNone;
+    // The stamp group of the last record read, and records of the range
+    // still waiting for its size (0 while unknown).
+    bool started_ = false;
+    std::size_t groupStart_ = 0;
+    ReviewSeconds groupStamp_ = 0;
+    std::size_t groupSize_ = 0;
+    std::size_t waiting_ = 0;
     bool headerSeen_ = true;
     LineClassifier classifier_;
     RecordScratch scratch_;
@@ -702,7 +848,7 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
         return result;
     }
     const ReviewIndexEntry& start = index_[range.first / kReviewIndexStep];
-    RangeReader reader(start, range, instrument_, LogFlag());
+    RangeReader reader(index_, range, instrument_, LogFlag());
     for (auto fileIndex = static_cast<std::size_t>(start.file);
          fileIndex < files_.size() && !reader.Done(); ++fileIndex) {
         const bool first = fileIndex == static_cast<std::size_t>(start.file);
@@ -715,6 +861,7 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
             return read;
         }
     }
+    reader.Finish();
     if (reader.Loaded().size() != range.Count()) {
         result.message = ChangedMessage(files_[static_cast<std::size_t>(start.file)].path);
         return result;

@@ -34,8 +34,17 @@ inline constexpr std::size_t kReviewOverviewBuckets = 4096;
 // A chain longer than this is cut, in case names loop through copies.
 inline constexpr int kReviewMaxChainFiles = 1000;
 
+// Records of most models carry their time to the minute only. Records that
+// share one such stamp are spread evenly over its minute in file order, so a
+// log kept every second is drawn as a line rather than one bar per minute:
+// record k of n sits at stamp + k * 60 / n.
+inline constexpr ReviewSeconds kReviewStampSpread = 60;
+
 struct ReviewRecord {
+    // Where the record is drawn: its stamp, spread within its minute.
     ReviewSeconds time = 0;
+    // The time the record itself carries.
+    ReviewSeconds stamp = 0;
     // Date, counters and the sixteen value slots as the live display splits them.
     RecordValues values;
     // Probe type of WID-7 and DYK-2 records (slot 15), else 0.
@@ -91,6 +100,10 @@ struct ReviewIndexEntry {
     // The values before this record: a field that fails to parse keeps the
     // value of the record before, as on the live display.
     RecordValues carried;
+    // The record is number groupPosition of the groupSize records that share
+    // its stamp, which places it within the stamp's minute.
+    std::size_t groupPosition = 0;
+    std::size_t groupSize = 1;
 };
 
 struct ReviewFile {
@@ -196,9 +209,14 @@ class ReviewSeries {
                               const ReviewProgress& progress, RecordYearCounter& year);
     void TakeLine(int kind, const DataFileReader& reader, int fileIndex,
                   const std::string& directory, RecordYearCounter& year, RecordScratch& scratch);
-    void AddRecord(const ReviewRecord& record);
+    void AddRecord(const ReviewRecord& record, bool spread);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();
+    // Gives the records of the stamp group that ends here their final times.
+    void CloseGroup();
+    // Sets a Diagnostics block's edge to the time of record `record`, now
+    // and again when its group closes.
+    void SetDiagnosticsEdge(bool before, std::size_t record);
 
     InstrumentType instrument_ = -1;
     int loggingType_ = 0;
@@ -229,7 +247,24 @@ class ReviewSeries {
     RecordValues carried_;
     // Where the record being read starts, for the index.
     ReviewIndexEntry pendingEntry_;
+    // The records that share the stamp of the last one, from groupStart_ on;
+    // their times are provisional (the stamp) until the group closes.
+    std::size_t groupStart_ = 0;
+    ReviewSeconds groupStamp_ = 0;
+    struct DiagnosticsEdge {
+        std::size_t block = 0;
+        bool before = false;
+        std::size_t record = 0;
+    };
+    std::vector<DiagnosticsEdge> openEdges_;
 };
+
+// Where record `position` of `size` sharing `stamp` is drawn.
+ReviewSeconds SpreadTime(ReviewSeconds stamp, std::size_t position, std::size_t size);
+
+// True for the models whose records carry only the minute: their records of
+// one stamp are spread over it.
+bool SpreadsStamps(InstrumentType instrument);
 
 // The comment text of a ";Comment=" line's stamp and text, unescaped; false
 // when the line has no readable stamp.

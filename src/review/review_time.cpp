@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "common/text_format.h"
 
 namespace harvold {
 namespace {
 
-constexpr ReviewSeconds kMinute = 60;
-constexpr ReviewSeconds kHour = 3600;
-constexpr ReviewSeconds kDay = 86400;
+constexpr std::int64_t kMinute = 60;
+constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = 86400;
 
 // Days from 1970-01-01 to a proleptic Gregorian date.
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
@@ -38,15 +39,19 @@ CalendarTime CivilFromDays(std::int64_t days) {
     return time;
 }
 
-ReviewSeconds FloorDiv(ReviewSeconds value, ReviewSeconds step) {
-    const ReviewSeconds quotient = value / step;
+std::int64_t FloorDiv(std::int64_t value, std::int64_t step) {
+    const std::int64_t quotient = value / step;
     return (value % step != 0 && value < 0) ? quotient - 1 : quotient;
+}
+
+std::int64_t WholeSeconds(ReviewSeconds seconds) {
+    return static_cast<std::int64_t>(std::floor(seconds));
 }
 
 enum class TickLabel { Seconds, Minutes, Days };
 
 struct TickStep {
-    ReviewSeconds seconds;  // 0: calendar months
+    std::int64_t seconds;  // 0: calendar months
     int months;
     TickLabel label;
 };
@@ -77,17 +82,19 @@ constexpr std::array kTickSteps{
     TickStep{0, 3, TickLabel::Days},
     TickStep{0, 6, TickLabel::Days},
     TickStep{0, 12, TickLabel::Days},
+    TickStep{0, 24, TickLabel::Days},
+    TickStep{0, 60, TickLabel::Days},
 };
 
 // Average length, only to choose a step; the ticks themselves fall on the
 // first of real months.
-constexpr ReviewSeconds kMonthLength = 30 * kDay;
+constexpr std::int64_t kMonthLength = 30 * kDay;
 
-ReviewSeconds StepLength(const TickStep& step) {
+std::int64_t StepLength(const TickStep& step) {
     return step.months > 0 ? step.months * kMonthLength : step.seconds;
 }
 
-std::string TickText(ReviewSeconds time, TickLabel label, bool withDate) {
+std::string TickText(std::int64_t time, TickLabel label, bool withDate) {
     const CalendarTime at = FromReviewSeconds(time);
     switch (label) {
         case TickLabel::Days:
@@ -103,13 +110,14 @@ std::string TickText(ReviewSeconds time, TickLabel label, bool withDate) {
                     : FormatText("%02d:%02d", at.hour, at.minute);
 }
 
-std::vector<ReviewSeconds> MonthTicks(ReviewSeconds from, ReviewSeconds to, int months) {
-    std::vector<ReviewSeconds> times;
+std::vector<std::int64_t> MonthTicks(std::int64_t from, std::int64_t to, int months) {
+    std::vector<std::int64_t> times;
     const CalendarTime start = FromReviewSeconds(from);
     int index = start.year * 12 + (start.month - 1);
     index -= index % months;
     for (;; index += months) {
-        const ReviewSeconds time = ToReviewSeconds({index / 12, index % 12 + 1, 1, 0, 0, 0});
+        const auto time =
+            static_cast<std::int64_t>(ToReviewSeconds({index / 12, index % 12 + 1, 1, 0, 0, 0}));
         if (time > to) {
             break;
         }
@@ -127,13 +135,15 @@ ReviewSeconds ToReviewSeconds(const CalendarTime& time) {
         time.month >= 1 && time.month <= 12 ? static_cast<unsigned>(time.month) : 1;
     const int day = std::max(time.day, 1);
     const std::int64_t days = DaysFromCivil(time.year, month, 1) + (day - 1);
-    return days * kDay + time.hour * kHour + time.minute * kMinute + time.second;
+    return static_cast<ReviewSeconds>(days * kDay + time.hour * kHour + time.minute * kMinute +
+                                      time.second);
 }
 
 CalendarTime FromReviewSeconds(ReviewSeconds seconds) {
-    const ReviewSeconds days = FloorDiv(seconds, kDay);
+    const std::int64_t whole = WholeSeconds(seconds);
+    const std::int64_t days = FloorDiv(whole, kDay);
     CalendarTime time = CivilFromDays(days);
-    const ReviewSeconds inDay = seconds - days * kDay;
+    const std::int64_t inDay = whole - days * kDay;
     time.hour = static_cast<int>(inDay / kHour);
     time.minute = static_cast<int>(inDay % kHour / kMinute);
     time.second = static_cast<int>(inDay % kMinute);
@@ -146,49 +156,71 @@ std::string FormatFullTime(ReviewSeconds seconds) {
                       at.second);
 }
 
-std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width, int minSpacing) {
+std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width,
+                                const LabelWidth& labelWidth, int gap) {
     std::vector<TimeTick> ticks;
     if (to <= from || width <= 0) {
         return ticks;
     }
-    const double pixelsPerSecond = static_cast<double>(width) / static_cast<double>(to - from);
-    const auto fits = [&](const TickStep& step) {
-        return static_cast<double>(StepLength(step)) * pixelsPerSecond >= minSpacing;
+    const double pixelsPerSecond = static_cast<double>(width) / (to - from);
+    const std::int64_t first = static_cast<std::int64_t>(std::ceil(from));
+    const std::int64_t last = WholeSeconds(to);
+    const auto xOf = [&](std::int64_t time) {
+        return (static_cast<double>(time) - from) * pixelsPerSecond;
     };
-    TickStep yearsStep = kTickSteps.back();
-    const TickStep* chosen = nullptr;
+    // The labels of each kind are this wide at least (digits are of one
+    // width); steps too short for them are passed over without making their
+    // many ticks.
+    const std::array<int, 3> narrowest{labelWidth("00:00:00"), labelWidth("00:00"),
+                                       labelWidth(TickText(first, TickLabel::Days, false))};
+    const auto tryStep = [&](const TickStep& step) {
+        ticks.clear();
+        const double length = static_cast<double>(StepLength(step)) * pixelsPerSecond;
+        if (length < narrowest[static_cast<std::size_t>(step.label)] + gap) {
+            return false;
+        }
+        std::vector<std::int64_t> times;
+        if (step.months > 0) {
+            times = MonthTicks(first, last, step.months);
+        } else {
+            for (std::int64_t time =
+                     FloorDiv(first + step.seconds - 1, step.seconds) * step.seconds;
+                 time <= last; time += step.seconds) {
+                times.push_back(time);
+            }
+        }
+        std::int64_t previousDay = 0;
+        double previousRight = 0.0;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const std::int64_t day = FloorDiv(times[i], kDay);
+            const bool withDate = i == 0 || day != previousDay;
+            previousDay = day;
+            std::string label = TickText(times[i], step.label, withDate);
+            // Labels are centred on their ticks.
+            const double half = labelWidth(label) / 2.0;
+            const double x = xOf(times[i]);
+            if (i > 0 && x - half < previousRight + gap) {
+                ticks.clear();
+                return false;
+            }
+            previousRight = x + half;
+            ticks.push_back({static_cast<ReviewSeconds>(times[i]), std::move(label)});
+        }
+        return true;
+    };
     for (const TickStep& step : kTickSteps) {
-        if (fits(step)) {
-            chosen = &step;
-            break;
+        if (tryStep(step)) {
+            return ticks;
         }
     }
     // Records whose months run backwards again and again count up many years;
     // decades, centuries and so on keep the labels apart however far.
-    while (chosen == nullptr) {
-        yearsStep.months *= 10;
-        if (fits(yearsStep)) {
-            chosen = &yearsStep;
+    for (TickStep years{0, 12, TickLabel::Days};;) {
+        years.months *= 10;
+        if (tryStep(years)) {
+            return ticks;
         }
     }
-    std::vector<ReviewSeconds> times;
-    if (chosen->months > 0) {
-        times = MonthTicks(from, to, chosen->months);
-    } else {
-        for (ReviewSeconds time =
-                 FloorDiv(from + chosen->seconds - 1, chosen->seconds) * chosen->seconds;
-             time <= to; time += chosen->seconds) {
-            times.push_back(time);
-        }
-    }
-    ReviewSeconds previousDay = 0;
-    for (size_t i = 0; i < times.size(); ++i) {
-        const ReviewSeconds day = FloorDiv(times[i], kDay);
-        const bool withDate = i == 0 || day != previousDay;
-        previousDay = day;
-        ticks.push_back({times[i], TickText(times[i], chosen->label, withDate)});
-    }
-    return ticks;
 }
 
 }  // namespace harvold

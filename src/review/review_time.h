@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 
 namespace harvold {
 
-// Seconds since 1 January 1970 00:00 on the instrument's calendar.
-using ReviewSeconds = std::int64_t;
+// Seconds since 1 January 1970 00:00 on the instrument's calendar. Records
+// that share one stamp are spread over it, so a time may fall between whole
+// seconds; stamps, ticks and the calendar functions use whole seconds.
+using ReviewSeconds = double;
 
 struct CalendarTime {
     int year = 1970;
@@ -28,9 +31,10 @@ struct CalendarTime {
 // outside 1..12 or a day 0 is taken as 1, since a record without a real date
 // must still land somewhere on the axis.
 ReviewSeconds ToReviewSeconds(const CalendarTime& time);
+// A fraction of a second is dropped.
 CalendarTime FromReviewSeconds(ReviewSeconds seconds);
 
-// "DD/MM/YYYY HH:MM:SS".
+// "DD/MM/YYYY HH:MM:SS", to the whole second.
 std::string FormatFullTime(ReviewSeconds seconds);
 
 struct TimeTick {
@@ -38,11 +42,15 @@ struct TimeTick {
     std::string label;
 };
 
+// The width in pixels a label takes when drawn.
+using LabelWidth = std::function<int(const std::string&)>;
+
 // Ticks at round times within [from, to], at the smallest step (1 s up to
-// whole months) that keeps neighbouring labels at least minSpacing pixels
-// apart across `width` pixels. Labels show the time of day to the second or
-// the minute as the step needs, with the date where the day changes; steps of
-// a day or more show the date alone.
-std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width, int minSpacing);
+// whole months) whose labels, centred on their ticks across `width` pixels,
+// keep at least `gap` pixels between neighbours. Labels show the time of day
+// to the second or the minute as the step needs, with the date where the day
+// changes; steps of a day or more show the date alone.
+std::vector<TimeTick> TimeTicks(ReviewSeconds from, ReviewSeconds to, int width,
+                                const LabelWidth& labelWidth, int gap);
 
 }  // namespace harvold

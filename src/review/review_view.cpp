@@ -158,14 +158,13 @@ void ReviewView::ZoomAt(double factor, int x) {
     const double span = static_cast<double>(to_ - from_);
     const double pinned = static_cast<double>(from_) + share * span;
     const double newSpan = std::max(static_cast<double>(kReviewMinSpan), span / factor);
-    const auto from = static_cast<ReviewSeconds>(std::llround(pinned - share * newSpan));
-    SetRange(from, from + static_cast<ReviewSeconds>(std::llround(newSpan)));
+    const ReviewSeconds from = pinned - share * newSpan;
+    SetRange(from, from + newSpan);
 }
 
 void ReviewView::PanPixels(int dx) {
     const double width = std::max(1, plotRect_.Width());
-    const auto shift =
-        static_cast<ReviewSeconds>(std::llround(dx * static_cast<double>(to_ - from_) / width));
+    const ReviewSeconds shift = dx * (to_ - from_) / width;
     SetRange(from_ - shift, to_ - shift);
 }
 
@@ -225,8 +224,7 @@ void ReviewView::PointerLeft() {
 
 ReviewSeconds ReviewView::TimeAtX(int x) const {
     const double width = std::max(1, plotRect_.Width());
-    return from_ + static_cast<ReviewSeconds>(std::llround(
-                       (x - plotRect_.left) * static_cast<double>(to_ - from_) / width));
+    return from_ + (x - plotRect_.left) * (to_ - from_) / width;
 }
 
 int ReviewView::XOfTime(ReviewSeconds time) const {
@@ -271,7 +269,7 @@ ReviewValuePanel ReviewView::ValuePanel(const ReviewRecord& record) const {
     panel.date = FormatText("%02d/%02d %02d:%02d:%02d", values.month, values.day, values.hour,
                             values.minute, values.second);
     panel.counter = CounterText(instrument, values);
-    panel.fullTime = FormatFullTime(record.time);
+    panel.fullTime = FormatFullTime(record.stamp);
     panel.lines = ValuePanelLines(instrument, series_.LogFlag(), record.probe, values.values);
     const int errorCode = static_cast<int>(values.values[15]);
     if (instrument == kMab6 && errorCode != 0) {
@@ -380,7 +378,6 @@ void ReviewView::Layout(GraphCanvas& canvas) {
     metrics_.yLabelWidth = yLabel.width;
     metrics_.nameWidth = canvas.MeasureLine("XXXXX ").width;
     metrics_.valueWidth = canvas.MeasureLine("-XXXXXX.XX ").width;
-    metrics_.tickLabelWidth = canvas.MeasureLine("00/00 00:00:00").width;
     const int h = metrics_.lineHeight;
     buttonRect_ = {width_ - buttonSize_.width - kMargin, kMargin, width_ - kMargin,
                    kMargin + buttonSize_.height};
@@ -407,8 +404,10 @@ void ReviewView::Paint(GraphCanvas& canvas) {
         Layout(canvas);
     }
     canvas.Fill({0, 0, width_, height_}, kWhite);
-    const std::vector<TimeTick> ticks =
-        TimeTicks(from_, to_, plotRect_.Width(), metrics_.tickLabelWidth + 2 * kMargin);
+    const std::vector<TimeTick> ticks = TimeTicks(
+        from_, to_, plotRect_.Width(),
+        [&canvas](const std::string& label) { return canvas.MeasureLine(label).width; },
+        2 * kMargin);
     DrawDiagnostics(canvas);
     DrawGrid(canvas, ticks);
     DrawTraces(canvas);
@@ -638,8 +637,7 @@ void ReviewView::DrawTimeLabels(GraphCanvas& canvas, const std::vector<TimeTick>
     const int bottom = top + metrics_.lineHeight;
     for (const TimeTick& tick : ticks) {
         const int x = XOfTime(tick.time);
-        const int half =
-            std::max(metrics_.tickLabelWidth, canvas.MeasureLine(tick.label).width) / 2;
+        const int half = canvas.MeasureLine(tick.label).width / 2;
         // Labels at the chart's ends stay inside the window.
         const int left = std::clamp(x - half, 0, std::max(0, width_ - 2 * half));
         canvas.Text({left, top, left + 2 * half + 1, bottom}, tick.label, HorizontalAlign::Centre,

@@ -110,7 +110,6 @@ class ReviewView {
         int yLabelWidth = 0;
         int nameWidth = 0;
         int valueWidth = 0;
-        int tickLabelWidth = 0;
     };
 
     void Layout(GraphCanvas& canvas);

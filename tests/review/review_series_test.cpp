@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,13 @@ std::string Slots(const RecordValues& values) {
     return text;
 }
 
+// A time to the millisecond: records of one minute fall between seconds.
+std::string TimeText(ReviewSeconds time) {
+    const double fraction = time - std::floor(time);
+    return FormatFullTime(time) +
+           (fraction == 0 ? std::string() : FormatText("%.3f", fraction).substr(1));
+}
+
 // Everything the review reads from a file, one fact per line.
 std::string Dump(const ReviewSeries& series) {
     std::string text =
@@ -44,21 +52,24 @@ std::string Dump(const ReviewSeries& series) {
                    series.LoggingType(), series.RecordCount(), series.UnreadableRecords());
     for (const ReviewRecord& record : series.Detail()) {
         const RecordValues& v = record.values;
-        text += FormatText("record %s probe %d C %d P %d [%d] %02d/%02d %02d:%02d:%02d |",
-                           FormatFullTime(record.time).c_str(), record.probe, v.channel, v.plot,
-                           v.recordNo, v.day, v.month, v.hour, v.minute, v.second);
+        // A record spread within its minute shows the stamp it carries too.
+        const std::string stamp =
+            record.stamp == record.time ? std::string() : " stamp " + FormatFullTime(record.stamp);
+        text += FormatText("record %s%s probe %d C %d P %d [%d] %02d/%02d %02d:%02d:%02d |",
+                           TimeText(record.time).c_str(), stamp.c_str(), record.probe, v.channel,
+                           v.plot, v.recordNo, v.day, v.month, v.hour, v.minute, v.second);
         text += Slots(v) + "\n";
     }
     for (const CommentMark& mark : series.Comments()) {
         text += "comment " + FormatFullTime(mark.time) + " '" + mark.text + "'\n";
     }
     for (const DiagnosticsBlock& block : series.DiagnosticsBlocks()) {
-        text += FormatText("diagnostics %s .. %s lines %d\n", FormatFullTime(block.after).c_str(),
-                           FormatFullTime(block.before).c_str(), block.lines);
+        text += FormatText("diagnostics %s .. %s lines %d\n", TimeText(block.after).c_str(),
+                           TimeText(block.before).c_str(), block.lines);
     }
     for (const ProbeChange& change : series.ProbeChanges()) {
         text += FormatText("probe change at record %zu %s from %d to %d\n", change.record,
-                           FormatFullTime(change.time).c_str(), change.fromProbe, change.toProbe);
+                           TimeText(change.time).c_str(), change.fromProbe, change.toProbe);
     }
     for (const std::string& notice : series.Notices()) {
         text += "notice " + notice + "\n";
@@ -80,6 +91,7 @@ TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
         {"datafile/dyk2_log.dat", "dyk2_log.txt"},
         {"datafile/dyk2_transfer.dat", "dyk2_transfer.txt"},
         {"review/wid7_new_year.dat", "wid7_new_year.txt"},
+        {"review/wid7_capture_minutes.dat", "wid7_capture_minutes.txt"},
     };
     const bool update = std::getenv("HARVOLD_UPDATE_GOLDEN") != nullptr;
     for (const auto& c : cases) {
@@ -474,6 +486,144 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.errorNumber, ENOENT);
     EXPECT_NE(gone.message.find(path), std::string::npos);
+}
+
+// Where the log of WriteMinuteLog puts each record: record k of the n in
+// minute m at m's stamp + k * 60 / n.
+std::vector<ReviewSeconds> SpreadTimes(const std::vector<size_t>& perMinute) {
+    std::vector<ReviewSeconds> times;
+    for (size_t minute = 0; minute < perMinute.size(); ++minute) {
+        const ReviewSeconds stamp =
+            ToReviewSeconds({2026, static_cast<int>(1 + minute / (1440 * 28) % 12),
+                             static_cast<int>(1 + minute / 1440 % 28),
+                             static_cast<int>(minute / 60 % 24), static_cast<int>(minute % 60), 0});
+        for (size_t k = 0; k < perMinute[minute]; ++k) {
+            times.push_back(stamp +
+                            static_cast<double>(k) * 60.0 / static_cast<double>(perMinute[minute]));
+        }
+    }
+    return times;
+}
+
+TEST(ReviewSeriesTest, RecordsOfOneMinuteAreSpreadOverItInFileOrder) {
+    TempDir dir;
+    const std::string path = dir.File("fast.dat");
+    test::WriteMinuteLog(path, {120, 3});
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
+    ASSERT_EQ(series.Detail().size(), 123u);
+    const ReviewSeconds minute = ToReviewSeconds({2026, 1, 1, 0, 0, 0});
+    const ReviewSeconds next = minute + 60;
+    for (size_t n = 0; n < 123; ++n) {
+        SCOPED_TRACE(n);
+        const ReviewRecord& record = series.Detail()[n];
+        EXPECT_DOUBLE_EQ(record.time, n < 120 ? minute + 0.5 * static_cast<double>(n)
+                                              : next + 20.0 * static_cast<double>(n - 120));
+        // The record keeps the stamp it carries.
+        EXPECT_EQ(record.stamp, n < 120 ? minute : next);
+        if (n > 0) {
+            EXPECT_GT(record.time, series.Detail()[n - 1].time);
+        }
+    }
+    EXPECT_DOUBLE_EQ(series.Detail()[60].time, minute + 30);
+    EXPECT_EQ(series.FirstTime(), minute);
+    EXPECT_DOUBLE_EQ(series.LastTime(), next + 40);
+    EXPECT_DOUBLE_EQ(series.MaxTime(), next + 40);
+    for (const OverviewBucket& bucket : series.Overview()) {
+        const size_t last = bucket.firstRecord + bucket.recordCount - 1;
+        EXPECT_EQ(bucket.firstTime, series.Detail()[bucket.firstRecord].time);
+        EXPECT_EQ(bucket.sample.time, bucket.firstTime);
+        EXPECT_EQ(bucket.minTime, bucket.firstTime);
+        EXPECT_EQ(bucket.lastTime, series.Detail()[last].time);
+        EXPECT_EQ(bucket.maxTime, bucket.lastTime);
+    }
+
+    // The LUN-3 carries its seconds: records of one stamp stay on it.
+    const ReviewSeries lun = OpenFixture("datafile/lun3_log.dat");
+    for (const ReviewRecord& record : lun.Detail()) {
+        EXPECT_EQ(record.time, record.stamp);
+    }
+}
+
+TEST(ReviewSeriesTest, DiagnosticsAndProbeChangesWithinAMinuteFollowTheirRecords) {
+    TempDir dir;
+    const std::string path = dir.File("capture.dat");
+    const auto line = [](int number, int probe) {
+        return FormatText(
+            "1\t%d\t30\t11\t09\t05\t0412\t0998\t21.5\t0.123\t1.250\t0.000\t0.000\t0.000\t0.000"
+            "\t0.500\t0.600\t1013\t%d\r\n",
+            number, probe);
+    };
+    WriteBytes(path,
+               ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+               ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A"
+               "\tInput B\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP"
+               "\tProbe Type\r\n" +
+                   line(1, 3) + line(2, 3) +
+                   ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA"
+                   "\tmvB\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02"
+                   "\t0.03\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n" +
+                   line(3, 1) + line(4, 1) + ";Diagnostics=Start\r\n;Diagnostics=End\r\n");
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
+    ASSERT_EQ(series.RecordCount(), 4u);
+    const ReviewSeconds minute = ToReviewSeconds({2026, 11, 30, 9, 5, 0});
+    ASSERT_EQ(series.DiagnosticsBlocks().size(), 2u);
+    EXPECT_EQ(series.DiagnosticsBlocks()[0].after, minute + 15);
+    EXPECT_EQ(series.DiagnosticsBlocks()[0].before, minute + 30);
+    // A block at the end lies on the last record.
+    EXPECT_EQ(series.DiagnosticsBlocks()[1].after, minute + 45);
+    EXPECT_EQ(series.DiagnosticsBlocks()[1].before, minute + 45);
+    ASSERT_EQ(series.ProbeChanges().size(), 1u);
+    EXPECT_EQ(series.ProbeChanges()[0].time, minute + 30);
+}
+
+TEST(ReviewSeriesTest, ReReadRangesGiveTheFirstPassSpreadTimes) {
+    TempDir dir;
+    const std::string path = dir.File("big.dat");
+    // One record a minute, then 120 in a minute across the index step at
+    // 2048, 3 in the next, 3000 in one minute across the steps at 3072 and
+    // 4096, and one a minute again beyond what is kept in memory.
+    std::vector<size_t> perMinute(2000, 1);
+    perMinute.push_back(120);
+    perMinute.push_back(3);
+    perMinute.push_back(3000);
+    perMinute.resize(perMinute.size() + kReviewDetailLimit, 1);
+    const std::vector<ReviewSeconds> expected = SpreadTimes(perMinute);
+    test::WriteMinuteLog(path, perMinute);
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
+    ASSERT_EQ(series.RecordCount(), expected.size());
+    ASSERT_FALSE(series.AllRecordsLoaded());
+    for (const OverviewBucket& bucket : series.Overview()) {
+        SCOPED_TRACE(bucket.firstRecord);
+        const size_t last = bucket.firstRecord + bucket.recordCount - 1;
+        ASSERT_EQ(bucket.firstTime, expected[bucket.firstRecord]);
+        ASSERT_EQ(bucket.sample.time, expected[bucket.firstRecord]);
+        ASSERT_EQ(bucket.lastTime, expected[last]);
+    }
+
+    for (const auto& [first, last] : {
+             std::pair<size_t, size_t>{2010, 2050},  // group starts inside, ends after the range
+             {1990, 2047},                           // next index entry is inside the group
+             {2060, 2100},                           // starts at an entry inside the group
+             {2115, 2125},                           // across the ends of three groups
+             {3000, 3100},                           // ends inside a group two steps long
+             {4100, 4200},                           // from an entry deep inside it
+             {expected.size() - 5, expected.size() - 1},
+         }) {
+        SCOPED_TRACE(first);
+        ASSERT_TRUE(series.LoadRange({first, last}).ok);
+        ASSERT_EQ(series.Detail().size(), last - first + 1);
+        for (size_t n = first; n <= last; ++n) {
+            const ReviewRecord& record = series.Detail()[n - first];
+            ASSERT_EQ(record.values.recordNo, static_cast<int>(n % 10000));
+            ASSERT_EQ(record.time, expected[n]) << n;
+        }
+    }
+    // Record 60 of the 120 sits half way through their minute.
+    ASSERT_TRUE(series.LoadRange({2000, 2119}).ok);
+    EXPECT_EQ(series.Detail()[60].time - series.Detail()[60].stamp, 30);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
+#include "common/text_format.h"
 #include "review/review_series.h"
 
 namespace harvold::test {
@@ -33,6 +35,28 @@ inline std::string ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// A WID-7 log of consecutive minutes from 1 January 00:00 (months of 28
+// days), minute i holding
+// perMinute[i] records. Record n has the number n % 10000 and the CO2 value n,
+// so any record can be told after a re-read.
+inline void WriteMinuteLog(const std::string& path, const std::vector<std::size_t>& perMinute) {
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    std::size_t n = 0;
+    for (std::size_t minute = 0; minute < perMinute.size(); ++minute) {
+        for (std::size_t k = 0; k < perMinute[minute]; ++k, ++n) {
+            text += FormatText(
+                "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
+                "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
+                n % 10000, 1 + minute / 1440 % 28, 1 + minute / (1440 * 28) % 12, minute / 60 % 24,
+                minute % 60, n % 100000);
+        }
+    }
+    WriteBytes(path, text);
 }
 
 inline ReviewSeries OpenFixture(const std::string& relative) {

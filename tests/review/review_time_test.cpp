@@ -41,6 +41,10 @@ std::vector<std::string> Labels(const std::vector<TimeTick>& ticks) {
     return labels;
 }
 
+int SixPixelsAChar(const std::string& text) {
+    return 6 * static_cast<int>(text.size());
+}
+
 TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
     const ReviewSeconds start = ToReviewSeconds({2026, 12, 31, 23, 58, 50});
     const struct {
@@ -49,14 +53,16 @@ TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
         ReviewSeconds step;
         std::vector<std::string> firstLabels;
     } cases[] = {
-        // 600 pixels, labels 100 apart: 3 minutes gives 30-second steps, with
-        // the date at the first tick and where the day changes.
+        // 600 pixels, 6 pixels a character and 10 between labels: 3 minutes
+        // gives 30-second steps, with the date at the first tick and where the
+        // day changes.
         {start, 180, 30, {"31/12 23:59:00", "23:59:30", "01/01 00:00:00", "00:00:30"}},
-        // A day: six-hour steps on whole hours.
+        // A day: three-hour steps on whole hours; the short labels between
+        // dated ones leave room for them.
         {ToReviewSeconds({2026, 5, 4, 1, 0, 0}),
          86400,
-         6 * 3600,
-         {"04/05 06:00", "12:00", "18:00", "05/05 00:00"}},
+         3 * 3600,
+         {"04/05 03:00", "06:00", "09:00", "12:00"}},
         // Over a year: quarters, on the first of the month, with the year.
         {ToReviewSeconds({2026, 2, 10, 0, 0, 0}),
          400 * 86400,
@@ -65,7 +71,8 @@ TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstLabels.front());
-        const std::vector<TimeTick> ticks = TimeTicks(c.from, c.from + c.span, 600, 100);
+        const std::vector<TimeTick> ticks =
+            TimeTicks(c.from, c.from + c.span, 600, SixPixelsAChar, 10);
         ASSERT_GE(ticks.size(), c.firstLabels.size());
         std::vector<std::string> labels = Labels(ticks);
         labels.resize(c.firstLabels.size());
@@ -75,21 +82,50 @@ TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
             if (c.step > 0) {
                 EXPECT_EQ(ticks[i].time - ticks[i - 1].time, c.step);
             }
-            // Never closer than the labels need.
-            EXPECT_GE(static_cast<double>(ticks[i].time - ticks[i - 1].time) * 600 / c.span, 100);
         }
         EXPECT_GE(ticks.front().time, c.from);
         EXPECT_LE(ticks.back().time, c.from + c.span);
     }
-    EXPECT_TRUE(TimeTicks(start, start, 600, 100).empty());
+    EXPECT_TRUE(TimeTicks(start, start, 600, SixPixelsAChar, 10).empty());
 
     // A file whose months keep running backwards spans many thousand years:
     // the labels still keep their distance.
     const ReviewSeconds far = ToReviewSeconds({500'000, 1, 1, 0, 0, 0});
-    const std::vector<TimeTick> years = TimeTicks(start, far, 600, 100);
+    const std::vector<TimeTick> years = TimeTicks(start, far, 600, SixPixelsAChar, 10);
     EXPECT_GE(years.size(), 2u);
     EXPECT_LE(years.size(), 7u);
     EXPECT_EQ(years[0].label, "01/01/100000");
+}
+
+TEST(ReviewTimeTest, LabelsAreAsDenseAsTheirOwnWidthsAllowAndNeverOverlap) {
+    constexpr int kGap = 10;
+    // A font wide enough that "00/00 00:00:00" would not fit two days apart
+    // on 800 pixels over 12 days, while a date does.
+    const auto measure = [](const std::string& text) { return 10 * static_cast<int>(text.size()); };
+    const ReviewSeconds start = ToReviewSeconds({2026, 3, 7, 13, 41, 17});
+    constexpr ReviewSeconds kDay = 86400;
+    const ReviewSeconds spans[] = {60,         10 * 60,    3600,       6 * 3600,
+                                   kDay,       3 * kDay,   12 * kDay,  40 * kDay,
+                                   200 * kDay, 730 * kDay, 3650 * kDay};
+    for (const ReviewSeconds span : spans) {
+        for (const int width : {400, 800, 1600}) {
+            SCOPED_TRACE(testing::Message() << span << " s across " << width << " px");
+            const std::vector<TimeTick> ticks =
+                TimeTicks(start, start + span, width, measure, kGap);
+            EXPECT_GE(ticks.size(), 2u);
+            for (size_t i = 1; i < ticks.size(); ++i) {
+                const auto x = [&](size_t at) { return (ticks[at].time - start) * width / span; };
+                const double previousRight = x(i - 1) + measure(ticks[i - 1].label) / 2.0;
+                const double left = x(i) - measure(ticks[i].label) / 2.0;
+                EXPECT_GE(left - previousRight, kGap)
+                    << ticks[i - 1].label << " | " << ticks[i].label;
+            }
+        }
+    }
+    // Date labels are narrower than date-and-time ones: a 12-day run on 800
+    // pixels is labelled every other day at least.
+    const std::vector<TimeTick> days = TimeTicks(start, start + 12 * kDay, 800, measure, kGap);
+    EXPECT_GE(days.size(), 5u);
 }
 
 }  // namespace

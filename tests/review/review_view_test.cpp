@@ -309,5 +309,64 @@ TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
     EXPECT_FALSE(canvas.Of(Kind::Line).empty());
 }
 
+TEST(ReviewViewTest, PointerTellsApartTheRecordsOfOneMinute) {
+    TempDir dir;
+    const ReviewSeconds firstMinute = ToReviewSeconds({2026, 1, 1, 0, 0, 0});
+    const struct {
+        const char* name;
+        std::vector<size_t> perMinute;
+        size_t groupStart;  // the first of the 120 records of one minute
+    } cases[] = {
+        {"all in memory", {120, 3}, 0},
+        // Read again through an index entry inside the minute.
+        {"re-read", {}, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<size_t> perMinute = c.perMinute;
+        if (perMinute.empty()) {
+            perMinute.assign(c.groupStart, 1);
+            perMinute.push_back(120);
+            perMinute.push_back(3);
+            perMinute.resize(perMinute.size() + kReviewDetailLimit, 1);
+        }
+        const std::string path = dir.File(std::string(c.name) + ".dat");
+        test::WriteMinuteLog(path, perMinute);
+        ReviewSeries series;
+        ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
+        ReviewView view(series, {});
+        view.Resize(kWidth, kHeight);
+        RecordingCanvas canvas;
+        view.Paint(canvas);
+        // The 120 records' minute, counted from the first.
+        const ReviewSeconds minute = firstMinute + 60.0 * static_cast<double>(c.groupStart);
+        view.SetRange(minute - 5, minute + 85);
+        ASSERT_TRUE(view.ShowsRecords()) << view.LoadError();
+        view.PointerAt(view.XOfTime(minute + 30), view.PlotRect().top + 10);
+        const ReviewRecord* shown = view.ShownRecord();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->values.recordNo, static_cast<int>(c.groupStart + 60));
+        EXPECT_DOUBLE_EQ(shown->time, minute + 30);
+        // The panel shows the stamp the record carries.
+        const ReviewValuePanel panel = view.ValuePanel(*shown);
+        EXPECT_EQ(panel.fullTime, FormatFullTime(minute));
+        const CalendarTime stamp = FromReviewSeconds(minute);
+        EXPECT_EQ(panel.date, FormatText("%02d/%02d %02d:%02d:00", stamp.month, stamp.day,
+                                         stamp.hour, stamp.minute));
+        // Each of the minute's records has a pixel column of its own.
+        view.SetRange(minute, minute + 60);
+        int previousX = -1;
+        for (size_t n = c.groupStart; n < c.groupStart + 120; ++n) {
+            const ReviewRecord* record =
+                view.RecordAtX(view.XOfTime(minute + 0.5 * static_cast<double>(n - c.groupStart)));
+            ASSERT_NE(record, nullptr);
+            ASSERT_EQ(record->values.recordNo, static_cast<int>(n)) << n;
+            const int x = view.XOfTime(record->time);
+            ASSERT_GT(x, previousX);
+            previousX = x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace harvold

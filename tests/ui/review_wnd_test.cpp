@@ -278,10 +278,11 @@ class ReviewWindowTest : public QObject {
             {Qt::Key_Right, first + 30, last - 30}, {Qt::Key_Minus, first, last},
             {Qt::Key_Plus, first + 30, last - 30},  {Qt::Key_Home, first, last},
         };
+        // Pans move by pixels, not whole seconds.
         for (const auto& step : keys) {
             QTest::keyClick(review, step.key);
-            QCOMPARE(view.From(), step.from);
-            QCOMPARE(view.To(), step.to);
+            QVERIFY(std::abs(view.From() - step.from) < 0.5);
+            QVERIFY(std::abs(view.To() - step.to) < 0.5);
         }
 
         // The comment mark answers the pointer with its text.
