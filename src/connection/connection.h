@@ -8,12 +8,13 @@
 
 #include "common/clock.h"
 #include "connection/connection_host.h"
+#include "connection/data_capture.h"
+#include "connection/log_schedule.h"
 #include "connection/reception.h"
 #include "datafile/data_file_writer.h"
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/record_formats.h"
-#include "serial/raw_capture.h"
 #include "settings/preference_settings.h"
 
 // The connection engine: one Transfer or Log at a time from its start command
@@ -60,9 +61,6 @@ struct ConnectionState {
     bool captureMode = false;
 
     // Reception bookkeeping.
-    bool recordArmed = false;  // Record was pressed and waits for the next record
-    double nextDue = 0;        // OLE date from which auto logging stores the next record
-    int blockIndex = 0;
     int lastKind = line_kind::kIgnored;
 };
 
@@ -76,12 +74,6 @@ struct ConnectionEnd {
     // and a Transfer without a damaged record.
     bool succeeded = false;
     std::string message;  // the completion message
-};
-
-struct CaptureEnd {
-    bool succeeded = false;  // stopped by the user with every byte written
-    std::string message;     // why it ended otherwise
-    long long bytes = 0;
 };
 
 class Connection {
@@ -153,8 +145,6 @@ class Connection {
     void StartInactivityTimer();
     void KillInactivityTimer();
     void EndSequence(bool completed);
-    std::string CompletionMessage(bool completed, bool filesClosed,
-                                  const std::string& writtenPaths) const;
     DisplayConfiguration Display(int probe, ConnectionMode mode) const;
     void RequestEnd(bool completed);
     void Fail(ConnectionResult result);
@@ -186,7 +176,8 @@ class Connection {
     ConnectionState state_;
     RecordContext context_;
     DataFileWriter writer_;
-    RawCapture capture_;
+    LogSchedule schedule_;
+    DataCapture capture_;
     std::optional<bool> recordEnabled_;
     unsigned connectionId_ = 0;
     bool running_ = false;

@@ -7,13 +7,6 @@
 #include "instrument/instrument_traits.h"
 
 namespace harvold {
-namespace {
-
-// The clock has millisecond resolution while due times are sums of OLE dates;
-// a record that arrives at its due time must not miss it by a rounding error.
-constexpr double kDueTolerance = 1e-9;
-
-}  // namespace
 
 void Connection::Receive() {
     const bool transferReceiver =
@@ -55,6 +48,9 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
         const ConvertedRecord converted = ConvertRecord(state_.instrument, line, context_);
+        if (!converted.markers.empty() && !WriteDataOrFail(converted.markers)) {
+            return;
+        }
         if (converted.result != Success) {
             // The line is still written and counted; the end follows once
             // this pass is over.
@@ -214,11 +210,7 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
         return;
     }
     if (!isRecord) {
-        if (state_.loggingOption == AutoLogging) {
-            // Status lines arrive between records; the next record is then due a
-            // little later, so a schedule does not store the record the status displaced.
-            state_.nextDue += TraitsOf(state_.instrument).statusDelaySeconds / kSecondsPerDay;
-        }
+        schedule_.DelayForStatusLine(TraitsOf(state_.instrument).statusDelaySeconds);
         EnableRecord(false);
         return;
     }
@@ -226,25 +218,9 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
 }
 
 void Connection::StoreRecord(const std::string& text, const std::string& raw) {
-    const double now = clock_.NowOleDate();
     EnableRecord(true);
-    bool store = false;
-    if (state_.loggingOption == AutoLogging && state_.nextDue <= now + kDueTolerance) {
-        store = true;
-        int step = state_.interval;
-        if (state_.recordingBlocks) {
-            ++state_.blockIndex;
-            if (state_.blockIndex < state_.recordsPerBlock) {
-                step = state_.frequency;
-            } else {
-                state_.blockIndex = 0;
-            }
-        }
-        state_.nextDue = now + step / kSecondsPerDay;
-        ++state_.recordCount;
-    } else if (state_.recordArmed) {
-        store = true;
-        state_.recordArmed = false;
+    const bool store = schedule_.TakeRecord(clock_.NowOleDate());
+    if (store) {
         ++state_.recordCount;
     }
     host_.AddRecord(state_.instrument, text, store ? 1 : 0, 1);
@@ -360,7 +336,7 @@ bool Connection::WriteDataOrFail(const std::string& text) {
 }
 
 std::string Connection::Counter() const {
-    return CounterText(state_.recordCount, state_.recordingBlocks, state_.blockIndex,
+    return CounterText(state_.recordCount, state_.recordingBlocks, schedule_.BlockIndex(),
                        state_.recordsPerBlock);
 }
 
