@@ -64,14 +64,16 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
         if (framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = true});
         }
         if (!writer_.WriteData(RecordLine(converted.text))) {
             Fail(FileWriteFailed);
             return;
         }
         if (!framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = true});
         }
         ++state_.recordCount;
         host_.SetStatus(1, line_kind::kIgnored, FormatText("%d Records", state_.recordCount));
@@ -143,7 +145,8 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         }
         if (state_.loggingOption == ViewOnly) {
             ++state_.recordsShown;
-            host_.AddRecord(state_.instrument, converted.text, 0, framing.viewOnlyShowStatus);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = framing.viewOnlyShowStatus});
         } else {
             StoreLogLine(classified.kind, converted.text,
                          StripRaw(state_.instrument, classified.line));
@@ -203,7 +206,7 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
     }
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, 0, 1);
+            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = true});
         } else {
             host_.SetStatus(1, kind, text);
         }
@@ -223,7 +226,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
     if (store) {
         ++state_.recordCount;
     }
-    host_.AddRecord(state_.instrument, text, store ? 1 : 0, 1);
+    host_.AddRecord(state_.instrument, text, {.stored = store, .showStatus = true});
     if (store) {
         if (!WriteDataOrFail(RecordLine(text))) {
             return;
@@ -240,7 +243,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
 void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw) {
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, 0, 0);
+            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         } else {
             host_.SetStatus(1, line_kind::kDiagnostics, raw);
         }
@@ -258,7 +261,7 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         return;
     }
     if (isRecord) {
-        host_.AddRecord(state_.instrument, text, 0, 0);
+        host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         host_.SetStatus(1, line_kind::kIgnored, Counter());
     }
     if (state_.recordCount >= kRecordsPerFile) {
