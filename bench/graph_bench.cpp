@@ -49,15 +49,15 @@ void BM_AddRecordAndPaint(benchmark::State& state) {
     NullCanvas canvas;
     GraphModel filled;
     filled.Resize(900, 400);
-    filled.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    filled.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
     for (int64_t i = 0; i < state.range(0); ++i) {
-        filled.AddRecord(kKolva3, kLine, 0, 1);
+        filled.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
         filled.Paint(canvas);
     }
     for (auto _ : state) {
         GraphModel model = filled;  // not timed: every record is the one after range(0)
         const double start = ThreadSeconds();
-        model.AddRecord(kKolva3, kLine, 0, 1);
+        model.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
         model.Paint(canvas);
         const double end = ThreadSeconds();
         benchmark::DoNotOptimize(model);

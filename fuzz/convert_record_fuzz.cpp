@@ -14,19 +14,6 @@
 
 namespace {
 
-class CountingSink final : public harvold::DataSink {
-  public:
-    bool WriteData(const std::string& text) override {
-        written += text.size();
-        return (written & 1) == 0;
-    }
-    bool WriteRaw(const std::string& text) override {
-        written += text.size();
-        return true;
-    }
-    size_t written = 0;
-};
-
 void Require(bool condition) {
     if (!condition) {
         std::abort();
@@ -44,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
 
     static const harvold::FakeClock clock({2026, 12, 5, 14, 30, 7});
-    CountingSink sink;
     harvold::RecordContext context;
     context.mode = (options & 1) ? harvold::Log : harvold::Transfer;
     context.decimalChar = (options & 2) ? ',' : '.';
     context.previousProbe = (options & 4) ? harvold::kPorometerProbe : harvold::kNoProbe;
-    context.markerSink = (options & 8) ? &sink : nullptr;
     context.clock = (options & 16) ? &clock : nullptr;
 
     size_t start = 0;
@@ -62,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(record.result == harvold::Success || record.text == line);
         Require(!record.endMarker || record.text == "Z");
         Require(!record.wrongInstrument || record.result == harvold::PorometerMissing);
+        Require(record.markers.empty() ||
+                (instrument == harvold::kDyk2 && context.mode == harvold::Transfer));
         Require(context.previousProbe >= harvold::kNoProbe && context.previousProbe <= 99);
 
         Require(harvold::StripRaw(instrument, line).size() <= line.size());

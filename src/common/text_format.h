@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace harvold {
 
@@ -9,6 +10,11 @@ namespace harvold {
 // texts; user text is passed as an argument, never as the format.
 template <typename... Args>
 std::string FormatText(const char* format, Args... args) {
+    // A class object (a std::string, say) passed through the C varargs would
+    // print garbage or crash; pass .c_str() instead.
+    static_assert(
+        ((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>)&&...),
+        "FormatText takes numbers, enums and pointers only");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"

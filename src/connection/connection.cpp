@@ -2,87 +2,22 @@
 
 #include <utility>
 
-#include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_encoding.h"
 #include "common/text_escape.h"
 #include "common/text_format.h"
+#include "connection/connection_texts.h"
 #include "connection/window_texts.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
-#include "serial/serial_port.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
-namespace {
-
-constexpr const char* kAlreadyConnected =
-    "Already Connected.\r\nPlease terminate the current connection before proceding";
-constexpr const char* kPortOpenFailed = "Unable to open Com Port %d";
-constexpr const char* kDevicePortOpenFailed = "Unable to open the serial device";
-constexpr const char* kCapturePortOpenFailed = "Unable to open Comm Port";
-constexpr const char* kPreferencesWhileConnected = "Cannot change preferences whilst connected";
-constexpr const char* kWrongInstrumentFormat =
-    "'%s'\r\n\r\nPlease connect the DYK-2 or switch to %s Mode";
-constexpr const char* kCaptureQuestion =
-    "Capture Data to file with no data checking?\r\n\r\nIf your instrument is functioning "
-    "correctly, please use the Transfer/Logging Options instead.\r\n\r\nProceed?";
-constexpr const char* kStopCaptureQuestion = "Stop Capture?";
-constexpr const char* kCaptureFileOpenFailed = "Unable to open file";
-constexpr const char* kCaptureWriteFailed = "Unable to write to capture file";
-constexpr const char* kWaitingForDevice =
-    "Waiting for the instrument on Com %d (connection lost at %02d:%02d:%02d)...";
-// The same, naming the device when it was given as a path rather than a number.
-constexpr const char* kWaitingForNamedDevice =
-    "Waiting for the instrument on %s (connection lost at %02d:%02d:%02d)...";
-constexpr const char* kConnectionLostComment = "Connection lost";
-constexpr const char* kConnectionResumedComment = "Connection resumed";
-constexpr const char* kPauseText = "&Pause";
-constexpr const char* kResumeText = "R&esume";
-
-// The completion message by direction, logging option and end.
-struct CompletionRow {
-    ConnectionMode mode;
-    bool viewOnly;
-    bool completed;
-    const char* first;   // %s name, then %s reason where the end was abnormal
-    const char* second;  // %d records; empty for view only
-};
-
-constexpr std::array<CompletionRow, 6> kCompletions = {{
-    {Transfer, false, true, "Transfer of %s Records Completed", "%d Record(s) Received"},
-    {Transfer, false, false, "Transfer of %s Data stopped:\r\n%s",
-     "Transfer terminated after %d Record(s)"},
-    {Log, false, true, "Logging %s Data Completed", "%d Record(s) Logged"},
-    {Log, false, false, "Logging of %s Data stopped:\r\n%s",
-     "Logging terminated after %d Record(s)"},
-    {Log, true, true, "Viewing %s data completed.", ""},
-    {Log, true, false, "Viewing %s data terminated.\r\n%s", ""},
-}};
-
-// The question asked before the window closes over a running connection.
-const char* CloseQuestion(ConnectionMode mode, LoggingOption option) {
-    if (mode == Transfer) {
-        return "Cancel Transfer?";
-    }
-    return option == ViewOnly ? "Close Connection?" : "Stop Logging?";
-}
-
-// Why a port would not open, on a line of its own below the fixed message.
-std::string PortFailureDetail(int status, const std::string& device) {
-    const std::string shownDevice = device.empty() ? "(no serial device)" : device;
-    if (status == 0) {
-        return "\r\n" + shownDevice + ": the port is open already.";
-    }
-    return "\r\n" + OpenFailureDetail(shownDevice, status);
-}
-
-}  // namespace
 
 Connection::Connection(ConnectionHost& host, SerialLink& link, const Clock& clock,
                        std::string iniPath)
     : host_(host), link_(link), clock_(clock), iniPath_(std::move(iniPath)) {
     state_.instrumentName = InstrumentName(state_.instrument);
-    context_.markerSink = &writer_;
     context_.clock = &clock_;
 }
 
@@ -100,7 +35,7 @@ void Connection::ApplySettings(const PreferenceSettings& settings) {
     state_.resumeLogging = settings.resumeLogging != 0;
     state_.graph =
         GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (state_.instrument == kDyk2) {
+    if (TraitsOf(state_.instrument).porometer) {
         state_.graph.probe = kPorometerProbe;
     }
     context_.decimalChar = state_.decimalChar;
@@ -184,11 +119,8 @@ void Connection::StartLog() {
         host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
         return;
     }
-    state_.recordArmed = false;
-    state_.nextDue = 0;
     state_.recordCount = 0;
     state_.recordsShown = 0;
-    state_.blockIndex = 0;
     state_.lastKind = line_kind::kIgnored;
     context_.previousProbe = kNoProbe;
 
@@ -201,10 +133,11 @@ void Connection::StartLog() {
         if (!ChooseDataFiles(state_.saveOrgFile)) {
             return;
         }
-        if (state_.loggingOption == AutoLogging) {
-            state_.nextDue = clock_.NowOleDate() + state_.interval / kSecondsPerDay;
-        }
     }
+    schedule_.Start(
+        LogSchedulePlan{state_.loggingOption == AutoLogging, state_.interval, state_.frequency,
+                        state_.recordingBlocks, state_.recordsPerBlock},
+        clock_.NowOleDate());
     if (!OpenPort(kPortOpenFailed)) {
         return;
     }
@@ -295,7 +228,7 @@ void Connection::RequestRecord() {
     if (state_.loggingOption == ViewOnly) {
         return;
     }
-    state_.recordArmed = true;
+    schedule_.Arm();
     EnableRecord(false);
 }
 
@@ -351,7 +284,7 @@ void Connection::EditGraphOptions() {
     }
     state_.graph =
         GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (state_.instrument == kDyk2) {
+    if (TraitsOf(state_.instrument).porometer) {
         state_.graph.probe = kPorometerProbe;
     }
     host_.Configure(Display(state_.graph.probe, state_.mode));
@@ -511,8 +444,7 @@ void Connection::OnWrongInstrument(int code) {
         return;
     }
     state_.result = PorometerMissing;
-    host_.ShowMessageBox(FormatText(kWrongInstrumentFormat, ResultMessage(PorometerMissing).c_str(),
-                                    InstrumentName(kWid7).c_str()),
+    host_.ShowMessageBox(WrongInstrumentMessage(ResultMessage(PorometerMissing)),
                          MessageIcon::None);
 }
 
@@ -545,7 +477,7 @@ void Connection::EndSequence(bool completed) {
     std::string text;
     if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
         text = kDiagnosticsEndLine;
-    } else if (state_.instrument == kDyk2 && state_.mode == Transfer &&
+    } else if (TraitsOf(state_.instrument).porometer && state_.mode == Transfer &&
                context_.previousProbe != kPorometerProbe) {
         text = kWid7DataEndLine;
     }
@@ -569,38 +501,14 @@ void Connection::EndSequence(bool completed) {
     EnableControls(true);
     host_.SetPauseButtonText(kPauseText);
 
-    const std::string message = CompletionMessage(completed, filesClosed, writtenPaths);
+    const DataFileWriter::Failure& failure = writer_.LastFailure();
+    const std::string message = CompletionMessage(CompletionFacts{
+        state_.mode, viewOnly, completed, filesClosed, state_.instrumentName, state_.recordCount,
+        state_.result, failure.path, failure.errorNumber, writtenPaths});
     host_.ShowMessage(1, message);
     const bool succeeded =
         completed && filesClosed && (state_.mode == Log || state_.result == Success);
     lastEnd_ = ConnectionEnd{state_.mode, completed, state_.result, succeeded, message};
-}
-
-std::string Connection::CompletionMessage(bool completed, bool filesClosed,
-                                          const std::string& writtenPaths) const {
-    const bool normal = completed && filesClosed;
-    std::string reason = ResultMessage(state_.result);
-    const DataFileWriter::Failure& failure = writer_.LastFailure();
-    const bool fileFailed = state_.result == FileOpenFailed || state_.result == FileWriteFailed;
-    if ((fileFailed || !filesClosed) && failure.errorNumber != 0) {
-        reason += "\r\n" + failure.path + ": " + ErrorText(failure.errorNumber);
-    } else if (!filesClosed) {
-        reason += "\r\n" + writtenPaths;
-    }
-    const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
-    for (const CompletionRow& row : kCompletions) {
-        if (row.mode != state_.mode || row.viewOnly != viewOnly || row.completed != normal) {
-            continue;
-        }
-        std::string message = FormatText(row.first, state_.instrumentName.c_str(), reason.c_str()) +
-                              "\r\n\r\n" + FormatText(row.second, state_.recordCount);
-        // A dump that reached its end marker after a damaged record is no success.
-        if (normal && state_.mode == Transfer && state_.result != Success) {
-            message += "\r\nWarning: " + ResultMessage(state_.result);
-        }
-        return message;
-    }
-    return ResultMessage(state_.result);
 }
 
 void Connection::RequestEnd(bool completed) {
@@ -650,10 +558,8 @@ void Connection::CaptureData() {
         return;
     }
     const std::string path = EnsureExtension(*chosen, "cap");
-    std::string error;
-    if (!capture_.Open(path, error)) {
-        host_.ShowMessageBox(std::string(kCaptureFileOpenFailed) + "\r\n" + path + ": " + error,
-                             MessageIcon::None);
+    if (const std::optional<std::string> failure = capture_.Open(path)) {
+        host_.ShowMessageBox(*failure, MessageIcon::None);
         return;
     }
     EnableControls(false);
@@ -682,31 +588,23 @@ void Connection::StopCapture() {
 }
 
 void Connection::HandleCaptureChunk(std::string_view bytes) {
-    std::string error;
-    const bool written = capture_.Write(bytes, error);
+    const std::optional<std::string> failure = capture_.Write(bytes);
     host_.UpdateCaptureDialog(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
-    if (!written) {
-        EndCapture(std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error);
+    if (failure) {
+        EndCapture(failure);
     }
 }
 
 void Connection::EndCapture(const std::optional<std::string>& failure) {
     link_.Close();
     state_.captureMode = false;
-    std::string error;
-    const bool finished = capture_.Finish(error);
+    const CaptureEnd end = capture_.Finish(failure);
     EnableControls(true);
     host_.CloseCaptureDialog();
-    std::string message;
-    if (failure) {
-        message = *failure;
-    } else if (!finished) {
-        message = std::string(kCaptureWriteFailed) + "\r\n" + capture_.Path() + ": " + error;
+    if (!end.succeeded) {
+        host_.ShowMessageBox(end.message, MessageIcon::None);
     }
-    if (!message.empty()) {
-        host_.ShowMessageBox(message, MessageIcon::None);
-    }
-    lastCaptureEnd_ = CaptureEnd{message.empty(), message, capture_.BytesWritten()};
+    lastCaptureEnd_ = end;
 }
 
 }  // namespace harvold

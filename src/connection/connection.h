@@ -8,12 +8,13 @@
 
 #include "common/clock.h"
 #include "connection/connection_host.h"
+#include "connection/data_capture.h"
+#include "connection/log_schedule.h"
 #include "connection/reception.h"
 #include "datafile/data_file_writer.h"
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/record_formats.h"
-#include "serial/raw_capture.h"
 #include "settings/preference_settings.h"
 
 // The connection engine: one Transfer or Log at a time from its start command
@@ -64,9 +65,6 @@ struct ConnectionState {
     bool waitingForDevice = false;
 
     // Reception bookkeeping.
-    bool recordArmed = false;  // Record was pressed and waits for the next record
-    double nextDue = 0;        // OLE date from which auto logging stores the next record
-    int blockIndex = 0;
     int lastKind = line_kind::kIgnored;
 };
 
@@ -80,12 +78,6 @@ struct ConnectionEnd {
     // and a Transfer without a damaged record.
     bool succeeded = false;
     std::string message;  // the completion message
-};
-
-struct CaptureEnd {
-    bool succeeded = false;  // stopped by the user with every byte written
-    std::string message;     // why it ended otherwise
-    long long bytes = 0;
 };
 
 class Connection {
@@ -147,6 +139,8 @@ class Connection {
     bool ConnectionRunning() const { return running_; }
     bool Capturing() const { return state_.captureMode; }
     const ConnectionState& State() const { return state_; }
+    // The auto-logging schedule of the running Log.
+    const LogSchedule& Schedule() const { return schedule_; }
     int PreviousProbe() const { return context_.previousProbe; }
     const std::optional<ConnectionEnd>& LastEnd() const { return lastEnd_; }
     const std::optional<CaptureEnd>& LastCaptureEnd() const { return lastCaptureEnd_; }
@@ -160,8 +154,6 @@ class Connection {
     void StartInactivityTimer();
     void KillInactivityTimer();
     void EndSequence(bool completed);
-    std::string CompletionMessage(bool completed, bool filesClosed,
-                                  const std::string& writtenPaths) const;
     DisplayConfiguration Display(int probe, ConnectionMode mode) const;
     void RequestEnd(bool completed);
     void Fail(ConnectionResult result);
@@ -195,7 +187,8 @@ class Connection {
     ConnectionState state_;
     RecordContext context_;
     DataFileWriter writer_;
-    RawCapture capture_;
+    LogSchedule schedule_;
+    DataCapture capture_;
     std::optional<bool> recordEnabled_;
     unsigned connectionId_ = 0;
     bool running_ = false;

@@ -8,6 +8,7 @@
 #include "common/message_icon.h"
 #include "connection/enable_table.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/live_display.h"
 #include "settings/preference_settings.h"
 
 // Everything the connection engine needs from the world around it. The desktop
@@ -35,20 +36,6 @@ struct SaveFileRequest {
     std::string initialName;
 
     bool operator==(const SaveFileRequest&) const = default;
-};
-
-// The arguments of the live display's Configure.
-struct DisplayConfiguration {
-    InstrumentType instrument = kKolva3;
-    int probe = 0;
-    // 1 (a Log) clears the chart and shows record markers; 0 keeps the chart.
-    int fullReset = 0;
-    int plotSpan = 0;
-    int analyserRange = 1;
-    // Value slots of the four traces; 1000 = no variable.
-    std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
-
-    bool operator==(const DisplayConfiguration&) const = default;
 };
 
 // A message the engine posts to itself through the host's queue.
@@ -106,9 +93,9 @@ class ConnectionHost {
 
     // --- The live display ---
     virtual void Configure(const DisplayConfiguration& configuration) = 0;
-    // One record line (tab-separated). crossMark: the record was stored.
-    virtual void AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                           int showStatus) = 0;
+    // One record line (tab-separated).
+    virtual void AddRecord(InstrumentType instrument, const std::string& line,
+                           RecordMarks marks) = 0;
     // The text panel; show 1 displays `text`.
     virtual void ShowMessage(int show, const std::string& text) = 0;
     // The status line: kind is a line_kind value (0 plain text, 11 counter).

@@ -42,11 +42,11 @@ constexpr std::array<TransferFraming, 5> kTransferFramings = {{
 }};
 
 constexpr std::array<LogFraming, 5> kLogFramings = {{
-    {kMab6, "\r", LogClassifier::MRecord, line_kind::kMab6Record, {53, 57}, 0, 75, 0, false},
-    {kWid7, "\r", LogClassifier::MRecord, line_kind::kWid7Record, {61, 0}, 0, 75, 0, false},
-    {kVoq, "\r", LogClassifier::Voq, line_kind::kVoqRecord, {0, 0}, 69, 69, 1, false},
-    {kLun3, "\r\n", LogClassifier::Lun3, line_kind::kLun3Record, {0, 0}, 0, 0, 0, true},
-    {kDyk2, "\r", LogClassifier::MRecord, line_kind::kDyk2Record, {61, 0}, 0, 75, 0, false},
+    {kMab6, "\r", LogClassifier::MRecord, line_kind::kMab6Record, {53, 57}, 0, 75, false, false},
+    {kWid7, "\r", LogClassifier::MRecord, line_kind::kWid7Record, {61, 0}, 0, 75, false, false},
+    {kVoq, "\r", LogClassifier::Voq, line_kind::kVoqRecord, {0, 0}, 69, 69, true, false},
+    {kLun3, "\r\n", LogClassifier::Lun3, line_kind::kLun3Record, {0, 0}, 0, 0, false, true},
+    {kDyk2, "\r", LogClassifier::MRecord, line_kind::kDyk2Record, {61, 0}, 0, 75, false, false},
 }};
 
 // Banner lines name the model; each name is accepted only from these models.

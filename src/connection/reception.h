@@ -101,8 +101,8 @@ struct LogFraming {
     size_t firstLineLength;
     // 0 = no limit.
     size_t tailLimit;
-    // showStatus of the live display for records under view-only logging.
-    int viewOnlyShowStatus;
+    // The live display's status line shows records under view-only logging.
+    bool viewOnlyShowStatus;
     // LUN-3 shows status lines only while viewing.
     bool statusOnlyWhileViewing;
 };

@@ -7,13 +7,6 @@
 #include "instrument/instrument_traits.h"
 
 namespace harvold {
-namespace {
-
-// The clock has millisecond resolution while due times are sums of OLE dates;
-// a record that arrives at its due time must not miss it by a rounding error.
-constexpr double kDueTolerance = 1e-9;
-
-}  // namespace
 
 void Connection::Receive() {
     const bool transferReceiver =
@@ -55,6 +48,9 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
         const ConvertedRecord converted = ConvertRecord(state_.instrument, line, context_);
+        if (!converted.markers.empty() && !WriteDataOrFail(converted.markers)) {
+            return;
+        }
         if (converted.result != Success) {
             // The line is still written and counted; the end follows once
             // this pass is over.
@@ -68,14 +64,16 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
         if (framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = true});
         }
         if (!writer_.WriteData(RecordLine(converted.text))) {
             Fail(FileWriteFailed);
             return;
         }
         if (!framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text, 0, 1);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = true});
         }
         ++state_.recordCount;
         host_.SetStatus(1, line_kind::kIgnored, FormatText("%d Records", state_.recordCount));
@@ -154,7 +152,8 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         }
         if (state_.loggingOption == ViewOnly) {
             ++state_.recordsShown;
-            host_.AddRecord(state_.instrument, converted.text, 0, framing.viewOnlyShowStatus);
+            host_.AddRecord(state_.instrument, converted.text,
+                            {.stored = false, .showStatus = framing.viewOnlyShowStatus});
         } else {
             StoreLogLine(classified.kind, converted.text,
                          StripRaw(state_.instrument, classified.line));
@@ -214,18 +213,14 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
     }
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, 0, 1);
+            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = true});
         } else {
             host_.SetStatus(1, kind, text);
         }
         return;
     }
     if (!isRecord) {
-        if (state_.loggingOption == AutoLogging) {
-            // Status lines arrive between records; the next record is then due a
-            // little later, so a schedule does not store the record the status displaced.
-            state_.nextDue += TraitsOf(state_.instrument).statusDelaySeconds / kSecondsPerDay;
-        }
+        schedule_.DelayForStatusLine(TraitsOf(state_.instrument).statusDelaySeconds);
         EnableRecord(false);
         return;
     }
@@ -233,28 +228,12 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
 }
 
 void Connection::StoreRecord(const std::string& text, const std::string& raw) {
-    const double now = clock_.NowOleDate();
     EnableRecord(true);
-    bool store = false;
-    if (state_.loggingOption == AutoLogging && state_.nextDue <= now + kDueTolerance) {
-        store = true;
-        int step = state_.interval;
-        if (state_.recordingBlocks) {
-            ++state_.blockIndex;
-            if (state_.blockIndex < state_.recordsPerBlock) {
-                step = state_.frequency;
-            } else {
-                state_.blockIndex = 0;
-            }
-        }
-        state_.nextDue = now + step / kSecondsPerDay;
-        ++state_.recordCount;
-    } else if (state_.recordArmed) {
-        store = true;
-        state_.recordArmed = false;
+    const bool store = schedule_.TakeRecord(clock_.NowOleDate());
+    if (store) {
         ++state_.recordCount;
     }
-    host_.AddRecord(state_.instrument, text, store ? 1 : 0, 1);
+    host_.AddRecord(state_.instrument, text, {.stored = store, .showStatus = true});
     if (store) {
         if (!WriteDataOrFail(RecordLine(text))) {
             return;
@@ -271,7 +250,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
 void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw) {
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, 0, 0);
+            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         } else {
             host_.SetStatus(1, line_kind::kDiagnostics, raw);
         }
@@ -289,7 +268,7 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         return;
     }
     if (isRecord) {
-        host_.AddRecord(state_.instrument, text, 0, 0);
+        host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         host_.SetStatus(1, line_kind::kIgnored, Counter());
     }
     if (state_.recordCount >= kRecordsPerFile) {
@@ -367,7 +346,7 @@ bool Connection::WriteDataOrFail(const std::string& text) {
 }
 
 std::string Connection::Counter() const {
-    return CounterText(state_.recordCount, state_.recordingBlocks, state_.blockIndex,
+    return CounterText(state_.recordCount, state_.recordingBlocks, schedule_.BlockIndex(),
                        state_.recordsPerBlock);
 }
 

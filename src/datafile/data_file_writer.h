@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "instrument/data_sink.h"
-
 namespace harvold {
 
 // Writes the data file (.dat) and its optional raw copy (.org).
@@ -22,7 +20,7 @@ namespace harvold {
 // a full disk included, is reported by the return value, and LastFailure
 // keeps the file and the errno; text that could not be written stays pending
 // and is tried again before the next text.
-class DataFileWriter final : public DataSink {
+class DataFileWriter final {
   public:
     static constexpr size_t kFlushThreshold = 2000;
     static constexpr std::chrono::seconds kSyncInterval{2};
@@ -40,7 +38,7 @@ class DataFileWriter final : public DataSink {
 
     DataFileWriter();
     explicit DataFileWriter(SystemHooks hooks);
-    ~DataFileWriter() override;
+    ~DataFileWriter();
     DataFileWriter(const DataFileWriter&) = delete;
     DataFileWriter& operator=(const DataFileWriter&) = delete;
 
@@ -50,8 +48,8 @@ class DataFileWriter final : public DataSink {
     bool Open(const std::string& dataPath, const std::string& rawPath);
 
     // False when the file is not open or a write failed.
-    bool WriteData(const std::string& text) override;
-    bool WriteRaw(const std::string& text) override;
+    bool WriteData(const std::string& text);
+    bool WriteRaw(const std::string& text);
 
     // Writes what is pending, syncs and closes both files. False when any of
     // that failed for an open file; what was written before stays intact.

@@ -46,10 +46,10 @@ GraphModel::GraphModel() {
     traces_[0].slot = 0;
 }
 
-void GraphModel::Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
-                           int analyserRange, int /*probeCopy*/, int slot0, int slot1, int slot2,
-                           int slot3) {
-    if (fullReset == 1) {
+void GraphModel::Configure(const DisplayConfiguration& configuration) {
+    const InstrumentType instrument = configuration.instrument;
+    const int probe = configuration.probe;
+    if (configuration.fullReset == 1) {
         instrument_ = instrument;
         ClearChart();
     } else {
@@ -64,21 +64,20 @@ void GraphModel::Configure(InstrumentType instrument, int probe, int fullReset, 
     }
     probe_ = probe;
     shownProbe_ = probe;
-    SetTraceSlots({slot0, slot1, slot2, slot3});
-    analyserRange_ = analyserRange;
-    span_ = SpanForCode(spanCode);
-    logFlag_ = fullReset;
+    SetTraceSlots(configuration.graphVar);
+    analyserRange_ = configuration.analyserRange;
+    span_ = SpanForCode(configuration.plotSpan);
+    logFlag_ = configuration.fullReset;
 }
 
-bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                           int showStatus) {
+bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
     if (instrument != instrument_) {
         ClearChart();
         namesDirty_ = 1;
         instrument_ = instrument;
     }
-    statusShown_ = showStatus;
-    crossMarks_ = crossMark;
+    statusShown_ = marks.showStatus ? 1 : 0;
+    crossMarks_ = marks.stored ? 1 : 0;
     keepText_ = 0;
     thickNext_ = 0;
     textPanelShown_ = 0;

@@ -7,6 +7,7 @@
 #include "graph/graph_canvas.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/live_display.h"
 
 // The live display without its window: what it holds, what the connection
 // asks of it, and how its state becomes a picture. Each record adds one stroke
@@ -42,15 +43,10 @@ class GraphModel {
   public:
     GraphModel();
 
-    // fullReset is the connection's mode: 1 (a live log) starts a new chart,
-    // 0 keeps it. spanCode 1..3 gives 150, 300 or 600 records, any other 80.
-    // The sixth argument repeats the probe and is not used.
-    void Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
-                   int analyserRange, int probeCopy, int slot0, int slot1, int slot2, int slot3);
+    void Configure(const DisplayConfiguration& configuration);
     // Returns false when the instrument is unknown: nothing was parsed and
     // nothing needs repainting.
-    bool AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                   int showStatus);
+    bool AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
     void ShowMessage(int show, const std::string& text);
     void SetStatus(int show, int kind, const std::string& text);
     void Reset();

@@ -385,19 +385,14 @@ ConvertedRecord Unchanged(std::string_view line, ConnectionResult result) {
 }
 
 ConvertedRecord EndMarker() {
-    return ConvertedRecord{.text = "Z", .endMarker = true};
+    ConvertedRecord record;
+    record.text = "Z";
+    record.endMarker = true;
+    return record;
 }
 
 bool BeginsWithZ(std::string_view text) {
     return !text.empty() && text.front() == 'Z';
-}
-
-void WriteMarker(DataSink* sink, std::string_view text) {
-    // The record written next reports a failing file; a lost marker alone
-    // does not end the transfer.
-    if (sink != nullptr) {
-        static_cast<void>(sink->WriteData(std::string(text)));
-    }
 }
 
 ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view line,
@@ -446,7 +441,7 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
             record.probe = ProbeTypeOf(body);
             if (record.probe == kPorometerProbe) {
                 if (context.previousProbe != kPorometerProbe && context.previousProbe != kNoProbe) {
-                    WriteMarker(context.markerSink, kWid7DataEndLine);
+                    record.markers = kWid7DataEndLine;
                 }
             } else if (context.mode == Log) {
                 record.text = std::string(line);
@@ -455,8 +450,7 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
                 return record;
             } else if (context.previousProbe == kPorometerProbe ||
                        context.previousProbe == kNoProbe) {
-                WriteMarker(context.markerSink, kWid7DataStartLine);
-                WriteMarker(context.markerSink, kWid7ColumnLine);
+                record.markers = std::string(kWid7DataStartLine) + std::string(kWid7ColumnLine);
             }
             break;
     }

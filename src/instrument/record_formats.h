@@ -5,14 +5,13 @@
 
 #include "common/clock.h"
 #include "instrument/connection_result.h"
-#include "instrument/data_sink.h"
 #include "instrument/instrument_catalogue.h"
 
 // The instruments' fixed-width record lines and what the program makes of
 // them: the checks on a received record, its tab-separated record line, its
 // raw-copy form, the LUN-3 record line and the display texts of "D" and "E"
-// status lines. All of it is pure text work; the only side effect is the
-// DYK-2 block markers written to the sink the caller provides.
+// status lines. All of it is pure text work: the DYK-2 block markers come back
+// with the record for the caller to write.
 
 namespace harvold {
 
@@ -39,9 +38,6 @@ struct RecordContext {
     // Probe type of the previous WID-7 or DYK-2 record; updated by ConvertRecord.
     // Reset it to kNoProbe when an instrument is applied and when a log starts.
     int previousProbe = kNoProbe;
-    // Where the DYK-2 transfer writes its WID-7 block markers (the data file).
-    // Null writes none. A failed marker write does not fail the conversion.
-    DataSink* markerSink = nullptr;
     // Date and time put in front of LUN-3 records; LUN-3 lines cannot be
     // converted without it.
     const Clock* clock = nullptr;
@@ -64,6 +60,9 @@ struct ConvertedRecord {
     bool wrongInstrument = false;
     // Probe type read from a WID-7 or DYK-2 record; kNoProbe otherwise.
     int probe = kNoProbe;
+    // Block marker lines (CR LF each) that belong in the data file before this
+    // record: a DYK-2 transfer fences its WID-7 records. Empty for the rest.
+    std::string markers;
 };
 
 // Checks and converts one received record line: the text before its CR, start

@@ -31,24 +31,13 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QFrame(parent), valueButton_(new QPushBu
     connect(valueButton_, &QPushButton::clicked, this, &CGraphWnd::SelectNextTrace);
 }
 
-void CGraphWnd::Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
-                          int analyserRange, int probeCopy, int slot0, int slot1, int slot2,
-                          int slot3) {
-    model_.Configure(instrument, probe, fullReset, spanCode, analyserRange, probeCopy, slot0, slot1,
-                     slot2, slot3);
+void CGraphWnd::Configure(const DisplayConfiguration& configuration) {
+    model_.Configure(configuration);
     RepaintNow();
 }
 
-void CGraphWnd::Configure(const DisplayConfiguration& configuration) {
-    const std::array<int, 4>& traceSlots = configuration.graphVar;
-    Configure(configuration.instrument, configuration.probe, configuration.fullReset,
-              configuration.plotSpan, configuration.analyserRange, configuration.probe,
-              traceSlots[0], traceSlots[1], traceSlots[2], traceSlots[3]);
-}
-
-void CGraphWnd::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                          int showStatus) {
-    if (model_.AddRecord(instrument, line, crossMark, showStatus)) {
+void CGraphWnd::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
+    if (model_.AddRecord(instrument, line, marks)) {
         RepaintNow();
     }
 }

@@ -20,13 +20,8 @@ class CGraphWnd : public QFrame {
   public:
     explicit CGraphWnd(QWidget* parent = nullptr);
 
-    // fullReset is the connection mode (1 = a live log, which starts a new
-    // chart); see GraphModel::Configure for the rest.
-    void Configure(InstrumentType instrument, int probe, int fullReset, int spanCode,
-                   int analyserRange, int probeCopy, int slot0, int slot1, int slot2, int slot3);
     void Configure(const DisplayConfiguration& configuration);
-    void AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                   int showStatus);
+    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
     void ShowMessage(int show, const std::string& text);
     void SetStatus(int show, int kind, const std::string& text);
     void Reset();

@@ -562,9 +562,8 @@ void CHarvoldDlg::Configure(const DisplayConfiguration& configuration) {
     review_->ReloadSettings(iniPath_);
 }
 
-void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                            int showStatus) {
-    display_->AddRecord(instrument, line, crossMark, showStatus);
+void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
+    display_->AddRecord(instrument, line, marks);
     emit recordShown();
 }
 

@@ -103,6 +103,7 @@ TEST_F(ReconnectTest, AutoLogKeepsItsScheduleCountAndPause) {
     clock.AdvanceSeconds(61);
     Line(record);
     const ConnectionState before = engine->State();
+    const double dueBefore = engine->Schedule().NextDue();
     ASSERT_EQ(before.recordCount, 1);
     engine->TogglePause();
     LoseDevice();
@@ -111,7 +112,7 @@ TEST_F(ReconnectTest, AutoLogKeepsItsScheduleCountAndPause) {
 
     const ConnectionState& after = engine->State();
     EXPECT_EQ(after.recordCount, 1);
-    EXPECT_EQ(after.nextDue, before.nextDue);
+    EXPECT_EQ(engine->Schedule().NextDue(), dueBefore);
     EXPECT_EQ(after.loggingOption, AutoLogging);
     EXPECT_TRUE(after.paused);
     EXPECT_EQ(host.pauseText, "R&esume");

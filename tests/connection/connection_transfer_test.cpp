@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "connection/engine_fixture.h"
@@ -291,6 +293,53 @@ TEST_F(TransferTest, FailedWritesAreReported) {
             << LastPanel();
         EXPECT_FALSE(engine->LastEnd()->succeeded);
     }
+}
+
+// Limits the size of files this process writes, for a write that fails part
+// way through a file; the limit and SIGXFSZ are restored at the end.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(TransferTest, FailedBlockMarkerWriteEndsTheTransfer) {
+    Apply(kDyk2);
+    StartTransfer();
+    const std::string poro = "R" + ProbeBody(1, "07"), wid = "R" + ProbeBody(2, "01");
+    Feed(poro + "\r");
+    const std::string before = Dat();
+    ASSERT_EQ(before, FileHeader(kDyk2, Transfer) + Converted(kDyk2, Transfer, poro) + "\r\n");
+    {
+        // The WID-7 record's block start is the first text that does not fit.
+        const FileSizeLimit limit(before.size());
+        Feed(wid + "\r");
+    }
+    EXPECT_EQ(engine->State().result, FileWriteFailed);
+    EXPECT_EQ(engine->State().recordCount, 1);
+    EXPECT_EQ(host.records.size(), 1u);
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_EQ(Dat().find(Converted(kDyk2, Transfer, wid, 7)), std::string::npos);
+    EXPECT_TRUE(LastPanel().starts_with(
+        "Transfer of DYK-2 Data stopped:\r\nUnable to write to requested file(s).\r\n" +
+        Path("run.dat") + ": File too large\r\n\r\nTransfer terminated after 1 Record(s)"))
+        << LastPanel();
+    EXPECT_FALSE(engine->LastEnd()->succeeded);
 }
 
 TEST_F(TransferTest, FileOpenFailureEndsThroughTheEndSequence) {

@@ -105,9 +105,8 @@ class ScriptedHost final : public ConnectionHost {
     void Configure(const DisplayConfiguration& configuration) override {
         configurations.push_back(configuration);
     }
-    void AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                   int showStatus) override {
-        records.push_back({instrument, line, crossMark, showStatus});
+    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override {
+        records.push_back({instrument, line, marks.stored ? 1 : 0, marks.showStatus ? 1 : 0});
     }
     void ShowMessage(int, const std::string& text) override { panelMessages.push_back(text); }
     void SetStatus(int show, int kind, const std::string& text) override {

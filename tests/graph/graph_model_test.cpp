@@ -60,12 +60,13 @@ class GraphModelTest : public ::testing::Test {
     }
 
     void ConfigureKolvaLog() {
-        model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+        model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
         Paint();
     }
 
-    void AddKolva(int recordNo, const std::string& co2, int crossMark = 0) {
-        ASSERT_TRUE(model.AddRecord(kKolva3, KolvaLine(recordNo, co2), crossMark, 1));
+    void AddKolva(int recordNo, const std::string& co2, bool stored = false) {
+        ASSERT_TRUE(model.AddRecord(kKolva3, KolvaLine(recordNo, co2),
+                                    {.stored = stored, .showStatus = true}));
         Paint();
     }
 
@@ -134,7 +135,7 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
     }
 
     // Another instrument on the same chart: its name replaces the old one.
-    model.Configure(kMab6, 0, 0, 0, 1, 0, 0, 6, 7, 8);
+    model.Configure({kMab6, 0, 0, 0, 1, {0, 6, 7, 8}});
     const RecordingCanvas& drawn = Paint();
     const auto name = std::find_if(drawn.ops.begin(), drawn.ops.end(),
                                    [](const auto& op) { return op.text == "MAB-6"; });
@@ -147,7 +148,7 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
 
 TEST_F(GraphModelTest, YLabelsRunFromTheMaximumDownToANegativeMinimum) {
     // KOLVA-3 Ci spans -100..1000: tenths of 110 above the minimum.
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 12, 1000, 1000, 1000);
+    model.Configure({kKolva3, 0, 1, 0, 1, {12, 1000, 1000, 1000}});
     const std::vector<std::string> texts = Paint().Texts();
     const std::vector<std::string> expected{"1000", "890", "780", "670", "560", "450",
                                             "340",  "230", "120", "10",  "-100"};
@@ -239,24 +240,24 @@ TEST_F(GraphModelTest, ConfigureSetsSpanAndKeepsTheScaledTraceDrawn) {
     };
     for (const SpanCase& c :
          std::vector<SpanCase>{{0, 80}, {1, 150}, {2, 300}, {3, 600}, {4, 80}}) {
-        model.Configure(kKolva3, 0, 0, c.code, 1, 0, 0, 2, 11, 12);
+        model.Configure({kKolva3, 0, 0, c.code, 1, {0, 2, 11, 12}});
         EXPECT_EQ(model.Span(), c.span) << c.code;
     }
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
     model.SelectNextTrace();
     model.SelectNextTrace();
     model.SelectNextTrace();
     ASSERT_EQ(model.SelectedTrace(), 3);
     // Traces 2 and 3 emptied: the axis steps down to trace 1.
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 1000, 1000);
+    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 1000, 1000}});
     EXPECT_EQ(model.SelectedTrace(), 1);
     // A new probe starts again at trace 0.
-    model.Configure(kKolva3, 4, 1, 0, 1, 0, 0, 2, 1000, 1000);
+    model.Configure({kKolva3, 4, 1, 0, 1, {0, 2, 1000, 1000}});
     EXPECT_EQ(model.SelectedTrace(), 0);
 }
 
 TEST_F(GraphModelTest, ConfigureWithoutTracesDrawsNoStroke) {
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 1000, 1000, 1000, 1000);
+    model.Configure({kKolva3, 0, 1, 0, 1, {1000, 1000, 1000, 1000}});
     Paint();
     EXPECT_EQ(model.SelectedTrace(), 0);
     AddKolva(1, "1000");
@@ -264,7 +265,7 @@ TEST_F(GraphModelTest, ConfigureWithoutTracesDrawsNoStroke) {
 }
 
 TEST_F(GraphModelTest, SelectNextTraceSkipsToTheFirstAtAnEmptyTrace) {
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 1000, 12);
+    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 1000, 12}});
     const std::vector<int> expected{1, 0, 1, 0};
     for (int selected : expected) {
         model.SelectNextTrace();
@@ -289,7 +290,7 @@ TEST_F(GraphModelTest, ReadsDecimalCommasAndReportsBadLines) {
     EXPECT_FLOAT_EQ(model.Record().values[0], 1.5f);
     EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
 
-    ASSERT_TRUE(model.AddRecord(kKolva3, "1\t2\t3", 0, 0));
+    ASSERT_TRUE(model.AddRecord(kKolva3, "1\t2\t3", {.stored = false, .showStatus = false}));
     Paint();
     EXPECT_EQ(model.StatusText(), "Unable to split data");
     EXPECT_TRUE(model.StatusShown());
@@ -303,7 +304,7 @@ TEST_F(GraphModelTest, ReadsDecimalCommasAndReportsBadLines) {
 
 TEST_F(GraphModelTest, UnknownInstrumentIsNeitherParsedNorRepainted) {
     ConfigureKolvaLog();
-    EXPECT_FALSE(model.AddRecord(7, KolvaLine(1, "1000"), 0, 1));
+    EXPECT_FALSE(model.AddRecord(7, KolvaLine(1, "1000"), {.stored = false, .showStatus = true}));
     EXPECT_EQ(model.Instrument(), 7);
     EXPECT_EQ(model.Record(), RecordValues{});
 }
@@ -315,10 +316,11 @@ TEST_F(GraphModelTest, ShowsValuesDateAndCounters) {
     for (const char* text : {"06/12 10:30:00", "P 1 [17]", "360", "0.00"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
-    model.Configure(kMab6, 0, 1, 0, 1, 0, 0, 6, 7, 8);
+    model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
     Paint();
-    ASSERT_TRUE(model.AddRecord(
-        kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t2", 0, 1));
+    ASSERT_TRUE(model.AddRecord(kMab6,
+                                "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t2",
+                                {.stored = false, .showStatus = true}));
     Paint();
     const std::vector<std::string> mab = canvas.Texts();
     EXPECT_NE(std::find(mab.begin(), mab.end(), "P 2 [9] [C 4]"), mab.end());
@@ -330,7 +332,7 @@ TEST_F(GraphModelTest, ShowsValuesDateAndCounters) {
 TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
     ConfigureKolvaLog();
     AddKolva(1, "1000");
-    AddKolva(1, "1000", 1);
+    AddKolva(1, "1000", true);
     EXPECT_TRUE(canvas.Of(Kind::Frame).empty());
     // Crosses: two one-pixel diagonals per trace around the last point.
     const std::vector<RecordingCanvas::Op> crosses = canvas.Strokes(1);
@@ -343,7 +345,7 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
     ASSERT_EQ(squares.size(), 4u);
     EXPECT_EQ(squares[0].rect, (Rect{194, 204, 203, 213}));
     // Transfers never mark record numbers.
-    model.Configure(kKolva3, 0, 0, 0, 1, 0, 0, 2, 11, 12);
+    model.Configure({kKolva3, 0, 0, 0, 1, {0, 2, 11, 12}});
     Paint();
     AddKolva(5, "1000");
     EXPECT_TRUE(canvas.Of(Kind::Frame).empty());
@@ -370,11 +372,11 @@ TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
 }
 
 TEST_F(GraphModelTest, NewTraceMidChartStartsAtItsOwnPoint) {
-    model.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 1000, 1000, 1000);
+    model.Configure({kKolva3, 0, 1, 0, 1, {0, 1000, 1000, 1000}});
     Paint();
     AddKolva(1, "1000");
     AddKolva(2, "1000");
-    model.Configure(kKolva3, 0, 0, 0, 1, 0, 0, 2, 1000, 1000);
+    model.Configure({kKolva3, 0, 0, 0, 1, {0, 2, 1000, 1000}});
     Paint();
     AddKolva(3, "1000");
     const std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
@@ -414,17 +416,18 @@ TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
 }
 
 TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
-    model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
+    model.Configure({kWid7, 0, 0, 0, 1, {0, 2, 6, 7}});
     Paint();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 0), 0, 1));
+        ASSERT_TRUE(
+            model.AddRecord(kWid7, Wid7Line(400, 0), {.stored = false, .showStatus = true}));
         Paint();
     }
     model.SelectNextTrace();
     model.SelectNextTrace();
     ASSERT_EQ(model.SelectedTrace(), 2);
     // Probe 4 (PAR): CO2 and PAR only; the axis falls back to a drawn trace.
-    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), 0, 1));
+    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), {.stored = false, .showStatus = true}));
     Paint();
     EXPECT_EQ(model.Probe(), 4);
     EXPECT_EQ(model.Trace(1).slot, 6);
@@ -436,7 +439,7 @@ TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
     ASSERT_EQ(hatch.size(), 1u);
     // Drawn so far: positions up to 3, i.e. x = 179 + trunc(3 * 6.45).
     EXPECT_EQ(hatch[0].rect, (Rect{179, 38, 199, 379}));
-    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), 0, 1));
+    ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, 4), {.stored = false, .showStatus = true}));
     Paint();
     EXPECT_TRUE(canvas.Of(Kind::Hatch).empty());
 }
@@ -455,7 +458,7 @@ std::vector<RecordingCanvas::Op> TraceStrokes(const RecordingCanvas& canvas, int
 // At 1030 x 740 the chart is (179, 38)-(1025, 718): 10.575 pixels a record, 680 for the axis.
 TEST_F(GraphModelTest, ResizeRedrawsTheRecordsOnTheChartAtTheNewSize) {
     ConfigureKolvaLog();
-    AddKolva(1, "1000", 1);
+    AddKolva(1, "1000", true);
     AddKolva(2, "2000");
     AddKolva(3, "0");
     model.Resize(1030, 740);
@@ -503,10 +506,11 @@ TEST_F(GraphModelTest, ResizeAfterAScrollRedrawsOnlyWhatIsOnTheChart) {
 }
 
 TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
-    model.Configure(kWid7, 0, 0, 0, 1, 0, 0, 2, 6, 7);
+    model.Configure({kWid7, 0, 0, 0, 1, {0, 2, 6, 7}});
     Paint();
     for (const int probe : {0, 0, 0, 4}) {
-        ASSERT_TRUE(model.AddRecord(kWid7, Wid7Line(400, probe), 0, 1));
+        ASSERT_TRUE(
+            model.AddRecord(kWid7, Wid7Line(400, probe), {.stored = false, .showStatus = true}));
         Paint();
     }
     model.Resize(1030, 740);
@@ -519,17 +523,17 @@ TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
 }
 
 TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {
-    model.Configure(kDyk2, 7, 1, 0, 1, 7, 2, 11, 7, 9);
+    model.Configure({kDyk2, 7, 1, 0, 1, {2, 11, 7, 9}});
     Paint();
-    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 3), 0, 0));
+    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 3), {.stored = false, .showStatus = false}));
     Paint();
     EXPECT_EQ(model.StatusText(), "DYK-2 not connected to WID");
     EXPECT_TRUE(model.StatusShown());
     EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
     // Replaying stored records: another probe is shown as on the WID-7.
-    model.Configure(kDyk2, 7, 0, 0, 1, 7, 2, 11, 7, 9);
+    model.Configure({kDyk2, 7, 0, 0, 1, {2, 11, 7, 9}});
     Paint();
-    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 1), 0, 0));
+    ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 1), {.stored = false, .showStatus = false}));
     Paint();
     EXPECT_EQ(model.Trace(1).slot, 7);
     EXPECT_EQ(model.Trace(1).name, "%RH");

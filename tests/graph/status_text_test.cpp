@@ -74,7 +74,7 @@ TEST(TextPanel, ShowAndKeepRules) {
         {Event::Status, false, false},
     };
     GraphModel model;
-    model.Configure(kWid7, 0, 1, 0, 1, 0, 0, 2, 6, 7);
+    model.Configure({kWid7, 0, 1, 0, 1, {0, 2, 6, 7}});
     for (size_t i = 0; i < steps.size(); ++i) {
         switch (steps[i].event) {
             case Event::Message:
@@ -93,7 +93,7 @@ TEST(TextPanel, ShowAndKeepRules) {
                 model.SetStatus(1, 11, "3 Records");
                 break;
             case Event::Record:
-                model.AddRecord(kWid7, "garbage", 0, 1);
+                model.AddRecord(kWid7, "garbage", {.stored = false, .showStatus = true});
                 break;
             case Event::Click:
                 model.Click();
@@ -109,8 +109,9 @@ TEST(TextPanel, DiagnosticsReplaceTheValuePanel) {
     GraphModel model;
     RecordingCanvas canvas;
     model.Resize(700, 400);
-    model.Configure(kMab6, 0, 1, 0, 1, 0, 0, 6, 7, 8);
-    model.AddRecord(kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t0", 0, 1);
+    model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
+    model.AddRecord(kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t0",
+                    {.stored = false, .showStatus = true});
     model.Paint(canvas);
     model.SetStatus(1, 10, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     EXPECT_EQ(model.StatusText(), "MAB-6 Diagnostics - [ 2 ]");

@@ -9,22 +9,6 @@
 namespace harvold {
 namespace {
 
-class RecordingSink final : public DataSink {
-  public:
-    bool WriteData(const std::string& text) override {
-        data += text;
-        return accept;
-    }
-    bool WriteRaw(const std::string& text) override {
-        raw += text;
-        return accept;
-    }
-
-    std::string data;
-    std::string raw;
-    bool accept = true;
-};
-
 // A WID-7 body whose probe-dependent parts can be replaced: Input G at 50-51,
 // Input H at 52-53 and the probe type at 58-59.
 std::string Wid7Body(std::string_view probe = "01", std::string_view inputG = "16",
@@ -322,15 +306,14 @@ TEST(ConvertRecord, AnyBytesInAFullLengthBodyAreCopied) {
 }
 
 TEST(ConvertRecord, Dyk2TransferFencesWid7Records) {
-    RecordingSink sink;
     RecordContext context;
-    context.markerSink = &sink;
+    std::string data;
     for (const char* probe : {"07", "01", "01", "07"}) {
         const ConvertedRecord record = ConvertRecord(kDyk2, "R" + Wid7Body(probe), context);
         ASSERT_EQ(record.result, Success);
-        sink.WriteData(record.text.substr(0, 2) + "/" + probe + "\r\n");
+        data += record.markers + record.text.substr(0, 2) + "/" + probe + "\r\n";
     }
-    EXPECT_EQ(sink.data,
+    EXPECT_EQ(data,
               "01/07\r\n"
               ";WID7Data=Start\r\n"
               ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput "
@@ -340,38 +323,32 @@ TEST(ConvertRecord, Dyk2TransferFencesWid7Records) {
               ";WID7Data=End\r\n"
               "01/07\r\n");
     EXPECT_EQ(context.previousProbe, kPorometerProbe);
-    EXPECT_TRUE(sink.raw.empty());
 }
 
 TEST(ConvertRecord, Dyk2TransferStartsABlockWithoutAPorometerRecordFirst) {
-    RecordingSink sink;
-    sink.accept = false;  // a failing marker write does not fail the record
     RecordContext context;
-    context.markerSink = &sink;
     const ConvertedRecord record = ConvertRecord(kDyk2, "R" + Wid7Body("03"), context);
     EXPECT_EQ(record.result, Success);
-    EXPECT_EQ(sink.data.rfind(";WID7Data=Start\r\n;Plot\t", 0), 0u);
+    EXPECT_EQ(record.markers.rfind(";WID7Data=Start\r\n;Plot\t", 0), 0u);
     EXPECT_EQ(context.previousProbe, 3);
 }
 
 TEST(ConvertRecord, EmptyDyk2TransferWritesNoMarkerAndLeavesNoProbe) {
-    RecordingSink sink;
     RecordContext context;
-    context.markerSink = &sink;
     const ConvertedRecord record = ConvertRecord(kDyk2, "Z", context);
     EXPECT_TRUE(record.endMarker);
-    EXPECT_TRUE(sink.data.empty());
+    EXPECT_TRUE(record.markers.empty());
     // The block end before the trailer is due because no porometer record came last.
     EXPECT_EQ(context.previousProbe, kNoProbe);
 }
 
 TEST(ConvertRecord, Dyk2LogWithoutPorometer) {
-    RecordingSink sink;
     RecordContext context;
     context.mode = Log;
-    context.markerSink = &sink;
     const std::string porometer = "M" + Wid7Body("07");
-    ASSERT_EQ(ConvertRecord(kDyk2, porometer, context).result, Success);
+    const ConvertedRecord first = ConvertRecord(kDyk2, porometer, context);
+    ASSERT_EQ(first.result, Success);
+    EXPECT_TRUE(first.markers.empty());
 
     const std::string wid7 = "M" + Wid7Body("01");
     const ConvertedRecord record = ConvertRecord(kDyk2, wid7, context);
@@ -379,7 +356,7 @@ TEST(ConvertRecord, Dyk2LogWithoutPorometer) {
     EXPECT_TRUE(record.wrongInstrument);
     EXPECT_EQ(record.text, wid7);
     EXPECT_EQ(context.previousProbe, kPorometerProbe);
-    EXPECT_TRUE(sink.data.empty());
+    EXPECT_TRUE(record.markers.empty());
 }
 
 TEST(ConvertRecord, Wid7ProbeChangeIsReportedInLogOnly) {

@@ -118,7 +118,7 @@ ConnectionResult Verdict(InstrumentType model, ConnectionMode mode, const std::s
         return characters;
     }
     static const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
-    RecordContext context{mode, '.', kNoProbe, nullptr, &clock};
+    RecordContext context{mode, '.', kNoProbe, &clock};
     return ConvertRecord(model, line, context).result;
 }
 
@@ -232,7 +232,7 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
             lines.pop_back();  // the end marker
         }
         const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
-        RecordContext context{mode, '.', kNoProbe, nullptr, &clock};
+        RecordContext context{mode, '.', kNoProbe, &clock};
         const int logFlag = mode == Log ? 1 : 0;
         const bool probes = c.model == kWid7 || c.model == kDyk2;
         std::vector<ValueLine> previous;
@@ -320,7 +320,7 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
 
         EXPECT_EQ(CheckCharacters(c.model, Log, received.bytes), Success);
         const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
-        RecordContext context{Log, '.', kNoProbe, nullptr, &clock};
+        RecordContext context{Log, '.', kNoProbe, &clock};
         std::vector<int> statusKinds;
         int records = 0;
         for (const std::string& line : Lines(received.bytes, terminator)) {

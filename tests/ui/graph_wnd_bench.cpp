@@ -49,13 +49,13 @@ void GraphWndBench::addRecordAndRepaint() {
     window.resize(900, 400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    window.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
     for (int i = 0; i < recordsBefore; ++i) {
-        window.AddRecord(kKolva3, kLine, 0, 1);
+        window.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
     }
     const double start = ThreadCpuMicroseconds();
     for (int i = 0; i < kMeasuredRecords; ++i) {
-        window.AddRecord(kKolva3, kLine, 0, 1);
+        window.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
         QCoreApplication::processEvents();
     }
     qInfo("%.1f microseconds of CPU per record and repaint",

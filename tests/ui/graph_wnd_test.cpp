@@ -89,7 +89,7 @@ QRgb GraphWndTest::ShownAt(const QImage& shown, int x, int y) const {
 void GraphWndTest::ConfigureKolva() {
     // A log (chart cleared), span 80, analyser range 1 (CO2 axis 0..2000),
     // traces CO2, H2O, PN and Ci.
-    window_->Configure(kKolva3, 0, 1, 0, 1, 0, 0, 2, 11, 12);
+    window_->Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
 }
 
 void GraphWndTest::tracesLandAtTheirMappedPositions() {
@@ -99,7 +99,7 @@ void GraphWndTest::tracesLandAtTheirMappedPositions() {
     const std::vector<float> values{500, 45, 60, 835};
     for (int record = 1; record <= 3; ++record) {
         window_->AddRecord(kKolva3, KolvaLine(record, values[0], values[1], values[2], values[3]),
-                           0, 1);
+                           {.stored = false, .showStatus = true});
     }
     const GraphModel& model = window_->Model();
     QCOMPARE(model.Count(), 4);
@@ -115,8 +115,10 @@ void GraphWndTest::tracesLandAtTheirMappedPositions() {
 void GraphWndTest::valueAboveTheAxisRunsAlongTheTopEdge() {
     ConfigureKolva();
     // H2O 150 on a 0..100 axis, CO2 -50 below its 0..2000 axis.
-    window_->AddRecord(kKolva3, KolvaLine(1, -50, 150, 0, 0), 0, 1);
-    window_->AddRecord(kKolva3, KolvaLine(2, -50, 150, 0, 0), 0, 1);
+    window_->AddRecord(kKolva3, KolvaLine(1, -50, 150, 0, 0),
+                       {.stored = false, .showStatus = true});
+    window_->AddRecord(kKolva3, KolvaLine(2, -50, 150, 0, 0),
+                       {.stored = false, .showStatus = true});
     const GraphModel& model = window_->Model();
     const int x = model.PlotRect().left + static_cast<int>(1.5 * model.XScale());
     QCOMPARE(PictureAt(x, model.PlotRect().top), TraceRgb(1));
@@ -130,7 +132,8 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
     const int y = model.MapY(0, 1100);
     for (int record = 1; record <= 80; ++record) {
         // Only the last ten records reach the middle of the CO2 axis.
-        window_->AddRecord(kKolva3, KolvaLine(record, record > 70 ? 1100 : 0, 0, 0, 0), 0, 1);
+        window_->AddRecord(kKolva3, KolvaLine(record, record > 70 ? 1100 : 0, 0, 0, 0),
+                           {.stored = false, .showStatus = true});
     }
     const int left = model.PlotRect().left;
     const float xScale = model.XScale();
@@ -138,7 +141,8 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
     QCOMPARE(PictureAt(nearRight, y), TraceRgb(0));
     QCOMPARE(model.FirstRecord(), 0);
 
-    window_->AddRecord(kKolva3, KolvaLine(81, 1100, 0, 0, 0), 0, 1);
+    window_->AddRecord(kKolva3, KolvaLine(81, 1100, 0, 0, 0),
+                       {.stored = false, .showStatus = true});
     QCOMPARE(model.FirstRecord(), 40);
     QCOMPARE(model.Count(), 42);
     // The right half moved to the left half: the old right edge is blank and
@@ -169,14 +173,15 @@ void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
 }
 
 void GraphWndTest::diagnosticsListingStaysUpOnAClick() {
-    window_->Configure(kMab6, 0, 1, 0, 1, 0, 0, 6, 7, 8);
+    window_->Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
     window_->SetStatus(1, 10, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     const Rect frame = window_->Model().PlotRect().Shrunk(15);
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(window_->Model().TextPanelShown());
     QCOMPARE(ShownAt(window_->grab().toImage(), frame.left, frame.top + 20), qRgb(0, 0, 0));
 
-    window_->AddRecord(kMab6, "1\t1\t1\t12\t6\t10\t30\t400\t10\t20\t1\t2\t3\t4\t5\t1000\t0", 0, 1);
+    window_->AddRecord(kMab6, "1\t1\t1\t12\t6\t10\t30\t400\t10\t20\t1\t2\t3\t4\t5\t1000\t0",
+                       {.stored = false, .showStatus = true});
     QVERIFY(!window_->Model().TextPanelShown());
 }
 
@@ -202,7 +207,8 @@ void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
     const std::vector<float> co2{600, 1400, 600, 1400};
     for (int record = 1; record <= 4; ++record) {
         window_->AddRecord(kKolva3,
-                           KolvaLine(record, co2[static_cast<size_t>(record - 1)], 50, 0, 0), 0, 1);
+                           KolvaLine(record, co2[static_cast<size_t>(record - 1)], 50, 0, 0),
+                           {.stored = false, .showStatus = true});
     }
     for (const QSize size : {QSize(1000, 640), QSize(560, 330)}) {
         window_->resize(size);
@@ -220,7 +226,7 @@ void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
         }
     }
     // The next record continues the redrawn trace.
-    window_->AddRecord(kKolva3, KolvaLine(5, 600, 50, 0, 0), 0, 1);
+    window_->AddRecord(kKolva3, KolvaLine(5, 600, 50, 0, 0), {.stored = false, .showStatus = true});
     const GraphModel& model = window_->Model();
     const int x = model.PlotRect().left + static_cast<int>(5 * model.XScale());
     QCOMPARE(PictureAt(x, model.MapY(0, 600)), TraceRgb(0));

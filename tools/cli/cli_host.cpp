@@ -192,7 +192,7 @@ std::optional<PostedMessage> CliHost::TakePosted() {
 void CliHost::ApplyControlStates(const ControlStates&) {}
 void CliHost::SetPauseButtonText(const std::string&) {}
 void CliHost::Configure(const DisplayConfiguration&) {}
-void CliHost::AddRecord(InstrumentType, const std::string&, int, int) {}
+void CliHost::AddRecord(InstrumentType, const std::string&, RecordMarks) {}
 void CliHost::ResetDisplay() {}
 
 void CliHost::ShowMessage(int show, const std::string& text) {

@@ -50,8 +50,7 @@ class CliHost final : public ConnectionHost {
     void ApplyControlStates(const ControlStates& states) override;
     void SetPauseButtonText(const std::string& text) override;
     void Configure(const DisplayConfiguration& configuration) override;
-    void AddRecord(InstrumentType instrument, const std::string& line, int crossMark,
-                   int showStatus) override;
+    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
     void ShowMessage(int show, const std::string& text) override;
     void SetStatus(int show, int kind, const std::string& text) override;
     void ResetDisplay() override;

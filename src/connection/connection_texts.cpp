@@ -1,0 +1,79 @@
+#include "connection/connection_texts.h"
+
+#include <array>
+
+#include "common/file_io.h"
+#include "common/text_format.h"
+#include "serial/serial_port.h"
+
+namespace harvold {
+namespace {
+
+constexpr const char* kWrongInstrumentFormat =
+    "'%s'\r\n\r\nPlease connect the DYK-2 or switch to %s Mode";
+
+struct CompletionRow {
+    ConnectionMode mode;
+    bool viewOnly;
+    bool completed;
+    const char* first;   // %s name, then %s reason where the end was abnormal
+    const char* second;  // %d records; empty for view only
+};
+
+constexpr std::array<CompletionRow, 6> kCompletions = {{
+    {Transfer, false, true, "Transfer of %s Records Completed", "%d Record(s) Received"},
+    {Transfer, false, false, "Transfer of %s Data stopped:\r\n%s",
+     "Transfer terminated after %d Record(s)"},
+    {Log, false, true, "Logging %s Data Completed", "%d Record(s) Logged"},
+    {Log, false, false, "Logging of %s Data stopped:\r\n%s",
+     "Logging terminated after %d Record(s)"},
+    {Log, true, true, "Viewing %s data completed.", ""},
+    {Log, true, false, "Viewing %s data terminated.\r\n%s", ""},
+}};
+
+}  // namespace
+
+const char* CloseQuestion(ConnectionMode mode, LoggingOption option) {
+    if (mode == Transfer) {
+        return "Cancel Transfer?";
+    }
+    return option == ViewOnly ? "Close Connection?" : "Stop Logging?";
+}
+
+std::string PortFailureDetail(int status, const std::string& device) {
+    const std::string shownDevice = device.empty() ? "(no serial device)" : device;
+    if (status == 0) {
+        return "\r\n" + shownDevice + ": the port is open already.";
+    }
+    return "\r\n" + OpenFailureDetail(shownDevice, status);
+}
+
+std::string WrongInstrumentMessage(const std::string& reason) {
+    return FormatText(kWrongInstrumentFormat, reason.c_str(), InstrumentName(kWid7).c_str());
+}
+
+std::string CompletionMessage(const CompletionFacts& facts) {
+    const bool normal = facts.completed && facts.filesClosed;
+    std::string reason = ResultMessage(facts.result);
+    const bool fileFailed = facts.result == FileOpenFailed || facts.result == FileWriteFailed;
+    if ((fileFailed || !facts.filesClosed) && facts.errorNumber != 0) {
+        reason += "\r\n" + facts.failurePath + ": " + ErrorText(facts.errorNumber);
+    } else if (!facts.filesClosed) {
+        reason += "\r\n" + facts.writtenPaths;
+    }
+    for (const CompletionRow& row : kCompletions) {
+        if (row.mode != facts.mode || row.viewOnly != facts.viewOnly || row.completed != normal) {
+            continue;
+        }
+        std::string message = FormatText(row.first, facts.instrumentName.c_str(), reason.c_str()) +
+                              "\r\n\r\n" + FormatText(row.second, facts.recordCount);
+        // A dump that reached its end marker after a damaged record is no success.
+        if (normal && facts.mode == Transfer && facts.result != Success) {
+            message += "\r\nWarning: " + ResultMessage(facts.result);
+        }
+        return message;
+    }
+    return ResultMessage(facts.result);
+}
+
+}  // namespace harvold

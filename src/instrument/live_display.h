@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+
+#include "instrument/instrument_catalogue.h"
+
+// What the connection engine hands the live display: how to set up the chart,
+// and how to show each record.
+
+namespace harvold {
+
+struct DisplayConfiguration {
+    InstrumentType instrument = kKolva3;
+    int probe = 0;
+    // 1 (a Log) clears the chart and shows record markers; 0 keeps the chart.
+    int fullReset = 0;
+    // 1..3 gives 150, 300 or 600 records, any other 80.
+    int plotSpan = 0;
+    int analyserRange = 1;
+    // Value slots of the four traces; 1000 = no variable.
+    std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
+
+    bool operator==(const DisplayConfiguration&) const = default;
+};
+
+struct RecordMarks {
+    // The record went into the data file: the chart marks it with a cross.
+    bool stored = false;
+    // The status line shows the record.
+    bool showStatus = true;
+};
+
+}  // namespace harvold
