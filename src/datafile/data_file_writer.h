@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "common/file_io.h"
 #include "instrument/data_sink.h"
 
 namespace harvold {
@@ -86,7 +87,7 @@ class DataFileWriter final : public DataSink {
 
   private:
     struct File {
-        int fd = -1;
+        FileDescriptor fd;
         std::string path;
         std::string pending;
         std::chrono::steady_clock::time_point lastSync{};

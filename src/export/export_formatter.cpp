@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/numbers.h"
 #include "export/line_classifier.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"
@@ -131,20 +132,7 @@ constexpr long kMaxMonth = 12;
 
 // Leading blanks, an optional sign and digits; anything else reads as 0.
 long ReadNumber(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = std::min(value * 10 + (text[at] - '0'), 1'000'000'000L);
-    }
-    return negative ? -value : value;
+    return static_cast<long>(LeadingInteger(text, Blanks::SpacesAndTabs, 1'000'000'000));
 }
 
 constexpr size_t kFieldPadding = 16;

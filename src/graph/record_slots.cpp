@@ -1,9 +1,8 @@
 #include "graph/record_slots.h"
 
-#include <charconv>
-#include <cmath>
 #include <span>
-#include <type_traits>
+
+#include "common/numbers.h"
 
 namespace harvold {
 namespace {
@@ -144,27 +143,6 @@ static_assert(kSlotMaps.size() == kInstrumentCount + 1,
               "one map per model, then the VOQ's live one");
 constexpr int kVoqLiveMap = kInstrumentCount;
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Leading white space and a plus sign as the C library accepts them; the
-// number itself must then run to the end of the field.
-std::optional<std::string_view> NumberText(std::string_view field) {
-    size_t start = 0;
-    while (start < field.size() && IsSpace(field[start])) {
-        ++start;
-    }
-    field.remove_prefix(start);
-    if (field.size() > 1 && field[0] == '+' && field[1] != '-') {
-        field.remove_prefix(1);
-    }
-    if (field.empty()) {
-        return std::nullopt;
-    }
-    return field;
-}
-
 bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
 }
@@ -219,40 +197,17 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     return fields;
 }
 
-namespace {
-
-// A field read whole as a number: empty reads as 0, anything left over fails.
-template <typename Number>
-std::optional<Number> ParseNumberField(std::string_view field) {
-    if (field.empty()) {
-        return Number{};
-    }
-    const std::optional<std::string_view> text = NumberText(field);
-    if (!text) {
-        return std::nullopt;
-    }
-    Number value{};
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) {
-        return std::nullopt;
-    }
-    if constexpr (std::is_floating_point_v<Number>) {
-        // Infinity and NaN would slip past any range check.
-        if (!std::isfinite(value)) {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-}  // namespace
-
+// A field is read whole: empty reads as 0, anything left over fails.
 std::optional<long> ParseIntegerField(std::string_view field) {
-    return ParseNumberField<long>(field);
+    if (field.empty()) {
+        return 0;
+    }
+    const std::optional<long long> value = WholeInteger(field, Blanks::WhiteSpace);
+    return value ? std::optional<long>(*value) : std::nullopt;
 }
 
 std::optional<double> ParseDecimalField(std::string_view field) {
-    return ParseNumberField<double>(field);
+    return field.empty() ? std::optional<double>(0.0) : WholeDecimal(field);
 }
 
 bool ParseRecordFields(InstrumentType instrument, int logFlag,

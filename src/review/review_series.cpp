@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_format.h"
 #include "export/data_file_reader.h"
@@ -70,20 +71,12 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
     return true;
 }
 
-// A file descriptor that closes itself.
+// A file opened for reading, with the reason when that failed.
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-          error_(fd_ < 0 ? errno : 0) {}
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    bool IsOpen() const { return fd_ >= 0; }
+        : error_(OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file_)) {}
+    bool IsOpen() const { return file_.Valid(); }
     int Error() const { return error_; }
     // Reads up to `length` bytes at `offset` into `out` (appended); the count
     // read, or -1 with Error() set.
@@ -91,28 +84,18 @@ class ReadOnlyFile {
         const std::size_t start = out.size();
         out.resize(start + length);
         std::size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::pread(fd_, out.data() + start + got, length - got,
-                                      static_cast<off_t>(offset + got));
-            if (n == 0) {
-                break;
-            }
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
-                    continue;
-                }
-                error_ = errno;
-                out.resize(start);
-                return -1;
-            }
-            got += static_cast<std::size_t>(n);
+        if (const int error = ReadAllAt(file_.Get(), offset, out.data() + start, length, got);
+            error != 0) {
+            error_ = error;
+            out.resize(start);
+            return -1;
         }
         out.resize(start + got);
         return static_cast<long long>(got);
     }
 
   private:
-    int fd_;
+    FileDescriptor file_;
     int error_;
 };
 

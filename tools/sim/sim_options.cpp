@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
 #include <functional>
 #include <map>
+
+#include "options.h"
 
 namespace harvold::sim {
 
@@ -62,16 +63,9 @@ std::optional<long> ParseCount(const std::string& text) {
     return value;
 }
 
+// Delays and intervals: up to a day, zero allowed.
 std::optional<double> ParseSeconds(const std::string& text) {
-    try {
-        size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(value) && value >= 0 && value <= 86400) {
-            return value;
-        }
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    return tools::ParseSeconds(text, 86400, true);
 }
 
 std::optional<std::vector<int>> ParseProbes(const std::string& text) {
@@ -232,37 +226,36 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         {"--probe-run", {true, count(options.probeRun)}},
     };
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const size_t equals = name.find('='); equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (name == "--help" || name == "-h") {
-            parsed.help = true;
-            return parsed;
-        }
-        const auto row = rows.find(name);
-        if (row == rows.end()) {
-            parsed.error = "unknown option " + args[i];
-            return parsed;
-        }
-        if (row->second.takesValue && !value) {
-            if (i + 1 >= args.size()) {
-                parsed.error = name + " needs a value";
-                return parsed;
+    const tools::OptionScan scan = tools::ScanOptions(
+        args,
+        [&](const std::string& name) -> std::optional<bool> {
+            const auto row = rows.find(name);
+            return row == rows.end() ? std::nullopt : std::optional<bool>(row->second.takesValue);
+        },
+        [&](const std::string& name, const std::optional<std::string>& value) {
+            if (rows.at(name).apply(value.value_or(""))) {
+                return true;
             }
-            value = args[++i];
-        }
-        if (!row->second.takesValue && value) {
-            parsed.error = name + " takes no value";
-            return parsed;
-        }
-        if (!row->second.apply(value.value_or(""))) {
             parsed.error = "bad value for " + name + ": " + *value;
-            return parsed;
-        }
+            return false;
+        },
+        true);
+    parsed.help = scan.help;
+    switch (scan.problem) {
+        case tools::OptionProblem::None:
+            break;
+        case tools::OptionProblem::Unknown:
+            parsed.error = "unknown option " + scan.argument;
+            break;
+        case tools::OptionProblem::NeedsValue:
+            parsed.error = scan.name + " needs a value";
+            break;
+        case tools::OptionProblem::TakesNoValue:
+            parsed.error = scan.name + " takes no value";
+            break;
+    }
+    if (scan.help || !parsed.error.empty()) {
+        return parsed;
     }
     parsed.error = Validate(options, dumpGiven, probesGiven);
     if (parsed.error.empty()) {
