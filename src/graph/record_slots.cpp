@@ -3,6 +3,7 @@
 #include <span>
 
 #include "common/numbers.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 namespace {
@@ -122,7 +123,8 @@ constexpr std::array kLun3Slots{
 };
 
 struct SlotMap {
-    int fieldCount;
+    // The direction whose records the map reads; they have that many fields.
+    ConnectionMode mode;
     HeaderMap header;
     // A bad header field fails the whole record instead of only the date.
     bool headerFailureFails;
@@ -131,17 +133,44 @@ struct SlotMap {
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
 constexpr auto kSlotMaps = std::to_array<SlotMap>({
-    {20, kCountedHeader, false, kKolva3Slots},
-    {17, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
-    {19, kCountedHeader, false, kWid7Slots},
-    {19, kCountedHeader, false, kVoqSlots},
-    {17, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
-    {19, kCountedHeader, false, kWid7Slots},
-    {20, kCountedHeader, false, kVoqLiveSlots},
+    {Transfer, kCountedHeader, false, kKolva3Slots},
+    {Transfer, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
+    {Transfer, kCountedHeader, false, kWid7Slots},
+    {Transfer, kCountedHeader, false, kVoqSlots},
+    {Log, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
+    {Transfer, kCountedHeader, false, kWid7Slots},
+    {Log, kCountedHeader, false, kVoqLiveSlots},
 });
 static_assert(kSlotMaps.size() == kInstrumentCount + 1,
               "one map per model, then the VOQ's live one");
 constexpr int kVoqLiveMap = kInstrumentCount;
+
+// Every field a map reads lies within its records.
+constexpr bool MapsReadWithinTheirRecords() {
+    for (size_t i = 0; i < kSlotMaps.size(); ++i) {
+        const SlotMap& map = kSlotMaps[i];
+        const InstrumentType model =
+            i == static_cast<size_t>(kVoqLiveMap) ? kVoq : static_cast<InstrumentType>(i);
+        const int count = FieldCount(model, map.mode);
+        if (count == 0) {
+            return false;
+        }
+        for (const SlotRule& rule : map.slots) {
+            if (rule.field >= count) {
+                return false;
+            }
+        }
+        for (const int field :
+             {map.header.channel, map.header.plot, map.header.recordNo, map.header.day,
+              map.header.month, map.header.hour, map.header.minute, map.header.second}) {
+            if (field >= count) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(MapsReadWithinTheirRecords());
 
 bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
@@ -217,7 +246,7 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     }
     const SlotMap& map = kSlotMaps[static_cast<size_t>(
         instrument == kVoq && logFlag == 1 ? kVoqLiveMap : instrument)];
-    if (fields.size() != static_cast<size_t>(map.fieldCount)) {
+    if (fields.size() != static_cast<size_t>(FieldCount(instrument, map.mode))) {
         return false;
     }
     if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {

@@ -275,6 +275,29 @@ constexpr RecordFormat kFormats[] = {
      ProbeRules::None},
 };
 
+// Every format has the fields its model's row counts for the direction.
+constexpr bool FormatsMatchTheirRows() {
+    for (const RecordFormat& format : kFormats) {
+        if (static_cast<int>(format.fields.size()) != FieldCount(format.instrument, format.mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FormatsMatchTheirRows());
+static_assert(kWid7FieldCount == FieldCount(kWid7, Transfer) &&
+              kWid7FieldCount == FieldCount(kDyk2, Transfer));
+
+constexpr int ColumnCount(std::string_view columnLine) {
+    int columns = 1;
+    for (const char c : columnLine) {
+        columns += c == '\t' ? 1 : 0;
+    }
+    return columns;
+}
+static_assert(ColumnCount(kWid7ColumnLine) == kWid7FieldCount,
+              "the WID-7 column line names every field of a WID-7 record");
+
 const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
     for (const RecordFormat& format : kFormats) {
         if (format.instrument == instrument && format.mode == mode) {

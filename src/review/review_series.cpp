@@ -15,6 +15,7 @@
 #include "common/text_format.h"
 #include "export/data_file_reader.h"
 #include "export/line_classifier.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 
@@ -27,7 +28,6 @@ namespace {
 
 using RecordScratch = ReviewSeries::RecordScratch;
 
-constexpr int kProbeSlot = 15;
 constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
 constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
 constexpr std::string_view kCommentPrefix = ";Comment=";
@@ -35,7 +35,7 @@ constexpr std::string_view kCommentPrefix = ";Comment=";
 constexpr std::size_t kReadChunk = 1024 * 1024;
 
 bool HasProbe(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
+    return TraitsOf(instrument).hasProbe;
 }
 
 // One record line as the live display reads it, in place over the values
