@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <functional>
 #include <map>
 
+#include "common/numbers.h"
 #include "options.h"
 
 namespace harvold::sim {
@@ -40,11 +40,20 @@ std::string WithoutDash(const std::string& text) {
     return result;
 }
 
+// A whole base-10 number starting right at the first character: no blanks, no '+'.
+std::optional<long long> PlainNumber(const std::string& text) {
+    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
+        return std::nullopt;
+    }
+    return WholeInteger(text, Blanks::Spaces);
+}
+
 std::optional<InstrumentType> ParseModel(const std::string& text) {
-    long id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error == std::errc() && end == text.data() + text.size()) {
-        return IsKnownInstrument(static_cast<int>(id)) ? std::optional<int>(id) : std::nullopt;
+    if (const std::optional<long long> id = PlainNumber(text)) {
+        // Checked before narrowing, so no large number wraps onto a model.
+        return *id >= 0 && *id < kInstrumentCount
+                   ? std::optional<InstrumentType>(static_cast<InstrumentType>(*id))
+                   : std::nullopt;
     }
     for (InstrumentType model = 0; model < kInstrumentCount; ++model) {
         if (WithoutDash(Upper(text)) == WithoutDash(InstrumentName(model))) {
@@ -55,12 +64,11 @@ std::optional<InstrumentType> ParseModel(const std::string& text) {
 }
 
 std::optional<long> ParseCount(const std::string& text) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    const std::optional<long long> value = PlainNumber(text);
+    if (!value || *value < 0) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<long>(*value);
 }
 
 // Delays and intervals: up to a day, zero allowed.
