@@ -11,6 +11,56 @@
 
 namespace harvold {
 
+int FileDescriptor::Close() {
+    const int fd = Release();
+    if (fd < 0 || ::close(fd) == 0 || errno == EINTR) {
+        return 0;
+    }
+    return errno;
+}
+
+int OpenFile(const std::string& path, int flags, mode_t mode, FileDescriptor& file) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    file.Reset(fd);
+    return fd < 0 ? errno : 0;
+}
+
+int ReadSome(int fd, char* buffer, size_t length, size_t& got) {
+    got = 0;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, length);
+        if (count >= 0) {
+            got = static_cast<size_t>(count);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int ReadAllAt(int fd, std::uint64_t offset, char* buffer, size_t length, size_t& got) {
+    got = 0;
+    while (got < length) {
+        const ssize_t count =
+            ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                continue;
+            }
+            return errno;
+        }
+        got += static_cast<size_t>(count);
+    }
+    return 0;
+}
+
 int WriteAll(int fd, std::string_view data, size_t* written) {
     size_t done = 0;
     int error = 0;

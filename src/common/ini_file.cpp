@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/file_io.h"
+#include "common/numbers.h"
 #include "common/text_format.h"
 
 namespace harvold {
@@ -150,9 +151,9 @@ IniFile IniFile::Parse(std::string_view text) {
 IniFile IniFile::Load(const std::string& path) {
     IniFile empty;
     empty.path_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
+    FileDescriptor file;
+    if (const int error = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file);
+        error != 0) {
         empty.source_ =
             (error == ENOENT || error == ENOTDIR) ? Source::Missing : Source::Unreadable;
         if (empty.source_ == Source::Unreadable) {
@@ -163,7 +164,7 @@ IniFile IniFile::Load(const std::string& path) {
     struct stat status {};
     std::string text;
     bool readFailed = false;
-    if (::fstat(fd, &status) != 0) {
+    if (::fstat(file.Get(), &status) != 0) {
         readFailed = true;
         empty.loadProblem_ = std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
@@ -173,20 +174,17 @@ IniFile IniFile::Load(const std::string& path) {
     }
     char buffer[16384];
     while (!readFailed && text.size() <= kMaxFileBytes) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+        size_t got = 0;
+        if (const int error = ReadSome(file.Get(), buffer, sizeof buffer, got); error != 0) {
             readFailed = true;
-            empty.loadProblem_ = std::strerror(errno);
+            empty.loadProblem_ = std::strerror(error);
         }
-        if (got <= 0) {
+        if (got == 0) {
             break;
         }
-        text.append(buffer, static_cast<size_t>(got));
+        text.append(buffer, got);
     }
-    ::close(fd);
+    file.Reset();
     if (readFailed) {
         empty.source_ = Source::Unreadable;
         return empty;
@@ -278,17 +276,17 @@ bool IniFile::Save() {
     }
 
     std::string tempPath;
-    const int fd = CreateFileBeside(target, tempPath);
-    if (fd < 0) {
+    FileDescriptor file(CreateFileBeside(target, tempPath));
+    if (!file.Valid()) {
         return false;
     }
     if (exists) {
-        ::fchmod(fd, status.st_mode & 07777);
+        ::fchmod(file.Get(), status.st_mode & 07777);
         // Only root may change the owner; for anyone else the file is theirs already.
-        [[maybe_unused]] const int ignored = ::fchown(fd, status.st_uid, status.st_gid);
+        [[maybe_unused]] const int ignored = ::fchown(file.Get(), status.st_uid, status.st_gid);
     }
-    bool ok = WriteAll(fd, Serialize()) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    bool ok = WriteAll(file.Get(), Serialize()) == 0 && ::fsync(file.Get()) == 0;
+    ok = file.Close() == 0 && ok;
     if (ok && exists && source_ == Source::NotText) {
         ok = KeepBackup(target);
     }
@@ -367,22 +365,9 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
     if (line == nullptr || line->value.empty()) {
         return defaultValue;
     }
-    std::string_view text = Trim(line->value);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            break;
-        }
-        value = std::min<long long>(value * 10 + (c - '0'), static_cast<long long>(INT_MAX) + 1);
-    }
-    if (negative) {
-        value = -value;
-    }
+    // Saturating one past INT_MAX lets INT_MIN through and clamps the rest.
+    const long long value = LeadingInteger(Trim(line->value), Blanks::SpacesAndTabs,
+                                           static_cast<long long>(INT_MAX) + 1);
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 

@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -17,10 +18,22 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Position after leading white space and an optional sign; negative tells the sign.
-size_t SkipSpaceAndSign(const std::string& text, bool& negative) {
+bool IsBlank(char c, Blanks blanks) {
+    switch (blanks) {
+        case Blanks::Spaces:
+            return c == ' ';
+        case Blanks::SpacesAndTabs:
+            return c == ' ' || c == '\t';
+        case Blanks::WhiteSpace:
+            return IsSpace(c);
+    }
+    return false;
+}
+
+// Position after leading blanks and an optional sign; negative tells the sign.
+size_t SkipBlanksAndSign(std::string_view text, Blanks blanks, bool& negative) {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) {
+    while (i < text.size() && IsBlank(text[i], blanks)) {
         ++i;
     }
     negative = i < text.size() && text[i] == '-';
@@ -30,37 +43,77 @@ size_t SkipSpaceAndSign(const std::string& text, bool& negative) {
     return i;
 }
 
-size_t SkipDigits(const std::string& text, size_t i) {
+size_t SkipDigits(std::string_view text, size_t i) {
     while (i < text.size() && IsDigit(text[i])) {
         ++i;
     }
     return i;
 }
 
-std::optional<int> ReadInt(const std::string& text) {
-    bool negative = false;
-    const size_t start = SkipSpaceAndSign(text, negative);
+// The saturated magnitude of the digits in text[from, to).
+long long DigitsValue(std::string_view text, size_t from, size_t to, long long limit) {
+    limit = std::min(limit, kMaxSaturation);
+    long long value = 0;
+    for (size_t i = from; i < to; ++i) {
+        value = std::min(value * 10 + (text[i] - '0'), limit);
+    }
+    return value;
+}
+
+// The digits of a whole field: their span, or false when anything else is there.
+bool WholeDigits(std::string_view text, Blanks blanks, size_t& start, bool& negative) {
+    start = SkipBlanksAndSign(text, blanks, negative);
     const size_t end = SkipDigits(text, start);
-    if (end == start || end != text.size()) {
+    return end != start && end == text.size();
+}
+
+std::optional<int> ReadInt(std::string_view text) {
+    const std::optional<long long> value = WholeInteger(text, Blanks::WhiteSpace);
+    if (!value || *value < INT_MIN || *value > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
+}
+
+}  // namespace
+
+long long LeadingInteger(std::string_view text, Blanks blanks, long long limit) {
+    bool negative = false;
+    const size_t start = SkipBlanksAndSign(text, blanks, negative);
+    const long long value = DigitsValue(text, start, SkipDigits(text, start), limit);
+    return negative ? -value : value;
+}
+
+std::optional<long long> WholeInteger(std::string_view text, Blanks blanks) {
+    bool negative = false;
+    size_t start = 0;
+    if (!WholeDigits(text, blanks, start, negative)) {
         return std::nullopt;
     }
     long long value = 0;
-    for (size_t i = start; i < end; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
+    for (size_t i = start; i < text.size(); ++i) {
+        const int digit = text[i] - '0';
+        if (value > (LLONG_MAX - digit) / 10) {
             return std::nullopt;
         }
+        value = value * 10 + digit;
     }
-    value = negative ? -value : value;
-    if (value > INT_MAX) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
+    return negative ? -value : value;
 }
 
-std::optional<double> ReadFloat(const std::string& text) {
+std::optional<long long> SaturatingInteger(std::string_view text, Blanks blanks, long long limit) {
     bool negative = false;
-    const size_t start = SkipSpaceAndSign(text, negative);
+    size_t start = 0;
+    if (!WholeDigits(text, blanks, start, negative)) {
+        return std::nullopt;
+    }
+    const long long value = DigitsValue(text, start, text.size(), limit);
+    return negative ? -value : value;
+}
+
+std::optional<double> WholeDecimal(std::string_view text) {
+    bool negative = false;
+    const size_t start = SkipBlanksAndSign(text, Blanks::WhiteSpace, negative);
     size_t i = SkipDigits(text, start);
     size_t digits = i - start;
     if (i < text.size() && text[i] == '.') {
@@ -92,6 +145,8 @@ std::optional<double> ReadFloat(const std::string& text) {
     return negative ? -value : value;
 }
 
+namespace {
+
 template <typename Number, typename Bound>
 int Validate(const std::optional<Number>& value, Bound upper, Bound lower,
              const std::string& message, int showMessage, const OkCancelPrompt& prompt) {
@@ -111,7 +166,7 @@ int ParseInt(const std::string& text) {
 }
 
 double ParseFloat(const std::string& text) {
-    return ReadFloat(text).value_or(0.0);
+    return WholeDecimal(text).value_or(0.0);
 }
 
 int ValidateInt(const std::string& text, int upper, int lower, const char* messageFormat,
@@ -126,7 +181,7 @@ int ValidateInt(const std::string& text, int upper, int lower, const char* messa
 
 int ValidateFloat(const std::string& text, double upper, double lower, const char* messageFormat,
                   int showMessage, double* out, const OkCancelPrompt& prompt) {
-    const std::optional<double> value = ReadFloat(text);
+    const std::optional<double> value = WholeDecimal(text);
     if (out) {
         *out = value.value_or(0.0);
     }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
-// Numbers typed by the user into settings fields.
+// Reading numbers out of text. Each reader names its rule; callers pick the
+// one whose rule they need rather than writing another loop.
 
 namespace harvold {
 
@@ -16,6 +19,36 @@ inline constexpr int kPromptCancel = 7;
 
 // Shows a warning with OK and Cancel and returns kPromptOk or kPromptCancel.
 using OkCancelPrompt = std::function<int(const std::string& message)>;
+
+// Which characters may come before a number.
+enum class Blanks {
+    Spaces,         // ' ' only (fixed-width fields)
+    SpacesAndTabs,  // ' ' and '\t'
+    WhiteSpace,     // ' ' and '\t' to '\r'
+};
+
+// The largest magnitude the integer readers count up to; beyond it they stay
+// there, so `limit` must not exceed it.
+inline constexpr long long kMaxSaturation = 100'000'000'000'000'000;
+
+// Leading integer: `blanks`, an optional sign and the digits after it; reading
+// stops at the first other character, and no digits read as 0. The magnitude
+// saturates at `limit`.
+long long LeadingInteger(std::string_view text, Blanks blanks, long long limit);
+
+// Whole-field integer: `blanks`, an optional sign and at least one digit with
+// nothing after them; no value otherwise, also when the magnitude exceeds
+// LLONG_MAX.
+std::optional<long long> WholeInteger(std::string_view text, Blanks blanks);
+
+// Saturating whole-field integer: as WholeInteger, but the magnitude stops at
+// `limit` instead of failing.
+std::optional<long long> SaturatingInteger(std::string_view text, Blanks blanks, long long limit);
+
+// Whole-field decimal: white space, an optional sign, digits with an optional
+// '.' fraction and exponent ('.' whatever the locale), nothing after; no
+// value for infinities, NaN and hexadecimal.
+std::optional<double> WholeDecimal(std::string_view text);
 
 // The value of text as a base-10 int (leading white space and a sign
 // allowed) when nothing follows the number; 0 otherwise, also when the value

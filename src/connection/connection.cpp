@@ -35,7 +35,7 @@ void Connection::ApplySettings(const PreferenceSettings& settings) {
     state_.resumeLogging = settings.resumeLogging != 0;
     state_.graph =
         GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (TraitsOf(state_.instrument).porometer) {
+    if (IsPorometer(state_.instrument)) {
         state_.graph.probe = kPorometerProbe;
     }
     context_.decimalChar = state_.decimalChar;
@@ -284,7 +284,7 @@ void Connection::EditGraphOptions() {
     }
     state_.graph =
         GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (TraitsOf(state_.instrument).porometer) {
+    if (IsPorometer(state_.instrument)) {
         state_.graph.probe = kPorometerProbe;
     }
     host_.Configure(Display(state_.graph.probe, state_.mode));
@@ -477,7 +477,7 @@ void Connection::EndSequence(bool completed) {
     std::string text;
     if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
         text = kDiagnosticsEndLine;
-    } else if (TraitsOf(state_.instrument).porometer && state_.mode == Transfer &&
+    } else if (IsPorometer(state_.instrument) && state_.mode == Transfer &&
                context_.previousProbe != kPorometerProbe) {
         text = kWid7DataEndLine;
     }

@@ -55,10 +55,10 @@ bool DataFileWriter::Fail(const std::string& path, int errorNumber) {
 
 bool DataFileWriter::Open(const std::string& dataPath, const std::string& rawPath) {
     bool ok = true;
-    if (data_.fd < 0) {
+    if (!data_.fd.Valid()) {
         ok = OpenFile(data_, dataPath) && ok;
     }
-    if (!rawPath.empty() && raw_.fd < 0) {
+    if (!rawPath.empty() && !raw_.fd.Valid()) {
         ok = OpenFile(raw_, rawPath) && ok;
     }
     return ok;
@@ -66,14 +66,13 @@ bool DataFileWriter::Open(const std::string& dataPath, const std::string& rawPat
 
 bool DataFileWriter::OpenFile(File& file, const std::string& path) {
     file.pending.clear();
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return Fail(AbsolutePath(path), errno);
+    FileDescriptor fd;
+    if (const int error =
+            harvold::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644, fd);
+        error != 0) {
+        return Fail(AbsolutePath(path), error);
     }
-    file.fd = fd;
+    file.fd = std::move(fd);
     file.path = AbsolutePath(path);
     file.lastSync = hooks_.now();
     return true;
@@ -88,7 +87,7 @@ bool DataFileWriter::WriteRaw(const std::string& text) {
 }
 
 bool DataFileWriter::Write(File& file, const std::string& text) {
-    if (file.fd < 0) {
+    if (!file.fd.Valid()) {
         return false;
     }
     file.pending += text;
@@ -108,14 +107,14 @@ bool DataFileWriter::Write(File& file, const std::string& text) {
 
 bool DataFileWriter::WritePending(File& file) {
     size_t done = 0;
-    const int error = WriteAll(file.fd, file.pending, &done);
+    const int error = WriteAll(file.fd.Get(), file.pending, &done);
     // Keep only what did not reach the file, so a retry never duplicates text.
     file.pending.erase(0, done);
     return error == 0 || Fail(file.path, error);
 }
 
 bool DataFileWriter::Sync(File& file) {
-    if (hooks_.syncFile(file.fd) == 0) {
+    if (hooks_.syncFile(file.fd.Get()) == 0) {
         return true;
     }
     // Devices and pipes cannot be synced; that is no loss of data.
@@ -125,11 +124,9 @@ bool DataFileWriter::Sync(File& file) {
 bool DataFileWriter::CloseFile(File& file) {
     bool ok = WritePending(file);
     ok = Sync(file) && ok;
-    // Linux releases the descriptor even when close is interrupted; never retry.
-    if (::close(file.fd) != 0 && errno != EINTR) {
-        ok = Fail(file.path, errno);
+    if (const int error = file.fd.Close(); error != 0) {
+        ok = Fail(file.path, error);
     }
-    file.fd = -1;
     file.path.clear();
     file.pending.clear();
     return ok;
@@ -138,7 +135,7 @@ bool DataFileWriter::CloseFile(File& file) {
 bool DataFileWriter::CloseCurrent() {
     bool ok = true;
     for (File* file : {&data_, &raw_}) {
-        if (file->fd >= 0) {
+        if (file->fd.Valid()) {
             ok = CloseFile(*file) && ok;
         }
     }
@@ -153,8 +150,8 @@ bool DataFileWriter::Close() {
 void DataFileWriter::DropNext() {
     // Nothing names them yet, and nothing was written to them.
     for (File* file : {&nextData_, &nextRaw_}) {
-        if (file->fd >= 0) {
-            ::close(file->fd);
+        if (file->fd.Valid()) {
+            file->fd.Reset();
             ::unlink(file->path.c_str());
         }
         *file = File{};
@@ -180,7 +177,7 @@ bool DataFileWriter::SwitchToNext() {
 }
 
 bool DataFileWriter::IsOpen(int which) const {
-    return (which == kDataFile || which == kRawFile) && Select(which).fd >= 0;
+    return (which == kDataFile || which == kRawFile) && Select(which).fd.Valid();
 }
 
 std::string DataFileWriter::Path(int which) const {
@@ -194,7 +191,7 @@ void DataFileWriter::SetWriteThrough(bool on) {
     }
     // A failure stays pending and is reported by the next write.
     for (File* file : {&data_, &raw_}) {
-        if (file->fd >= 0) {
+        if (file->fd.Valid()) {
             WritePending(*file);
         }
     }

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "common/file_io.h"
+
 namespace harvold {
 
 // Writes the data file (.dat) and its optional raw copy (.org).
@@ -84,7 +86,7 @@ class DataFileWriter final {
 
   private:
     struct File {
-        int fd = -1;
+        FileDescriptor fd;
         std::string path;
         std::string pending;
         std::chrono::steady_clock::time_point lastSync{};

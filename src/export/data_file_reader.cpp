@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
+#include "common/file_io.h"
 #include "common/text_escape.h"
 #include "common/text_format.h"
 #include "instrument/model_tables.h"
@@ -104,25 +106,24 @@ int DataFileReader::Open(const std::string& path) {
     prescanOk_ = false;
     openErrorNumber_ = 0;
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        openErrorNumber_ = errno;
+    FileDescriptor file;
+    openErrorNumber_ = OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file);
+    if (openErrorNumber_ != 0) {
         return 0;
     }
+    const int fd = file.Get();
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         openErrorNumber_ = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
         return 0;
     }
     // The shared lock keeps the export's writer (and any other exclusive
     // opener) off the file while it is read.
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         openErrorNumber_ = EBUSY;
-        ::close(fd);
         return 0;
     }
-    fd_ = fd;
+    file_ = std::move(file);
     device_ = info.st_dev;
     inode_ = info.st_ino;
     fileSize_ = static_cast<std::uint64_t>(info.st_size);
@@ -137,14 +138,11 @@ int DataFileReader::Open(const std::string& path) {
 }
 
 void DataFileReader::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.Reset();
 }
 
 bool DataFileReader::Rewind() {
-    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    if (!file_.Valid() || ::lseek(file_.Get(), 0, SEEK_SET) != 0) {
         return false;
     }
     bufferOffset_ = 0;
@@ -199,19 +197,18 @@ bool DataFileReader::Refill(size_t& scan) {
         scan = 0;
     }
     for (;;) {
-        const ssize_t got =
-            ::read(fd_, buffer_.data() + bufferLength_, buffer_.size() - bufferLength_);
-        if (got > 0) {
-            bufferLength_ += static_cast<size_t>(got);
-            return true;
+        size_t got = 0;
+        const int error = ReadSome(file_.Get(), buffer_.data() + bufferLength_,
+                                   buffer_.size() - bufferLength_, got);
+        if (error == EAGAIN) {
+            continue;
         }
-        if (got == 0) {
+        if (error != 0) {
+            readErrorNumber_ = error;
             return false;
         }
-        if (errno != EINTR && errno != EAGAIN) {
-            readErrorNumber_ = errno;
-            return false;
-        }
+        bufferLength_ += got;
+        return got > 0;
     }
 }
 
@@ -242,7 +239,7 @@ std::string_view DataFileReader::ReadLine() {
     readErrorNumber_ = 0;
     longLine_.clear();
     longLineBytes_ = 0;
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         return std::string_view();
     }
     const std::uint64_t start = bufferOffset_ + bufferPosition_;
@@ -285,7 +282,7 @@ std::string_view DataFileReader::ReadLine() {
         // Bytes still in the buffer lie before the end; only a line that
         // ends the buffered text needs the file's length.
         struct stat info {};
-        atEnd_ = next == bufferLength_ && ::fstat(fd_, &info) == 0 &&
+        atEnd_ = next == bufferLength_ && ::fstat(file_.Get(), &info) == 0 &&
                  bufferOffset_ + next == static_cast<std::uint64_t>(info.st_size);
     }
     std::string_view text(buffer_.data() + bufferPosition_, inBuffer);
@@ -576,11 +573,11 @@ std::string DataFileReader::LoggingTypeName(int type) {
 }
 
 std::optional<int> DataFileReader::FileCreationYear() const {
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         return std::nullopt;
     }
     struct statx info {};
-    if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info) != 0) {
+    if (::statx(file_.Get(), "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info) != 0) {
         return std::nullopt;
     }
     const time_t seconds = (info.stx_mask & STATX_BTIME) != 0

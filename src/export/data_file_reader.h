@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "common/file_io.h"
 #include "export/export_formatter.h"
 #include "export/line_classifier.h"
 #include "instrument/instrument_catalogue.h"
@@ -64,7 +65,7 @@ class DataFileReader {
     // cannot write over it); 0 when it cannot be opened.
     int Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.Valid(); }
 
     // The next line without its CR LF, cut at its first NUL. Valid until the
     // next read. Empty at the end of the file or on a read error.
@@ -144,7 +145,7 @@ class DataFileReader {
     void EndExport(ExportFileWriter& writer, bool keep);
     bool SourceShrank() const;
 
-    int fd_ = -1;
+    FileDescriptor file_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::uint64_t fileSize_ = 0;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "common/file_io.h"
 
@@ -41,13 +42,11 @@ std::string Resolved(const std::string& path) {
 // EBUSY when another open holds the file locked, so it is not replaced under
 // its reader.
 int LockState(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    FileDescriptor file;
+    if (OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file) != 0) {
         return 0;
     }
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held ? EBUSY : 0;
+    return ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? EBUSY : 0;
 }
 
 }  // namespace
@@ -76,27 +75,29 @@ bool ExportFileWriter::Open(const std::string& path) {
         errorNumber_ = lock;
         return false;
     }
-    int fd = -1;
+    FileDescriptor file;
+    int error = 0;
     if (replaces_) {
-        fd = CreateFileBeside(target_, tempPath_);
-        if (fd >= 0 && exists) {
-            ::fchmod(fd, info.st_mode & 07777);
+        file.Reset(CreateFileBeside(target_, tempPath_));
+        error = file.Valid() ? 0 : errno;
+        if (file.Valid() && exists) {
+            ::fchmod(file.Get(), info.st_mode & 07777);
             // Only root may change the owner; for anyone else the file is theirs already.
-            [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
+            [[maybe_unused]] const int ignored = ::fchown(file.Get(), info.st_uid, info.st_gid);
         }
     } else {
         // O_NONBLOCK keeps a FIFO without a reader from blocking the open.
-        fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd >= 0) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        error = OpenFile(target_, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file);
+        if (file.Valid()) {
+            ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
         }
     }
-    if (fd < 0) {
-        errorNumber_ = errno;
+    if (error != 0) {
+        errorNumber_ = error;
         tempPath_.clear();
         return false;
     }
-    fd_ = fd;
+    file_ = std::move(file);
     status_ = kWriterOk;
     pending_.clear();
     pending_.reserve(kFlushSize + 4096);
@@ -106,7 +107,7 @@ bool ExportFileWriter::Open(const std::string& path) {
 bool ExportFileWriter::WriteLine(int kind, ExportRecordFormatter& formatter,
                                  const ExportOptions& options) {
     status_ = kWriterOk;
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         status_ = kWriterNotOpen;
         return false;
     }
@@ -120,7 +121,7 @@ bool ExportFileWriter::WriteLine(int kind, ExportRecordFormatter& formatter,
 }
 
 bool ExportFileWriter::WriteBlankLine() {
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         status_ = kWriterNotOpen;
         return false;
     }
@@ -140,24 +141,23 @@ bool ExportFileWriter::Fail(int errorNumber) {
 
 bool ExportFileWriter::Flush() {
     size_t written = 0;
-    const int error = WriteAll(fd_, pending_, &written);
+    const int error = WriteAll(file_.Get(), pending_, &written);
     pending_.erase(0, written);
     return error == 0 || Fail(error);
 }
 
 bool ExportFileWriter::Close() {
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         return true;
     }
     bool ok = Flush();
     // The text must be on the disk before it takes the target's name.
-    if (ok && replaces_ && ::fsync(fd_) != 0) {
+    if (ok && replaces_ && ::fsync(file_.Get()) != 0) {
         ok = Fail(errno);
     }
-    if (::close(fd_) != 0 && ok) {
-        ok = Fail(errno);
+    if (const int error = file_.Close(); error != 0 && ok) {
+        ok = Fail(error);
     }
-    fd_ = -1;
     pending_.clear();
     if (replaces_ && ok && ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         ok = Fail(errno);
@@ -172,11 +172,10 @@ bool ExportFileWriter::Close() {
 }
 
 void ExportFileWriter::Abandon() {
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         return;
     }
-    ::close(fd_);
-    fd_ = -1;
+    file_.Reset();
     pending_.clear();
     if (replaces_) {
         ::unlink(tempPath_.c_str());

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_io.h"
 #include "export/export_formatter.h"
 
 // Writes the .tab file. The text goes to a hidden file beside the target,
@@ -39,7 +40,7 @@ class ExportFileWriter {
     // Drops what was written; the target stays as it was.
     void Abandon();
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.Valid(); }
     int Status() const { return status_; }
     // errno of the failed open or write, 0 when none.
     int ErrorNumber() const { return errorNumber_; }
@@ -51,7 +52,7 @@ class ExportFileWriter {
     bool Flush();
     bool Fail(int errorNumber);
 
-    int fd_ = -1;
+    FileDescriptor file_;
     // Devices and pipes are written directly; only a file is replaced.
     bool replaces_ = false;
     std::string target_;

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 
+#include "common/numbers.h"
 #include "export/line_classifier.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
@@ -102,15 +104,21 @@ struct FieldCountRule {
     size_t maxFields;
 };
 
+// Records of either direction, as the model's row counts them.
+constexpr FieldCountRule Counted(InstrumentType instrument, int layout) {
+    return {instrument, layout, static_cast<size_t>(MinFieldCount(instrument)),
+            static_cast<size_t>(MaxFieldCount(instrument))};
+}
+
 // The MAB-6 takes any count; its missing fields read as empty, so its
 // diagnostics records (11 fields) export too.
 constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
-    {kKolva3, 0, 20, 20},
+    Counted(kKolva3, 0),
     {kMab6, 1, 0, kAnyCount},
-    {kWid7, 2, 19, 19},
-    {kVoq, 3, 19, 20},
-    {kLun3, 4, 17, 17},
-    {kDyk2, 5, 19, 19},
+    Counted(kWid7, 2),
+    Counted(kVoq, 3),
+    Counted(kLun3, 4),
+    Counted(kDyk2, 5),
 });
 static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
 const FieldCountRule* RuleFor(InstrumentType instrument, int blockState) {
@@ -131,20 +139,7 @@ constexpr long kMaxMonth = 12;
 
 // Leading blanks, an optional sign and digits; anything else reads as 0.
 long ReadNumber(std::string_view text) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = std::min(value * 10 + (text[at] - '0'), 1'000'000'000L);
-    }
-    return negative ? -value : value;
+    return static_cast<long>(LeadingInteger(text, Blanks::SpacesAndTabs, 1'000'000'000));
 }
 
 constexpr size_t kFieldPadding = 16;

@@ -25,7 +25,7 @@ void DataFileReader::EndExport(ExportFileWriter& writer, bool keep) {
 
 bool DataFileReader::SourceShrank() const {
     struct stat info {};
-    return ::fstat(fd_, &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
+    return ::fstat(file_.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
 }
 
 int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progress,
@@ -36,7 +36,7 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
     writerErrorNumber_ = 0;
     exportStopped_ = false;
     sourceShrank_ = false;
-    if (!prescanOk_ || fd_ < 0 || !Rewind()) {
+    if (!prescanOk_ || !file_.Valid() || !Rewind()) {
         return 0;
     }
     // Every data line the checking pass counted is exported, so a whole

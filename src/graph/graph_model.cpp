@@ -31,7 +31,6 @@ int SpanForCode(int code) {
 
 // The probe the DYK-2 reports when it is attached as a porometer.
 constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
-constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 bool HasProbe(InstrumentType instrument) {
     return TraitsOf(instrument).hasProbe;

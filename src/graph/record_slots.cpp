@@ -1,9 +1,9 @@
 #include "graph/record_slots.h"
 
-#include <charconv>
-#include <cmath>
 #include <span>
-#include <type_traits>
+
+#include "common/numbers.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 namespace {
@@ -123,7 +123,8 @@ constexpr std::array kLun3Slots{
 };
 
 struct SlotMap {
-    int fieldCount;
+    // The direction whose records the map reads; they have that many fields.
+    ConnectionMode mode;
     HeaderMap header;
     // A bad header field fails the whole record instead of only the date.
     bool headerFailureFails;
@@ -132,38 +133,44 @@ struct SlotMap {
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
 constexpr auto kSlotMaps = std::to_array<SlotMap>({
-    {20, kCountedHeader, false, kKolva3Slots},
-    {17, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
-    {19, kCountedHeader, false, kWid7Slots},
-    {19, kCountedHeader, false, kVoqSlots},
-    {17, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
-    {19, kCountedHeader, false, kWid7Slots},
-    {20, kCountedHeader, false, kVoqLiveSlots},
+    {Transfer, kCountedHeader, false, kKolva3Slots},
+    {Transfer, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
+    {Transfer, kCountedHeader, false, kWid7Slots},
+    {Transfer, kCountedHeader, false, kVoqSlots},
+    {Log, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
+    {Transfer, kCountedHeader, false, kWid7Slots},
+    {Log, kCountedHeader, false, kVoqLiveSlots},
 });
 static_assert(kSlotMaps.size() == kInstrumentCount + 1,
               "one map per model, then the VOQ's live one");
 constexpr int kVoqLiveMap = kInstrumentCount;
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+// Every field a map reads lies within its records.
+constexpr bool MapsReadWithinTheirRecords() {
+    for (size_t i = 0; i < kSlotMaps.size(); ++i) {
+        const SlotMap& map = kSlotMaps[i];
+        const InstrumentType model =
+            i == static_cast<size_t>(kVoqLiveMap) ? kVoq : static_cast<InstrumentType>(i);
+        const int count = FieldCount(model, map.mode);
+        if (count == 0) {
+            return false;
+        }
+        for (const SlotRule& rule : map.slots) {
+            if (rule.field >= count) {
+                return false;
+            }
+        }
+        for (const int field :
+             {map.header.channel, map.header.plot, map.header.recordNo, map.header.day,
+              map.header.month, map.header.hour, map.header.minute, map.header.second}) {
+            if (field >= count) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
-
-// Leading white space and a plus sign as the C library accepts them; the
-// number itself must then run to the end of the field.
-std::optional<std::string_view> NumberText(std::string_view field) {
-    size_t start = 0;
-    while (start < field.size() && IsSpace(field[start])) {
-        ++start;
-    }
-    field.remove_prefix(start);
-    if (field.size() > 1 && field[0] == '+' && field[1] != '-') {
-        field.remove_prefix(1);
-    }
-    if (field.empty()) {
-        return std::nullopt;
-    }
-    return field;
-}
+static_assert(MapsReadWithinTheirRecords());
 
 bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
@@ -219,40 +226,17 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     return fields;
 }
 
-namespace {
-
-// A field read whole as a number: empty reads as 0, anything left over fails.
-template <typename Number>
-std::optional<Number> ParseNumberField(std::string_view field) {
-    if (field.empty()) {
-        return Number{};
-    }
-    const std::optional<std::string_view> text = NumberText(field);
-    if (!text) {
-        return std::nullopt;
-    }
-    Number value{};
-    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) {
-        return std::nullopt;
-    }
-    if constexpr (std::is_floating_point_v<Number>) {
-        // Infinity and NaN would slip past any range check.
-        if (!std::isfinite(value)) {
-            return std::nullopt;
-        }
-    }
-    return value;
-}
-
-}  // namespace
-
+// A field is read whole: empty reads as 0, anything left over fails.
 std::optional<long> ParseIntegerField(std::string_view field) {
-    return ParseNumberField<long>(field);
+    if (field.empty()) {
+        return 0;
+    }
+    const std::optional<long long> value = WholeInteger(field, Blanks::WhiteSpace);
+    return value ? std::optional<long>(*value) : std::nullopt;
 }
 
 std::optional<double> ParseDecimalField(std::string_view field) {
-    return ParseNumberField<double>(field);
+    return field.empty() ? std::optional<double>(0.0) : WholeDecimal(field);
 }
 
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
@@ -262,7 +246,7 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     }
     const SlotMap& map = kSlotMaps[static_cast<size_t>(
         instrument == kVoq && logFlag == 1 ? kVoqLiveMap : instrument)];
-    if (fields.size() != static_cast<size_t>(map.fieldCount)) {
+    if (fields.size() != static_cast<size_t>(FieldCount(instrument, map.mode))) {
         return false;
     }
     if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {

@@ -90,7 +90,6 @@ constexpr std::array<ValueFormat, 3> kProbeFirstValues{{{0, 0}, {2, 2}, {5, 1}}}
 constexpr int kFirstProbeSlot = 6;
 constexpr int kLastProbeSlot = 11;
 constexpr ValueFormat kProbePressure{14, 0};
-constexpr int kProbeSlot = VariableCatalogue::kProbeSlot;
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
 constexpr auto kValueFormats = std::to_array<std::span<const ValueFormat>>({

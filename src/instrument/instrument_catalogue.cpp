@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/text_format.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 namespace {
@@ -11,7 +12,6 @@ struct InstrumentRow {
     const char* name;
     bool transfer;
     bool log;
-    int lineSpeed;
     std::optional<ConnectionMode> directionOnApply;
     const char* instruction;
     const char* readyLine;
@@ -28,24 +28,24 @@ constexpr const char* kReadyBoth =
 
 // Rows in id order: the id is the index.
 const auto kInstruments = std::to_array<InstrumentRow>({
-    {"KOLVA-3", true, false, 1200, ConnectionMode::Transfer,
+    {"KOLVA-3", true, false, ConnectionMode::Transfer,
      "Restart KOLVA-3  with RS232 cable removed\r\nConnect cable when in <DMP> menu.",
      kReadyTransfer, "On KOLVA-3 begin transfer...", "Cannot log KOLVA-3 Data."},
-    {"MAB-6", true, true, 9600, std::nullopt,
+    {"MAB-6", true, true, std::nullopt,
      "To Transfer\r\n\tEnsure that MAB-6 is in Dump Menu ...\r\nTo Log\r\n\tEnsure that MAB-6 is "
      "in Record Mode ...\r\n",
      kReadyBoth, "On MAB-6 begin transfer...", "On MAB-6 enter Record Mode"},
-    {"WID-7", true, true, 9600, std::nullopt,
+    {"WID-7", true, true, std::nullopt,
      "To Transfer\r\n\tEnsure that WID-7 is in Dump Menu ...\r\nTo Log\r\n\tEnsure that WID-7 is "
      "in Record Mode ...\r\n",
      kReadyBoth, "On WID-7 begin transfer...", "On WID-7 enter Record Mode"},
-    {"VOQ", true, true, 4800, ConnectionMode::Transfer,
+    {"VOQ", true, true, ConnectionMode::Transfer,
      "To Transfer\r\n\tEnsure that VOQ is in Dump Menu ...\r\n\r\nTo Log\r\n\tEnsure that VOQ is "
      "in Record Mode\r\n",
      kReadyBoth, "On VOQ begin transfer...", "On VOQ enter Record Mode"},
-    {"LUN-3", false, true, 9600, ConnectionMode::Log, "Connect LUN-3 to RS232", kReadyLog,
+    {"LUN-3", false, true, ConnectionMode::Log, "Connect LUN-3 to RS232", kReadyLog,
      "Cannot Transfer from LUN-3.", "Awaiting LUN-3 Data"},
-    {"DYK-2", true, true, 9600, std::nullopt,
+    {"DYK-2", true, true, std::nullopt,
      "To Transfer\r\n\tEnsure that DYK-2 is in Dump Menu ...\r\nTo Log\r\n\tEnsure that DYK-2 is "
      "in Record Mode ...\r\n",
      kReadyBoth, "On DYK-2 begin transfer...", "On DYK-2 enter Record Mode"},
@@ -68,8 +68,7 @@ std::string InstrumentName(InstrumentType id) {
 }
 
 int LineSpeed(InstrumentType id) {
-    const InstrumentRow* row = Row(id);
-    return row ? row->lineSpeed : 9600;
+    return TraitsOf(id).lineSpeed;
 }
 
 bool SupportsTransfer(InstrumentType id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -22,29 +23,74 @@ struct InstrumentTraits {
     double statusDelaySeconds;
     // Records carry a probe type in the probe slot and probe-dependent values.
     bool hasProbe;
-    // A porometer: the display always shows the porometer probe, and a transfer
-    // fences the WID-7 records between its own in a block.
-    bool porometer;
+    // Bit/s of the serial line.
+    int lineSpeed;
+    // The probe type of a porometer record, kNoPorometer when there are none.
+    int porometerProbe;
+    // Fields of a converted record (a data-file line), per direction; 0 when
+    // the model has no such direction.
+    int transferFields;
+    int logFields;
 };
 
 inline constexpr double kStatusDelaySeconds = 1.6;
+inline constexpr int kNoPorometer = -1;
+// The display slot that holds the probe type of models with a probe.
+inline constexpr int kProbeSlot = 15;
+// The line speed of an unknown id.
+inline constexpr int kDefaultLineSpeed = 9600;
 
 inline constexpr auto kInstrumentTraits = std::to_array<InstrumentTraits>({
-    {kKolva3, true, true, kStatusDelaySeconds, false, false},
-    {kMab6, false, false, kStatusDelaySeconds, false, false},
-    {kWid7, false, false, kStatusDelaySeconds, true, false},
-    {kVoq, true, false, 3.2, false, false},
-    {kLun3, false, false, kStatusDelaySeconds, false, false},
-    {kDyk2, false, false, kStatusDelaySeconds, true, true},
+    {kKolva3, true, true, kStatusDelaySeconds, false, 1200, kNoPorometer, 20, 20},
+    {kMab6, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 17, 17},
+    {kWid7, false, false, kStatusDelaySeconds, true, 9600, kNoPorometer, 19, 19},
+    {kVoq, true, false, 3.2, false, 4800, kNoPorometer, 19, 20},
+    {kLun3, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 0, 17},
+    {kDyk2, false, false, kStatusDelaySeconds, true, 9600, 7, 19, 19},
 });
 static_assert(InModelOrder(kInstrumentTraits, &InstrumentTraits::instrument));
 
 // The row of a model; an unknown id has no special traits.
 constexpr InstrumentTraits TraitsOf(InstrumentType instrument) {
     if (instrument < 0 || instrument >= kInstrumentCount) {
-        return {instrument, false, false, kStatusDelaySeconds, false, false};
+        return {instrument,   false, false, kStatusDelaySeconds, false, kDefaultLineSpeed,
+                kNoPorometer, 0,     0};
     }
     return kInstrumentTraits[static_cast<std::size_t>(instrument)];
 }
+
+// A porometer: the display always shows the porometer probe, and a transfer
+// fences the WID-7 records between its own in a block.
+constexpr bool IsPorometer(InstrumentType instrument) {
+    return TraitsOf(instrument).porometerProbe != kNoPorometer;
+}
+
+// Fields of a converted record in one direction (0: no such direction).
+constexpr int FieldCount(InstrumentType instrument, ConnectionMode mode) {
+    const InstrumentTraits traits = TraitsOf(instrument);
+    return mode == ConnectionMode::Transfer ? traits.transferFields : traits.logFields;
+}
+// The fewest and most fields a model's records have over both directions.
+constexpr int MinFieldCount(InstrumentType instrument) {
+    const InstrumentTraits traits = TraitsOf(instrument);
+    return traits.transferFields == 0 ? traits.logFields
+           : traits.logFields == 0    ? traits.transferFields
+                                      : std::min(traits.transferFields, traits.logFields);
+}
+constexpr int MaxFieldCount(InstrumentType instrument) {
+    const InstrumentTraits traits = TraitsOf(instrument);
+    return std::max(traits.transferFields, traits.logFields);
+}
+
+// A porometer record is told by its probe type, so only models with a probe have one.
+constexpr bool PorometersHaveProbes() {
+    for (const InstrumentTraits& row : kInstrumentTraits) {
+        if (row.porometerProbe != kNoPorometer && !row.hasProbe) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(PorometersHaveProbes());
 
 }  // namespace harvold

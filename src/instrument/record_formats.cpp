@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "common/numbers.h"
 #include "common/text_format.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
@@ -274,6 +275,29 @@ constexpr RecordFormat kFormats[] = {
      ProbeRules::None},
 };
 
+// Every format has the fields its model's row counts for the direction.
+constexpr bool FormatsMatchTheirRows() {
+    for (const RecordFormat& format : kFormats) {
+        if (static_cast<int>(format.fields.size()) != FieldCount(format.instrument, format.mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(FormatsMatchTheirRows());
+static_assert(kWid7FieldCount == FieldCount(kWid7, Transfer) &&
+              kWid7FieldCount == FieldCount(kDyk2, Transfer));
+
+constexpr int ColumnCount(std::string_view columnLine) {
+    int columns = 1;
+    for (const char c : columnLine) {
+        columns += c == '\t' ? 1 : 0;
+    }
+    return columns;
+}
+static_assert(ColumnCount(kWid7ColumnLine) == kWid7FieldCount,
+              "the WID-7 column line names every field of a WID-7 record");
+
 const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
     for (const RecordFormat& format : kFormats) {
         if (format.instrument == instrument && format.mode == mode) {
@@ -286,29 +310,8 @@ const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
 // A decimal integer with optional leading spaces and sign and nothing after
 // the digits. Values too large for the callers' ranges saturate.
 std::optional<int> ParseInteger(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size()) {
-        return std::nullopt;
-    }
-    constexpr int kSaturation = 100000000;
-    int value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') {
-            return std::nullopt;
-        }
-        if (value < kSaturation) {
-            value = value * 10 + (text[i] - '0');
-        }
-    }
-    return negative ? -value : value;
+    const std::optional<long long> value = SaturatingInteger(text, Blanks::Spaces, 1'000'000'000);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
 }
 
 // An unreadable or out-of-range probe type counts as 0.

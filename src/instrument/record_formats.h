@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/instrument_traits.h"
 
 // The instruments' fixed-width record lines and what the program makes of
 // them: the checks on a received record, its tab-separated record line, its
@@ -27,7 +28,7 @@ inline constexpr std::string_view kWid7ColumnLine =
 // `previousProbe` before the first WID-7 or DYK-2 record of a connection.
 inline constexpr int kNoProbe = -1;
 // The probe type of a DYK-2 porometer record.
-inline constexpr int kPorometerProbe = 7;
+inline constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
 
 // What a conversion needs from the connection, and the probe type it carries
 // from one record to the next. The reception engine keeps one per connection.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "instrument/instrument_catalogue.h"
+#include "instrument/instrument_traits.h"
 
 // Names of the values the instruments send. The live display keeps a record as
 // 16 value slots; these lookups give each slot its labels per instrument (and
@@ -22,9 +23,10 @@ class VariableCatalogue {
     // A trace or graph variable that plots nothing.
     static constexpr int kNoVariable = 1000;
     // The slot of the WID-7 and DYK-2 records that carries the probe type.
-    static constexpr int kProbeSlot = 15;
+    static constexpr int kProbeSlot = harvold::kProbeSlot;
     // The probe type of the DYK-2's own porometer head.
-    static constexpr int kPorometerProbe = 7;
+    static constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
+    static_assert(kProbeSlot < kSlotCount);
     static constexpr int kTraceCount = 4;
     static constexpr int kDiagnosticsCount = 11;
 

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <limits>
 
+#include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_format.h"
 #include "export/data_file_reader.h"
 #include "export/line_classifier.h"
+#include "instrument/instrument_traits.h"
 
 namespace harvold {
 
@@ -26,7 +28,6 @@ namespace {
 
 using RecordScratch = ReviewSeries::RecordScratch;
 
-constexpr int kProbeSlot = 15;
 constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
 constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
 constexpr std::string_view kCommentPrefix = ";Comment=";
@@ -34,7 +35,7 @@ constexpr std::string_view kCommentPrefix = ";Comment=";
 constexpr std::size_t kReadChunk = 1024 * 1024;
 
 bool HasProbe(InstrumentType instrument) {
-    return instrument == kWid7 || instrument == kDyk2;
+    return TraitsOf(instrument).hasProbe;
 }
 
 // One record line as the live display reads it, in place over the values
@@ -71,20 +72,12 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
     return true;
 }
 
-// A file descriptor that closes itself.
+// A file opened for reading, with the reason when that failed.
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)),
-          error_(fd_ < 0 ? errno : 0) {}
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    bool IsOpen() const { return fd_ >= 0; }
+        : error_(OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file_)) {}
+    bool IsOpen() const { return file_.Valid(); }
     int Error() const { return error_; }
     // Reads up to `length` bytes at `offset` into `out` (appended); the count
     // read, or -1 with Error() set.
@@ -92,28 +85,18 @@ class ReadOnlyFile {
         const std::size_t start = out.size();
         out.resize(start + length);
         std::size_t got = 0;
-        while (got < length) {
-            const ssize_t n = ::pread(fd_, out.data() + start + got, length - got,
-                                      static_cast<off_t>(offset + got));
-            if (n == 0) {
-                break;
-            }
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
-                    continue;
-                }
-                error_ = errno;
-                out.resize(start);
-                return -1;
-            }
-            got += static_cast<std::size_t>(n);
+        if (const int error = ReadAllAt(file_.Get(), offset, out.data() + start, length, got);
+            error != 0) {
+            error_ = error;
+            out.resize(start);
+            return -1;
         }
         out.resize(start + got);
         return static_cast<long long>(got);
     }
 
   private:
-    int fd_;
+    FileDescriptor file_;
     int error_;
 };
 

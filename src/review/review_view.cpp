@@ -5,6 +5,7 @@
 
 #include "common/text_format.h"
 #include "graph/axis_ranges.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -16,7 +17,7 @@ constexpr int kGridDivisions = 10;
 constexpr int kCommentStrip = 9;
 // A home view of a run that lasts no time at all.
 constexpr ReviewSeconds kSingleInstantHalfSpan = 30;
-constexpr int kDyk2Probe = 7;
+constexpr int kDyk2Probe = TraitsOf(kDyk2).porometerProbe;
 // A key press pans by this fraction of the chart.
 constexpr int kKeyPanDivisor = 10;
 

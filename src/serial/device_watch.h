@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "serial/file_descriptor.h"
+#include "common/file_io.h"
 
 // Waits, without spinning, for a serial device that went away to come back
 // under its name. An inotify watch on the folder that holds the name sees a

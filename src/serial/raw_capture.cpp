@@ -5,16 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <utility>
+
+#include "common/file_io.h"
 
 namespace harvold {
-namespace {
-
-std::string Reason(int error) {
-    return std::strerror(error);
-}
-
-}  // namespace
 
 RawCapture::~RawCapture() {
     Abandon();
@@ -23,18 +18,18 @@ RawCapture::~RawCapture() {
 bool RawCapture::Open(const std::string& path, std::string& error) {
     Abandon();
     // No O_TRUNC: the old content is cut only once the capture has really run.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) {
-        error = Reason(errno);
+    FileDescriptor file;
+    if (const int failure = OpenFile(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666, file);
+        failure != 0) {
+        error = ErrorText(failure);
         return false;
     }
     // A second capture into the same file would interleave the two streams.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = Reason(errno);
-        ::close(fd);
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        error = ErrorText(errno);
         return false;
     }
-    fd_ = fd;
+    file_ = std::move(file);
     path_ = path;
     totalBytes_ = 0;
     written_ = 0;
@@ -43,47 +38,38 @@ bool RawCapture::Open(const std::string& path, std::string& error) {
 
 bool RawCapture::Write(std::string_view bytes, std::string& error) {
     totalBytes_ += static_cast<long long>(bytes.size());
-    if (fd_ < 0) {
-        error = Reason(EBADF);
+    if (!file_.Valid()) {
+        error = ErrorText(EBADF);
         return false;
     }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = Reason(errno);
-            return false;
-        }
-        written_ += n;
-        bytes.remove_prefix(static_cast<size_t>(n));
+    size_t done = 0;
+    const int failure = WriteAll(file_.Get(), bytes, &done);
+    written_ += static_cast<long long>(done);
+    if (failure != 0) {
+        error = ErrorText(failure);
+        return false;
     }
     return true;
 }
 
 bool RawCapture::Finish(std::string& error) {
-    if (fd_ < 0) {
+    if (!file_.Valid()) {
         return true;
     }
     bool ok = true;
-    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) {
-        error = Reason(errno);
+    if (::ftruncate(file_.Get(), static_cast<off_t>(written_)) != 0) {
+        error = ErrorText(errno);
         ok = false;
     }
-    if (::close(fd_) != 0 && ok) {
-        error = Reason(errno);
+    if (const int failure = file_.Close(); failure != 0 && ok) {
+        error = ErrorText(failure);
         ok = false;
     }
-    fd_ = -1;
     return ok;
 }
 
 void RawCapture::Abandon() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    file_.Reset();
 }
 
 std::string RawCapture::ChunkText(std::string_view bytes) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_io.h"
+
 // The capture file of Tools > Capture Data: every received byte, exactly as
 // read, with nothing added. An existing file is overwritten from its start and
 // cut after the last byte captured, so nothing of an older, longer file stays
@@ -42,7 +44,7 @@ class RawCapture {
     static std::string ChunkText(std::string_view bytes);
 
   private:
-    int fd_ = -1;
+    FileDescriptor file_;
     std::string path_;
     long long totalBytes_ = 0;
     long long written_ = 0;

@@ -42,15 +42,6 @@ speed_t SpeedCode(unsigned bitsPerSecond) {
     return row != std::end(kSpeeds) ? row->code : B9600;
 }
 
-template <typename Call>
-int RetryOnInterrupt(Call call) {
-    int result;
-    do {
-        result = call();
-    } while (result < 0 && errno == EINTR);
-    return result;
-}
-
 // Open reports success as 1, so a failure must never be 1 (EPERM) or 0.
 int FailureCode(int error) {
     if (error == EPERM) {
@@ -111,10 +102,11 @@ int CSerialPort::Open() {
     }
     // Non-blocking so that neither the open (waiting for a carrier) nor a read
     // can hang; no controlling terminal; not inherited by programs we start.
-    FileDescriptor port(RetryOnInterrupt(
-        [&] { return ::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
-    if (!port.Valid()) {
-        return FailureCode(errno);
+    FileDescriptor port;
+    if (const int error =
+            OpenFile(devicePath_, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0, port);
+        error != 0) {
+        return FailureCode(error);
     }
     // Refuse anything that is not a terminal before changing it.
     termios probe{};
@@ -175,7 +167,7 @@ int CSerialPort::Close() {
     open_.store(false, std::memory_order_release);
     closing_.store(true);
     const std::uint64_t one = 1;
-    RetryOnInterrupt([&] { return static_cast<int>(::write(wakeEvent_.Get(), &one, sizeof one)); });
+    WriteAll(wakeEvent_.Get(), {reinterpret_cast<const char*>(&one), sizeof one});
     // Frees a reader that waits inside the hand-off.
     sink_.OnPortClosing();
     if (reader_.joinable()) {
@@ -224,21 +216,20 @@ void CSerialPort::ReaderLoop() {
 
 bool CSerialPort::DrainPort(bool hungUp) {
     while (!closing_.load()) {
-        const ssize_t count = ::read(handle_.Get(), rxData_.data(), rxData_.size());
+        size_t count = 0;
+        const int error = ReadSome(handle_.Get(), rxData_.data(), rxData_.size(), count);
         if (count > 0) {
-            rxCount_ = static_cast<std::size_t>(count);
+            rxCount_ = count;
             sink_.OnChunk(std::span<const char>(rxData_.data(), rxCount_));
             continue;
         }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !hungUp) {
+        const bool nothingYet = error == EAGAIN || error == EWOULDBLOCK;
+        if (nothingYet && !hungUp) {
             return true;
         }
         // End of file, a hang-up with nothing left, or EIO: the adapter was
         // unplugged. Everything readable has been handed over by now.
-        sink_.OnPortLost(count < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0);
+        sink_.OnPortLost(nothingYet ? 0 : error);
         return false;
     }
     return false;

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <thread>
 
+#include "common/file_io.h"
 #include "instrument/instrument_catalogue.h"
-#include "serial/file_descriptor.h"
 
 // The link to an instrument: one serial device opened raw (8 data bits, no
 // parity, one stop bit, the model's speed, no flow control, DTR raised) and a

@@ -2,13 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace harvold {
 namespace {
+
+// Every reader against the same texts: where the rules differ shows at once.
+TEST(NumbersTest, ReadersByRule) {
+    constexpr long long kLimit = 1000;
+    using Opt = std::optional<long long>;
+    struct Case {
+        std::string text;
+        Blanks blanks;
+        long long leading;              // LeadingInteger(text, blanks, kLimit)
+        Opt whole;                      // WholeInteger(text, blanks)
+        Opt saturating;                 // SaturatingInteger(text, blanks, kLimit)
+        std::optional<double> decimal;  // WholeDecimal(text)
+    };
+    const Opt none;
+    const Case cases[] = {
+        {"42", Blanks::Spaces, 42, 42, 42, 42.0},
+        {"-42", Blanks::Spaces, -42, -42, -42, -42.0},
+        {"+7", Blanks::Spaces, 7, 7, 7, 7.0},
+        {"  7", Blanks::Spaces, 7, 7, 7, 7.0},
+        {"\t7", Blanks::Spaces, 0, none, none, 7.0},
+        {"\t7", Blanks::SpacesAndTabs, 7, 7, 7, 7.0},
+        {"\n7", Blanks::SpacesAndTabs, 0, none, none, 7.0},
+        {"\n7", Blanks::WhiteSpace, 7, 7, 7, 7.0},
+        {"12x", Blanks::Spaces, 12, none, none, std::nullopt},
+        {"12 ", Blanks::Spaces, 12, none, none, std::nullopt},
+        {"1.5", Blanks::Spaces, 1, none, none, 1.5},
+        {"", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"-", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"+-1", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"x9", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"1000", Blanks::Spaces, 1000, 1000, 1000, 1000.0},
+        {"1001", Blanks::Spaces, kLimit, 1001, kLimit, 1001.0},
+        {"-123456", Blanks::Spaces, -kLimit, -123456, -kLimit, -123456.0},
+        {"9223372036854775807", Blanks::Spaces, kLimit, 9223372036854775807LL, kLimit,
+         9.223372036854775807e18},
+        {"9223372036854775808", Blanks::Spaces, kLimit, none, kLimit, 9.223372036854775808e18},
+        {"99999999999999999999999", Blanks::Spaces, kLimit, none, kLimit, 1e23},
+        {"1e3", Blanks::Spaces, 1, none, none, 1000.0},
+        {".5", Blanks::Spaces, 0, none, none, 0.5},
+        {"inf", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"0x10", Blanks::Spaces, 0, none, none, std::nullopt},
+        {"1e999", Blanks::Spaces, 1, none, none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << '"' << c.text << "\" blanks " << static_cast<int>(c.blanks));
+        EXPECT_EQ(LeadingInteger(c.text, c.blanks, kLimit), c.leading);
+        EXPECT_EQ(WholeInteger(c.text, c.blanks), c.whole);
+        EXPECT_EQ(SaturatingInteger(c.text, c.blanks, kLimit), c.saturating);
+        EXPECT_EQ(WholeDecimal(c.text), c.decimal);
+    }
+    // The limit cannot push the count past what a long long holds.
+    EXPECT_EQ(LeadingInteger("99999999999999999999999", Blanks::Spaces, LLONG_MAX), kMaxSaturation);
+}
 
 TEST(NumbersTest, ParseInt) {
     struct Case {

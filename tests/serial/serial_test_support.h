@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/file_io.h"
 #include "serial/chunk_handoff.h"
-#include "serial/file_descriptor.h"
 #include "serial/serial_port.h"
 
 namespace harvold::test {

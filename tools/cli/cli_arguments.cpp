@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +10,7 @@
 #include "common/paths.h"
 #include "common/text_escape.h"
 #include "export_progress_bar.h"
+#include "options.h"
 #include "settings/settings_location.h"
 
 namespace harvold::cli {
@@ -39,40 +39,33 @@ std::optional<std::string> ParsedOptions::Get(const std::string& name) const {
 ParsedOptions ParseOptions(const std::vector<std::string>& args,
                            const std::vector<OptionSpec>& specs) {
     ParsedOptions parsed;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> inlineValue;
-        if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (name == "--help" || name == "-h") {
-            parsed.help = true;
-            continue;
-        }
-        const auto option = std::find_if(specs.begin(), specs.end(),
-                                         [&](const OptionSpec& s) { return name == s.name; });
-        if (option == specs.end()) {
+    const tools::OptionScan scan = tools::ScanOptions(
+        args,
+        [&](const std::string& name) -> std::optional<bool> {
+            const auto option = std::find_if(specs.begin(), specs.end(),
+                                             [&](const OptionSpec& s) { return name == s.name; });
+            return option == specs.end() ? std::nullopt : std::optional<bool>(option->takesValue);
+        },
+        [&](const std::string& name, const std::optional<std::string>& value) {
+            parsed.values[name] = value.value_or("");
+            return true;
+        },
+        false);
+    parsed.help = scan.help;
+    const std::string& name = scan.name;
+    switch (scan.problem) {
+        case tools::OptionProblem::None:
+            break;
+        case tools::OptionProblem::Unknown:
             parsed.error = name.starts_with("-") ? "unknown option '" + name + "'"
                                                  : "unexpected argument '" + name + "'";
-            return parsed;
-        }
-        if (!option->takesValue) {
-            if (inlineValue) {
-                parsed.error = "option '" + name + "' takes no value";
-                return parsed;
-            }
-            parsed.values[name] = "";
-            continue;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= args.size()) {
-                parsed.error = "option '" + name + "' needs a value";
-                return parsed;
-            }
-            inlineValue = args[++i];
-        }
-        parsed.values[name] = *inlineValue;
+            break;
+        case tools::OptionProblem::NeedsValue:
+            parsed.error = "option '" + name + "' needs a value";
+            break;
+        case tools::OptionProblem::TakesNoValue:
+            parsed.error = "option '" + name + "' takes no value";
+            break;
     }
     return parsed;
 }
@@ -119,11 +112,7 @@ std::optional<int> ParseBoundedInt(const std::string& text, int lower, int upper
 }
 
 std::optional<double> ParseSeconds(const std::string& text) {
-    const double value = ParseFloat(text);
-    if (!(value > 0) || !std::isfinite(value) || value > 1e9) {
-        return std::nullopt;
-    }
-    return value;
+    return tools::ParseSeconds(text, 1e9, false);
 }
 
 std::string SettingsFileFor(const std::optional<std::string>& given, std::string& error) {

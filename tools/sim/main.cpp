@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "instrument_script.h"
-#include "serial/file_descriptor.h"
 #include "sim_options.h"
 
 namespace harvold::sim {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <functional>
 #include <map>
+
+#include "common/numbers.h"
+#include "options.h"
 
 namespace harvold::sim {
 
@@ -40,11 +41,20 @@ std::string WithoutDash(const std::string& text) {
     return result;
 }
 
+// A whole base-10 number starting right at the first character: no blanks, no '+'.
+std::optional<long long> PlainNumber(const std::string& text) {
+    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) {
+        return std::nullopt;
+    }
+    return WholeInteger(text, Blanks::Spaces);
+}
+
 std::optional<InstrumentType> ParseModel(const std::string& text) {
-    long id = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (error == std::errc() && end == text.data() + text.size()) {
-        return IsKnownInstrument(static_cast<int>(id)) ? std::optional<int>(id) : std::nullopt;
+    if (const std::optional<long long> id = PlainNumber(text)) {
+        // Checked before narrowing, so no large number wraps onto a model.
+        return *id >= 0 && *id < kInstrumentCount
+                   ? std::optional<InstrumentType>(static_cast<InstrumentType>(*id))
+                   : std::nullopt;
     }
     for (InstrumentType model = 0; model < kInstrumentCount; ++model) {
         if (WithoutDash(Upper(text)) == WithoutDash(InstrumentName(model))) {
@@ -55,24 +65,16 @@ std::optional<InstrumentType> ParseModel(const std::string& text) {
 }
 
 std::optional<long> ParseCount(const std::string& text) {
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    const std::optional<long long> value = PlainNumber(text);
+    if (!value || *value < 0) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<long>(*value);
 }
 
+// Delays and intervals: up to a day, zero allowed.
 std::optional<double> ParseSeconds(const std::string& text) {
-    try {
-        size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(value) && value >= 0 && value <= 86400) {
-            return value;
-        }
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    return tools::ParseSeconds(text, 86400, true);
 }
 
 std::optional<std::vector<int>> ParseProbes(const std::string& text) {
@@ -252,37 +254,36 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
         {"--probe-run", {true, count(options.probeRun)}},
     };
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (const size_t equals = name.find('='); equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (name == "--help" || name == "-h") {
-            parsed.help = true;
-            return parsed;
-        }
-        const auto row = rows.find(name);
-        if (row == rows.end()) {
-            parsed.error = "unknown option " + args[i];
-            return parsed;
-        }
-        if (row->second.takesValue && !value) {
-            if (i + 1 >= args.size()) {
-                parsed.error = name + " needs a value";
-                return parsed;
+    const tools::OptionScan scan = tools::ScanOptions(
+        args,
+        [&](const std::string& name) -> std::optional<bool> {
+            const auto row = rows.find(name);
+            return row == rows.end() ? std::nullopt : std::optional<bool>(row->second.takesValue);
+        },
+        [&](const std::string& name, const std::optional<std::string>& value) {
+            if (rows.at(name).apply(value.value_or(""))) {
+                return true;
             }
-            value = args[++i];
-        }
-        if (!row->second.takesValue && value) {
-            parsed.error = name + " takes no value";
-            return parsed;
-        }
-        if (!row->second.apply(value.value_or(""))) {
             parsed.error = "bad value for " + name + ": " + *value;
-            return parsed;
-        }
+            return false;
+        },
+        true);
+    parsed.help = scan.help;
+    switch (scan.problem) {
+        case tools::OptionProblem::None:
+            break;
+        case tools::OptionProblem::Unknown:
+            parsed.error = "unknown option " + scan.argument;
+            break;
+        case tools::OptionProblem::NeedsValue:
+            parsed.error = scan.name + " needs a value";
+            break;
+        case tools::OptionProblem::TakesNoValue:
+            parsed.error = scan.name + " takes no value";
+            break;
+    }
+    if (scan.help || !parsed.error.empty()) {
+        return parsed;
     }
     parsed.error = Validate(options, dumpGiven, probesGiven, replugGiven);
     if (parsed.error.empty()) {
