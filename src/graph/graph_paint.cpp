@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/text_format.h"
+#include "graph/chart_drawing.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
 #include "instrument/instrument_traits.h"
@@ -16,25 +17,9 @@ namespace harvold {
 namespace {
 
 constexpr int kMargin = 5;
-constexpr int kGridDivisions = 10;
 constexpr int kMarkerHalf = 4;
 // How far the copied half of the chart reaches past it, to keep whole strokes.
 constexpr int kScrollBleed = 4;
-
-// The i-th of the grid's tenths across a length; the last one lands on the edge.
-int Tenth(int i, int length) {
-    return static_cast<int>(i * length * 0.1);
-}
-
-std::string CounterText(InstrumentType instrument, const RecordValues& record) {
-    if (instrument == kLun3) {
-        return std::string();
-    }
-    if (instrument == kMab6) {
-        return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
-    }
-    return FormatText("P %d [%d]", record.plot, record.recordNo);
-}
 
 }  // namespace
 
@@ -175,9 +160,9 @@ void GraphModel::DrawGrid(GraphCanvas& canvas) {
         canvas.Line({0, y}, {valueRect_.right, y}, kBlack, 1);
     }
     for (int i = 0; i <= kGridDivisions; ++i) {
-        const int x = plotRect_.left + Tenth(i, plotRect_.Width());
+        const int x = plotRect_.left + GridTenth(i, plotRect_.Width());
         canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom + kMargin - 1}, kBlack, 1);
-        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        const int y = plotRect_.top + GridTenth(i, plotRect_.Height());
         canvas.Line({plotRect_.left - kMargin, y}, {plotRect_.right, y}, kBlack, 1);
     }
     gridDirty_ = 0;
@@ -196,8 +181,8 @@ void GraphModel::DrawXLabels(GraphCanvas& canvas) {
     canvas.Text({plotRect_.left, top, plotRect_.left + boxWidth(first), bottom}, first,
                 HorizontalAlign::Left, VerticalAlign::Top, kBlack);
     for (int i = 1; i < kGridDivisions; ++i) {
-        const std::string label = FormatText("%d", firstRecord_ + Tenth(i, span_));
-        const int x = plotRect_.left + Tenth(i, plotRect_.Width());
+        const std::string label = FormatText("%d", firstRecord_ + GridTenth(i, span_));
+        const int x = plotRect_.left + GridTenth(i, plotRect_.Width());
         const int halfBox = boxWidth(label) / 2;
         canvas.Text({x - halfBox, top, x + halfBox + 1, bottom}, label, HorizontalAlign::Centre,
                     VerticalAlign::Top, kBlack);
@@ -217,19 +202,8 @@ void GraphModel::DrawYLabels(GraphCanvas& canvas) {
     canvas.Fill({left, statusRect_.bottom + kMargin + 1, plotRect_.left - kMargin,
                  plotRect_.bottom + h / 2},
                 kWhite);
-    const int right = plotRect_.left - 10;
-    canvas.Text({left, plotRect_.top, right, plotRect_.top + h}, FormatText("%d", trace.axisMax),
-                HorizontalAlign::Right, VerticalAlign::Top, kBlack);
-    const int step = (trace.axisMax - trace.axisMin) / kGridDivisions;
-    for (int i = 1; i < kGridDivisions; ++i) {
-        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
-        const int value = (kGridDivisions - i) * step + trace.axisMin;
-        canvas.Text({left, y - h / 2, right, y - h / 2 + h}, FormatText("%d", value),
-                    HorizontalAlign::Right, VerticalAlign::Centre, kBlack);
-    }
-    canvas.Text({left, plotRect_.bottom - h, right, plotRect_.bottom},
-                FormatText("%d", trace.axisMin), HorizontalAlign::Right, VerticalAlign::Bottom,
-                kBlack);
+    DrawValueAxisLabels(canvas, plotRect_, left, plotRect_.left - 10, h, trace.axisMin,
+                        trace.axisMax);
     yLabelsDirty_ = 0;
 }
 
@@ -270,7 +244,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
     const std::string date = FormatText("%02d/%02d %02d:%02d:%02d", record_.month, record_.day,
                                         record_.hour, record_.minute, record_.second);
     canvas.Text(dateBox, date, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
-    canvas.Text(counterBox, CounterText(instrument_, record_), HorizontalAlign::Left,
+    canvas.Text(counterBox, RecordCounterText(instrument_, record_), HorizontalAlign::Left,
                 VerticalAlign::Centre, kBlack);
     const std::vector<ValueLine> lines =
         ValuePanelLines(instrument_, logFlag_, probe_, record_.values);

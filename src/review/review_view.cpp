@@ -5,6 +5,7 @@
 
 #include "common/text_format.h"
 #include "graph/axis_ranges.h"
+#include "graph/chart_drawing.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
@@ -12,7 +13,6 @@ namespace harvold {
 namespace {
 
 constexpr int kMargin = 5;
-constexpr int kGridDivisions = 10;
 // Room under the chart for the comment marks.
 constexpr int kCommentStrip = 9;
 // A home view of a run that lasts no time at all.
@@ -25,20 +25,6 @@ constexpr Colour kCommentColour{200, 0, 200};
 constexpr Colour kDiagnosticsColour{255, 236, 160};
 constexpr Colour kPointerColour{160, 160, 160};
 constexpr Colour kGridColour{208, 208, 208};
-
-int Tenth(int i, int length) {
-    return static_cast<int>(i * length * 0.1);
-}
-
-std::string CounterText(InstrumentType instrument, const RecordValues& record) {
-    if (instrument == kLun3) {
-        return std::string();
-    }
-    if (instrument == kMab6) {
-        return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
-    }
-    return FormatText("P %d [%d]", record.plot, record.recordNo);
-}
 
 // Collects a trace's points per pixel column: a column with many records
 // becomes one vertical stroke over their range, joined to its neighbours, so
@@ -269,7 +255,7 @@ ReviewValuePanel ReviewView::ValuePanel(const ReviewRecord& record) const {
     panel.instrumentName = VariableCatalogue::InstrumentName(instrument);
     panel.date = FormatText("%02d/%02d %02d:%02d:%02d", values.month, values.day, values.hour,
                             values.minute, values.second);
-    panel.counter = CounterText(instrument, values);
+    panel.counter = RecordCounterText(instrument, values);
     panel.fullTime = FormatFullTime(record.stamp);
     panel.lines = ValuePanelLines(instrument, series_.LogFlag(), record.probe, values.values);
     const int errorCode = static_cast<int>(values.values[15]);
@@ -474,19 +460,8 @@ void ReviewView::DrawYLabels(GraphCanvas& canvas) {
     canvas.Frame(swatchRect_, kBlack);
     canvas.Fill(swatchRect_.Shrunk(1), kTraceColours[static_cast<std::size_t>(shown)]);
     const int left = valueRect_.right + 1;
-    const int right = plotRect_.left - 10;
-    canvas.Text({left, plotRect_.top, right, plotRect_.top + h}, FormatText("%d", trace.axisMax),
-                HorizontalAlign::Right, VerticalAlign::Top, kBlack);
-    const int step = (trace.axisMax - trace.axisMin) / kGridDivisions;
-    for (int i = 1; i < kGridDivisions; ++i) {
-        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
-        canvas.Text({left, y - h / 2, right, y - h / 2 + h},
-                    FormatText("%d", (kGridDivisions - i) * step + trace.axisMin),
-                    HorizontalAlign::Right, VerticalAlign::Centre, kBlack);
-    }
-    canvas.Text({left, plotRect_.bottom - h, right, plotRect_.bottom},
-                FormatText("%d", trace.axisMin), HorizontalAlign::Right, VerticalAlign::Bottom,
-                kBlack);
+    DrawValueAxisLabels(canvas, plotRect_, left, plotRect_.left - 10, h, trace.axisMin,
+                        trace.axisMax);
 }
 
 // A block has no duration of its own; it is marked between the records
@@ -516,7 +491,7 @@ void ReviewView::DrawGrid(GraphCanvas& canvas, const std::vector<TimeTick>& tick
         canvas.Line({x, plotRect_.bottom}, {x, plotRect_.bottom + kMargin - 1}, kBlack, 1);
     }
     for (int i = 0; i <= kGridDivisions; ++i) {
-        const int y = plotRect_.top + Tenth(i, plotRect_.Height());
+        const int y = plotRect_.top + GridTenth(i, plotRect_.Height());
         canvas.Line({plotRect_.left - kMargin, y}, {plotRect_.right, y},
                     i == 0 || i == kGridDivisions ? kBlack : kGridColour, 1);
     }
