@@ -51,7 +51,7 @@ void Connection::ApplyInstrument(int probe) {
         state_.mode = *mode;
     }
     context_.previousProbe = kNoProbe;
-    state_.lastKind = line_kind::kIgnored;
+    state_.lastKind = LineKind::Ignored;
     link_.SetLineSpeed(state_.instrument);
     state_.instrumentName = InstrumentName(state_.instrument);
     host_.ShowMessage(
@@ -99,7 +99,7 @@ void Connection::StartTransfer() {
     // file: a DYK-2 dump always opens its WID-7 block, and no diagnostics
     // block of an old log is closed in it.
     context_.previousProbe = kNoProbe;
-    state_.lastKind = line_kind::kIgnored;
+    state_.lastKind = LineKind::Ignored;
     if (!OpenPort(kPortOpenFailed)) {
         return;
     }
@@ -121,7 +121,7 @@ void Connection::StartLog() {
     }
     state_.recordCount = 0;
     state_.recordsShown = 0;
-    state_.lastKind = line_kind::kIgnored;
+    state_.lastKind = LineKind::Ignored;
     context_.previousProbe = kNoProbe;
 
     const std::optional<LoggingOption> option = host_.ChooseLoggingOption();
@@ -238,11 +238,11 @@ void Connection::TogglePause() {
         host_.SetPauseButtonText(kResumeText);
         KillInactivityTimer();
         state_.timerId = 0;
-        host_.SetStatus(1, line_kind::kIgnored, "Paused..");
+        host_.SetStatus(1, LineKind::Ignored, "Paused..");
     } else {
         host_.SetPauseButtonText(kPauseText);
         EnableRecord(state_.loggingOption != CaptureAll);
-        host_.SetStatus(1, line_kind::kIgnored, "Resuming...");
+        host_.SetStatus(1, LineKind::Ignored, "Resuming...");
     }
     if (state_.loggingOption != ViewOnly) {
         EnableRecord(!state_.paused && state_.loggingOption != CaptureAll);
@@ -351,7 +351,7 @@ void Connection::WaitForDevice() {
     state_.receiveBuffer.clear();
     const LocalDateTime lostAt = clock_.Now();
     if (state_.loggingOption != ViewOnly) {
-        if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
+        if (state_.loggingOption == CaptureAll && state_.lastKind == LineKind::Diagnostics) {
             if (!WriteDataOrFail(kDiagnosticsEndLine)) {
                 return;
             }
@@ -361,7 +361,7 @@ void Connection::WaitForDevice() {
             return;
         }
     }
-    state_.lastKind = line_kind::kIgnored;
+    state_.lastKind = LineKind::Ignored;
     if (!link_.WatchDevice()) {
         Fail(ConnectionLost);
         return;
@@ -373,7 +373,7 @@ void Connection::WaitForDevice() {
                          lostAt.hour, lostAt.minute, lostAt.second)
             : FormatText(kWaitingForDevice, state_.comPort, lostAt.hour, lostAt.minute,
                          lostAt.second);
-    host_.SetStatus(1, line_kind::kPlain, waiting);
+    host_.SetStatus(1, LineKind::Plain, waiting);
 }
 
 void Connection::OnDeviceChanged() {
@@ -392,7 +392,7 @@ void Connection::OnDeviceChanged() {
         !WriteDataOrFail(CommentLine(kConnectionResumedComment, clock_))) {
         return;
     }
-    host_.SetStatus(1, line_kind::kPlain, kConnectionResumedComment);
+    host_.SetStatus(1, LineKind::Plain, kConnectionResumedComment);
 }
 
 void Connection::StopWaiting() {
@@ -472,10 +472,10 @@ void Connection::EndSequence(bool completed) {
 
     const std::string trailer = TrailerLine(state_.mode, completed, state_.recordCount);
     const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
-    host_.SetStatus(1, line_kind::kPlain,
+    host_.SetStatus(1, LineKind::Plain,
                     viewOnly ? ViewOnlyEndStatus(state_.recordsShown) : trailer.substr(1));
     std::string text;
-    if (state_.loggingOption == CaptureAll && state_.lastKind == line_kind::kDiagnostics) {
+    if (state_.loggingOption == CaptureAll && state_.lastKind == LineKind::Diagnostics) {
         text = kDiagnosticsEndLine;
     } else if (IsPorometer(state_.instrument) && state_.mode == Transfer &&
                context_.previousProbe != kPorometerProbe) {

@@ -65,7 +65,7 @@ struct ConnectionState {
     bool waitingForDevice = false;
 
     // Reception bookkeeping.
-    int lastKind = line_kind::kIgnored;
+    LineKind lastKind = LineKind::Ignored;
 };
 
 // How the last connection ended, for a host that reports it (the command-line
@@ -167,7 +167,7 @@ class Connection {
     void ReceiveTransfer(const TransferFraming& framing);
     void ReceiveLog(const LogFraming& framing);
     bool HandleLogLine(const LogFraming& framing, const std::string& line);
-    void StoreLogLine(int kind, const std::string& text, const std::string& raw);
+    void StoreLogLine(LineKind kind, const std::string& text, const std::string& raw);
     void StoreRecord(const std::string& text, const std::string& raw);
     void WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw);
     void ContinueFiles();

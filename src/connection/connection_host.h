@@ -8,6 +8,7 @@
 #include "common/message_icon.h"
 #include "connection/enable_table.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/line_kind.h"
 #include "instrument/live_display.h"
 #include "settings/preference_settings.h"
 
@@ -98,8 +99,9 @@ class ConnectionHost {
                            RecordMarks marks) = 0;
     // The text panel; show 1 displays `text`.
     virtual void ShowMessage(int show, const std::string& text) = 0;
-    // The status line: kind is a line_kind value (0 plain text, 11 counter).
-    virtual void SetStatus(int show, int kind, const std::string& text) = 0;
+    // The status line: kind is the class of the line shown (Plain for a plain
+    // text, Ignored for the counter).
+    virtual void SetStatus(int show, LineKind kind, const std::string& text) = 0;
     // Clears the chart.
     virtual void ResetDisplay() = 0;
 

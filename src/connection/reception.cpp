@@ -42,38 +42,38 @@ constexpr std::array<TransferFraming, 5> kTransferFramings = {{
 }};
 
 constexpr std::array<LogFraming, 5> kLogFramings = {{
-    {kMab6, "\r", LogClassifier::MRecord, line_kind::kMab6Record, {53, 57}, 0, 75, false, false},
-    {kWid7, "\r", LogClassifier::MRecord, line_kind::kWid7Record, {61, 0}, 0, 75, false, false},
-    {kVoq, "\r", LogClassifier::Voq, line_kind::kVoqRecord, {0, 0}, 69, 69, true, false},
-    {kLun3, "\r\n", LogClassifier::Lun3, line_kind::kLun3Record, {0, 0}, 0, 0, false, true},
-    {kDyk2, "\r", LogClassifier::MRecord, line_kind::kDyk2Record, {61, 0}, 0, 75, false, false},
+    {kMab6, "\r", LogClassifier::MRecord, LineKind::Mab6Record, {53, 57}, 0, 75, false, false},
+    {kWid7, "\r", LogClassifier::MRecord, LineKind::Wid7Record, {61, 0}, 0, 75, false, false},
+    {kVoq, "\r", LogClassifier::Voq, LineKind::VoqRecord, {0, 0}, 69, 69, true, false},
+    {kLun3, "\r\n", LogClassifier::Lun3, LineKind::Lun3Record, {0, 0}, 0, 0, false, true},
+    {kDyk2, "\r", LogClassifier::MRecord, LineKind::Dyk2Record, {61, 0}, 0, 75, false, false},
 }};
 
 // Banner lines name the model; each name is accepted only from these models.
 struct BannerRow {
     std::string_view shortName;
     InstrumentType instrument;
-    int kind;
+    LineKind kind;
 };
 
 constexpr std::array<BannerRow, 4> kBanners = {{
-    {"LUN3", kLun3, line_kind::kLun3Banner},
-    {"WID7", kWid7, line_kind::kWid7Banner},
-    {"WID7", kDyk2, line_kind::kDyk2Banner},
-    {"MAB6", kMab6, line_kind::kMab6Banner},
+    {"LUN3", kLun3, LineKind::Lun3Banner},
+    {"WID7", kWid7, LineKind::Wid7Banner},
+    {"WID7", kDyk2, LineKind::Dyk2Banner},
+    {"MAB6", kMab6, LineKind::Mab6Banner},
 }};
 
 struct StatusLetter {
     char letter;
-    int kind;
+    LineKind kind;
 };
 
 constexpr std::array<StatusLetter, 5> kStatusLetters = {{
-    {'D', line_kind::kDiagnostics},
-    {'E', line_kind::kError},
-    {'I', line_kind::kInitialising},
-    {'W', line_kind::kWarmUp},
-    {'Z', line_kind::kZeroing},
+    {'D', LineKind::Diagnostics},
+    {'E', LineKind::Error},
+    {'I', LineKind::Initialising},
+    {'W', LineKind::WarmUp},
+    {'Z', LineKind::Zeroing},
 }};
 
 bool Contains(std::string_view text, char c) {
@@ -81,7 +81,7 @@ bool Contains(std::string_view text, char c) {
 }
 
 ClassifiedLine Unrecognised() {
-    return ClassifiedLine{line_kind::kUnrecognised, {}, {}};
+    return ClassifiedLine{LineKind::Unrecognised, {}, {}};
 }
 
 ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortName,
@@ -205,14 +205,13 @@ ClassifiedLine ParseStatusLine(InstrumentType instrument, std::string_view line)
         if (status.letter != letter) {
             continue;
         }
-        switch (status.kind) {
-            case line_kind::kDiagnostics:
-                return ClassifiedLine{status.kind, DiagnosticsDisplayText(original), {}};
-            case line_kind::kError:
-                return ClassifiedLine{status.kind, ErrorDisplayText(instrument, fields[1]), {}};
-            default:
-                return ClassifiedLine{status.kind, fields[1], {}};
+        if (status.kind == LineKind::Diagnostics) {
+            return ClassifiedLine{status.kind, DiagnosticsDisplayText(original), {}};
         }
+        if (status.kind == LineKind::Error) {
+            return ClassifiedLine{status.kind, ErrorDisplayText(instrument, fields[1]), {}};
+        }
+        return ClassifiedLine{status.kind, fields[1], {}};
     }
     return Unrecognised();
 }

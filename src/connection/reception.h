@@ -6,47 +6,13 @@
 
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/line_kind.h"
 
 // The pure part of record reception: the character check, the framing rows of
 // each receiver, and the classification of log lines. The receivers that use
 // them (and keep the connection's state) are part of Connection.
 
 namespace harvold {
-
-// Class of one received line. The numbers are also the kinds of the live
-// display's status line.
-namespace line_kind {
-inline constexpr int kUnrecognised = -1;
-// A plain status-line message (the trailer at the end of a connection).
-inline constexpr int kPlain = 0;
-inline constexpr int kLun3Banner = 1;
-inline constexpr int kWid7Banner = 2;
-inline constexpr int kMab6Banner = 3;
-inline constexpr int kDyk2Banner = 4;
-inline constexpr int kWarmUp = 6;
-inline constexpr int kInitialising = 7;
-inline constexpr int kError = 8;
-inline constexpr int kZeroing = 9;
-inline constexpr int kDiagnostics = 10;
-// An empty or ignored line; also the record counter of the status line.
-inline constexpr int kIgnored = 11;
-inline constexpr int kLun3Record = 1000;
-inline constexpr int kWid7Record = 1001;
-inline constexpr int kMab6Record = 1002;
-inline constexpr int kVoqRecord = 1004;
-inline constexpr int kDyk2Record = 1005;
-
-inline bool IsBanner(int kind) {
-    return kind >= kLun3Banner && kind <= kDyk2Banner;
-}
-inline bool IsStatus(int kind) {
-    return kind >= kWarmUp && kind <= kDiagnostics;
-}
-inline bool IsRecord(int kind) {
-    return kind == kLun3Record || kind == kWid7Record || kind == kMab6Record ||
-           kind == kVoqRecord || kind == kDyk2Record;
-}
-}  // namespace line_kind
 
 // Success when every byte of the buffer belongs to the receiver's set for the
 // direction; otherwise the reason, decided by the first byte outside it.
@@ -93,7 +59,7 @@ struct LogFraming {
     std::string_view terminator;
     LogClassifier classifier;
     // Record kind of the instrument's records.
-    int recordKind;
+    LineKind recordKind;
     // 'M'-record classifier: the lengths of a record line (0 = unused).
     std::array<size_t, 2> recordLengths;
     // VOQ: resynchronise on the record start first, and then the first CR
@@ -111,7 +77,7 @@ struct LogFraming {
 const LogFraming* FindLogFraming(InstrumentType instrument);
 
 struct ClassifiedLine {
-    int kind = line_kind::kIgnored;
+    LineKind kind = LineKind::Ignored;
     // Display text of a status or banner line.
     std::string text;
     // The line to convert and copy raw: the received line, or for a LUN-3
@@ -123,7 +89,7 @@ struct ClassifiedLine {
 ClassifiedLine ClassifyLogLine(const LogFraming& framing, std::string_view line);
 
 // Parses a status line (" X,field,...") of the instrument's log, banners
-// included; kind -1 for anything that is not one.
+// included; Unrecognised for anything that is not one.
 ClassifiedLine ParseStatusLine(InstrumentType instrument, std::string_view line);
 
 // The record counter of a log's status line.

@@ -76,7 +76,7 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
                             {.stored = false, .showStatus = true});
         }
         ++state_.recordCount;
-        host_.SetStatus(1, line_kind::kIgnored, FormatText("%d Records", state_.recordCount));
+        host_.SetStatus(1, LineKind::Ignored, FormatText("%d Records", state_.recordCount));
         buffer.erase(0, cr + 1);
         if (buffer.empty()) {
             return;
@@ -121,7 +121,7 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
     const ClassifiedLine classified = ClassifyLogLine(framing, line);
     const bool firstAfterResume = firstLineAfterResume_;
     firstLineAfterResume_ = false;
-    if (classified.kind == line_kind::kUnrecognised) {
+    if (classified.kind == LineKind::Unrecognised) {
         // The instrument went on sending while the port was closed: the first
         // line after a resume may be the tail of one it began then.
         if (firstAfterResume) {
@@ -130,10 +130,10 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         Fail(WrongFormat);
         return false;
     }
-    if (classified.kind == line_kind::kIgnored) {
+    if (classified.kind == LineKind::Ignored) {
         return true;
     }
-    if (line_kind::IsRecord(classified.kind)) {
+    if (IsRecord(classified.kind)) {
         const ConvertedRecord converted =
             ConvertRecord(state_.instrument, classified.line, context_);
         if (converted.wrongInstrument) {
@@ -167,14 +167,14 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
     return true;
 }
 
-void Connection::StoreLogLine(int kind, const std::string& text, const std::string& raw) {
-    const int previous = state_.lastKind;
+void Connection::StoreLogLine(LineKind kind, const std::string& text, const std::string& raw) {
+    const LineKind previous = state_.lastKind;
     state_.lastKind = kind;
     const bool captureAll = state_.loggingOption == CaptureAll;
     const bool closesDiagnostics =
-        captureAll && previous == line_kind::kDiagnostics && kind != line_kind::kDiagnostics;
+        captureAll && previous == LineKind::Diagnostics && kind != LineKind::Diagnostics;
 
-    if (line_kind::IsBanner(kind)) {
+    if (IsBanner(kind)) {
         if (state_.loggingOption == ViewOnly) {
             return;
         }
@@ -187,17 +187,17 @@ void Connection::StoreLogLine(int kind, const std::string& text, const std::stri
         }
         return;
     }
-    const bool isRecord = line_kind::IsRecord(kind);
-    const bool isDiagnostics = captureAll && kind == line_kind::kDiagnostics;
-    if (isDiagnostics && previous != line_kind::kDiagnostics &&
+    const bool isRecord = IsRecord(kind);
+    const bool isDiagnostics = captureAll && kind == LineKind::Diagnostics;
+    if (isDiagnostics && previous != LineKind::Diagnostics &&
         !WriteDataOrFail(DiagnosticsStartLines(state_.instrument))) {
         return;
     }
-    if (!isRecord && !line_kind::IsStatus(kind)) {
+    if (!isRecord && !IsStatus(kind)) {
         return;
     }
     if (isRecord) {
-        host_.SetStatus(1, line_kind::kIgnored, Counter());
+        host_.SetStatus(1, LineKind::Ignored, Counter());
     }
 
     if (captureAll) {
@@ -242,7 +242,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
             Fail(FileWriteFailed);
             return;
         }
-        host_.SetStatus(1, line_kind::kIgnored, Counter());
+        host_.SetStatus(1, LineKind::Ignored, Counter());
     }
     EnableRecord(!store);
 }
@@ -252,9 +252,9 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         if (isRecord) {
             host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         } else {
-            host_.SetStatus(1, line_kind::kDiagnostics, raw);
+            host_.SetStatus(1, LineKind::Diagnostics, raw);
         }
-        host_.SetStatus(1, line_kind::kIgnored, "Paused...");
+        host_.SetStatus(1, LineKind::Ignored, "Paused...");
         return;
     }
     const std::string line =
@@ -269,7 +269,7 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
     }
     if (isRecord) {
         host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
-        host_.SetStatus(1, line_kind::kIgnored, Counter());
+        host_.SetStatus(1, LineKind::Ignored, Counter());
     }
     if (state_.recordCount >= kRecordsPerFile) {
         ContinueFiles();
@@ -296,11 +296,11 @@ void Connection::ContinueFiles() {
     }
     // Each file closes its own diagnostics block; the next "D" line opens
     // the block again in the new file.
-    if (state_.lastKind == line_kind::kDiagnostics) {
+    if (state_.lastKind == LineKind::Diagnostics) {
         if (!WriteDataOrFail(kDiagnosticsEndLine)) {
             return;
         }
-        state_.lastKind = line_kind::kIgnored;
+        state_.lastKind = LineKind::Ignored;
     }
     if (!WriteDataOrFail(ContinuesInLine(names.dataPath))) {
         return;

@@ -38,39 +38,39 @@ constexpr unsigned Bit(InstrumentType instrument) {
 }
 
 struct ColumnAcceptance {
-    int kind;
+    FileLineKind kind;
     unsigned instruments;
 };
 
 // Which instruments a column header line belongs to. The WID-7 columns are
 // also accepted in a DYK-2 file inside a WID7Data block.
 constexpr std::array<ColumnAcceptance, 12> kColumnAcceptance{{
-    {kKindKolva3Columns, Bit(kKolva3)},
-    {kKindMab6Columns, Bit(kMab6)},
-    {kKindWid7Columns, Bit(kWid7)},
-    {kKindVoqColumns, Bit(kVoq)},
-    {kKindDyk2Columns, Bit(kDyk2)},
-    {kKindMab6LogColumns, Bit(kMab6)},
-    {kKindWid7LogColumns, Bit(kWid7)},
-    {kKindVoqLogColumns, Bit(kVoq)},
-    {kKindDyk2LogColumns, Bit(kDyk2)},
-    {kKindLun3Columns, Bit(kLun3)},
-    {kKindSecondsColumns, Bit(kMab6) | Bit(kLun3)},
-    {kKindDiagnosticsColumns, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+    {FileLineKind::Kolva3Columns, Bit(kKolva3)},
+    {FileLineKind::Mab6Columns, Bit(kMab6)},
+    {FileLineKind::Wid7Columns, Bit(kWid7)},
+    {FileLineKind::VoqColumns, Bit(kVoq)},
+    {FileLineKind::Dyk2Columns, Bit(kDyk2)},
+    {FileLineKind::Mab6LogColumns, Bit(kMab6)},
+    {FileLineKind::Wid7LogColumns, Bit(kWid7)},
+    {FileLineKind::VoqLogColumns, Bit(kVoq)},
+    {FileLineKind::Dyk2LogColumns, Bit(kDyk2)},
+    {FileLineKind::Lun3Columns, Bit(kLun3)},
+    {FileLineKind::SecondsColumns, Bit(kMab6) | Bit(kLun3)},
+    {FileLineKind::DiagnosticsColumns, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
 }};
 
 struct BlockMarker {
-    int kind;
+    FileLineKind kind;
     int block;
     bool start;
     unsigned instruments;
 };
 
 constexpr std::array<BlockMarker, 4> kBlockMarkers{{
-    {kKindDiagnosticsStart, kBlockDiagnostics, true, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
-    {kKindDiagnosticsEnd, kBlockDiagnostics, false, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
-    {kKindWid7DataStart, kBlockWid7Data, true, Bit(kDyk2)},
-    {kKindWid7DataEnd, kBlockWid7Data, false, Bit(kDyk2)},
+    {FileLineKind::DiagnosticsStart, kBlockDiagnostics, true, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+    {FileLineKind::DiagnosticsEnd, kBlockDiagnostics, false, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
+    {FileLineKind::Wid7DataStart, kBlockWid7Data, true, Bit(kDyk2)},
+    {FileLineKind::Wid7DataEnd, kBlockWid7Data, false, Bit(kDyk2)},
 }};
 
 struct StatusCause {
@@ -155,8 +155,8 @@ bool DataFileReader::Rewind() {
 void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
     cause_.clear();
-    lastKind_ = kNotSet;
-    lastLineKind_ = kNotSet;
+    lastKind_ = FileLineKind::None;
+    lastLineKind_ = FileLineKind::None;
     instrument_ = kNotSet;
     lineStart_ = 0;
     lineNumber_ = 0;
@@ -165,7 +165,7 @@ void DataFileReader::Reset() {
     diagnosticsCount_ = 0;
     zavRecordCount_ = 0;
     atEnd_ = false;
-    loggingType_ = kNotSet;
+    loggingType_ = FileLineKind::None;
     readErrorNumber_ = 0;
 }
 
@@ -306,14 +306,14 @@ std::string_view DataFileReader::ReadLine() {
     return cut;
 }
 
-int DataFileReader::StopWithStatus(int status, std::string cause) {
+FileLineKind DataFileReader::StopWithStatus(int status, std::string cause) {
     status_ = status;
     cause_ = std::move(cause);
     lastKind_ = classifier_.Kind();
-    return kPassStopped;
+    return FileLineKind::PassStopped;
 }
 
-int DataFileReader::AcceptHeader(int kind) {
+FileLineKind DataFileReader::AcceptHeader(FileLineKind kind) {
     const std::string_view name = classifier_.Value();
     int found = kUnknownInstrument;
     for (int index = 0; index < kInstrumentCount; ++index) {
@@ -326,8 +326,8 @@ int DataFileReader::AcceptHeader(int kind) {
         instrument_ = kUnknownInstrument;
         return StopWithStatus(kReaderUnknownInstrument);
     }
-    if ((found == kKolva3 && kind == kKindLoggedHeader) ||
-        (found == kLun3 && kind == kKindTransferHeader)) {
+    if ((found == kKolva3 && kind == FileLineKind::LoggedHeader) ||
+        (found == kLun3 && kind == FileLineKind::TransferHeader)) {
         return StopWithStatus(kReaderWrongLoggingType);
     }
     instrument_ = found;
@@ -337,7 +337,7 @@ int DataFileReader::AcceptHeader(int kind) {
     return kind;
 }
 
-int DataFileReader::AcceptMarker(int kind) {
+FileLineKind DataFileReader::AcceptMarker(FileLineKind kind) {
     for (const BlockMarker& marker : kBlockMarkers) {
         if (marker.kind != kind) {
             continue;
@@ -353,7 +353,7 @@ int DataFileReader::AcceptMarker(int kind) {
     return StopWithStatus(kReaderMisplacedMarker);
 }
 
-int DataFileReader::AcceptRecord(std::string_view line) {
+FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
     // A line torn by a full disk or a crash is refused here, in the checking
     // pass, so that a file that checks is a file that exports whole.
     if (blockState_ != kBlockDiagnostics && IsKnownInstrument(instrument_)) {
@@ -382,12 +382,12 @@ int DataFileReader::AcceptRecord(std::string_view line) {
     } else {
         ++recordCount_;
     }
-    return kKindRecord;
+    return FileLineKind::Record;
 }
 
-int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
+FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind, std::string_view line) {
     bool accepted =
-        kind == kKindWid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
+        kind == FileLineKind::Wid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
     for (const ColumnAcceptance& row : kColumnAcceptance) {
         if (row.kind == kind && InstrumentIn(instrument_, row.instruments)) {
             accepted = true;
@@ -396,7 +396,7 @@ int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
     }
-    if (splitLines_ && kind == kKindDiagnosticsColumns) {
+    if (splitLines_ && kind == FileLineKind::DiagnosticsColumns) {
         formatter_.KeepAsIs(line.substr(1));
     } else if (splitLines_) {
         formatter_.Split(line.substr(1), instrument_, blockState_);
@@ -404,14 +404,14 @@ int DataFileReader::AcceptColumnHeader(int kind, std::string_view line) {
     return kind;
 }
 
-int DataFileReader::NextLine() {
+FileLineKind DataFileReader::NextLine() {
     const std::string_view line = ReadLine();
     if (lineTooLong_) {
         classifier_.KeepRawLine(line.substr(0, kQuotedPrefix));
         status_ = kReaderLineError;
         cause_ = "The line is longer than 1 MiB.";
-        lastKind_ = kKindMalformed;
-        return kPassStopped;
+        lastKind_ = FileLineKind::Malformed;
+        return FileLineKind::PassStopped;
     }
     // Text files hold no NUL: the line was torn or the file damaged.
     if (lineHeldNul_) {
@@ -419,8 +419,8 @@ int DataFileReader::NextLine() {
         status_ = kReaderLineError;
         cause_ = line.empty() ? "The line starts with a NUL byte; the file is damaged."
                               : "The line holds a NUL byte; the file is damaged.";
-        lastKind_ = kKindMalformed;
-        return kPassStopped;
+        lastKind_ = FileLineKind::Malformed;
+        return FileLineKind::PassStopped;
     }
     if (line.empty()) {
         if (readErrorNumber_ != 0) {
@@ -428,43 +428,59 @@ int DataFileReader::NextLine() {
         } else if (!atEnd_) {
             cause_ = "An empty line comes before the end of the file.";
         }
-        return atEnd_ ? kEmptyLastLine : kPassStopped;
+        return atEnd_ ? FileLineKind::EmptyLastLine : FileLineKind::PassStopped;
     }
-    const int kind = classifier_.Classify(line);
+    const FileLineKind kind = classifier_.Classify(line);
     lastLineKind_ = kind;
     switch (kind) {
-        case kKindRawDataHeader:
+        case FileLineKind::RawDataHeader:
             return StopWithStatus(kReaderRawData);
-        case kKindLoggedHeader:
-        case kKindTransferHeader:
+        case FileLineKind::LoggedHeader:
+        case FileLineKind::TransferHeader:
             return AcceptHeader(kind);
         // The program's own log files carry instrument and comment lines;
         // they are read like the version line and not exported.
-        case kKindSoftwareVersion:
-        case kKindInstrument:
-        case kKindComment:
-        case kKindContinuesIn:
-        case kKindContinuedFrom:
-        case kKindTransferStopped:
+        case FileLineKind::SoftwareVersion:
+        case FileLineKind::Instrument:
+        case FileLineKind::Comment:
+        case FileLineKind::ContinuesIn:
+        case FileLineKind::ContinuedFrom:
+        case FileLineKind::TransferStopped:
             return kind;
-        case kKindDiagnosticsStart:
-        case kKindDiagnosticsEnd:
-        case kKindWid7DataStart:
-        case kKindWid7DataEnd:
+        case FileLineKind::DiagnosticsStart:
+        case FileLineKind::DiagnosticsEnd:
+        case FileLineKind::Wid7DataStart:
+        case FileLineKind::Wid7DataEnd:
             return AcceptMarker(kind);
-        case kKindRecord:
+        case FileLineKind::Record:
             return AcceptRecord(line);
-        case kKindMalformed:
-        case kKindUnknownComment:
+        case FileLineKind::Malformed:
+        case FileLineKind::UnknownComment:
             return StopWithStatus(kReaderLineError);
-        default:
+        case FileLineKind::Kolva3Columns:
+        case FileLineKind::Mab6Columns:
+        case FileLineKind::Wid7Columns:
+        case FileLineKind::VoqColumns:
+        case FileLineKind::Dyk2Columns:
+        case FileLineKind::Mab6LogColumns:
+        case FileLineKind::Wid7LogColumns:
+        case FileLineKind::VoqLogColumns:
+        case FileLineKind::Dyk2LogColumns:
+        case FileLineKind::Lun3Columns:
+        case FileLineKind::SecondsColumns:
+        case FileLineKind::DiagnosticsColumns:
+            return AcceptColumnHeader(kind, line);
+        case FileLineKind::Received:
+        case FileLineKind::LoggingStoppedAfter:
+        case FileLineKind::LoggingStoppedError:
+        case FileLineKind::LoggingStopped:
+        case FileLineKind::None:
+        case FileLineKind::EmptyLastLine:
+        case FileLineKind::PassStopped:
             break;
     }
-    if (IsColumnHeaderKind(kind)) {
-        return AcceptColumnHeader(kind, line);
-    }
     cause_ = "A trailer line comes before the end of the file.";
-    return kPassStopped;  // trailers other than "Transfer Stopped" end the pass
+    return FileLineKind::PassStopped;  // trailers other than "Transfer Stopped" end the pass
 }
 
 // The progress texts hold only "%d" conversions; they are filled in here
@@ -498,11 +514,11 @@ int DataFileReader::Prescan(ProgressTarget* progress) {
     }
     for (;;) {
         const int before = lineNumber_;
-        const int kind = NextLine();
+        const FileLineKind kind = NextLine();
         if (lineNumber_ != before && lineNumber_ % 10 == 0) {
             Report(progress, "Processing Line %d", lineNumber_, 0);
         }
-        if (kind == kPassStopped || atEnd_) {
+        if (kind == FileLineKind::PassStopped || atEnd_) {
             break;
         }
     }
@@ -511,12 +527,12 @@ int DataFileReader::Prescan(ProgressTarget* progress) {
 }
 
 bool DataFileReader::EndsWhole() const {
-    constexpr int kClosingKinds[] = {kKindReceived,
-                                     kKindTransferStopped,
-                                     kKindLoggingStoppedAfter,
-                                     kKindLoggingStoppedError,
-                                     kKindLoggingStopped,
-                                     kKindContinuesIn};
+    constexpr FileLineKind kClosingKinds[] = {FileLineKind::Received,
+                                              FileLineKind::TransferStopped,
+                                              FileLineKind::LoggingStoppedAfter,
+                                              FileLineKind::LoggingStoppedError,
+                                              FileLineKind::LoggingStopped,
+                                              FileLineKind::ContinuesIn};
     return std::find(std::begin(kClosingKinds), std::end(kClosingKinds), lastLineKind_) !=
            std::end(kClosingKinds);
 }
@@ -562,14 +578,14 @@ std::string DataFileReader::InstrumentName(int index) {
     return FormatText("UNKNOWN Instrument [%d]", index);
 }
 
-std::string DataFileReader::LoggingTypeName(int type) {
-    if (type == kKindLoggedHeader) {
+std::string DataFileReader::LoggingTypeName(FileLineKind type) {
+    if (type == FileLineKind::LoggedHeader) {
         return "Logged Data";
     }
-    if (type == kKindTransferHeader) {
+    if (type == FileLineKind::TransferHeader) {
         return "Data Dump";
     }
-    return FormatText("Unknown Logging Type [%d]", type);
+    return FormatText("Unknown Logging Type [%d]", ToInt(type));
 }
 
 std::optional<int> DataFileReader::FileCreationYear() const {

@@ -34,10 +34,6 @@ inline constexpr int kReaderWrongLoggingType = 1002;
 inline constexpr int kReaderWrongColumns = 1003;
 inline constexpr int kReaderMisplacedMarker = 1005;
 
-// NextLine results beside the line kinds.
-inline constexpr int kEmptyLastLine = -2011;
-inline constexpr int kPassStopped = -2012;
-
 inline constexpr int kNotSet = -100;
 inline constexpr int kUnknownInstrument = -10;
 
@@ -70,7 +66,7 @@ class DataFileReader {
     // The next line without its CR LF, cut at its first NUL. Valid until the
     // next read. Empty at the end of the file or on a read error.
     std::string_view ReadLine();
-    int NextLine();
+    FileLineKind NextLine();
     int Prescan(ProgressTarget* progress);
     // The checking pass's result as the dialog shows it; an error ends with
     // one sentence saying why the line stopped the pass.
@@ -88,12 +84,12 @@ class DataFileReader {
                const std::atomic<bool>* stop = nullptr);
 
     static std::string InstrumentName(int index);
-    static std::string LoggingTypeName(int type);
+    static std::string LoggingTypeName(FileLineKind type);
 
     int Status() const { return status_; }
-    int LastKind() const { return lastKind_; }
+    FileLineKind LastKind() const { return lastKind_; }
     int Instrument() const { return instrument_; }
-    int LoggingType() const { return loggingType_; }
+    FileLineKind LoggingType() const { return loggingType_; }
     int BlockState() const { return blockState_; }
     int LineNumber() const { return lineNumber_; }
     std::uint64_t LineStart() const { return lineStart_; }
@@ -135,11 +131,11 @@ class DataFileReader {
     bool Refill(size_t& scan);
     std::string_view CutAtNul(std::string_view text);
     void SpillLine(size_t end);
-    int StopWithStatus(int status, std::string cause = {});
-    int AcceptHeader(int kind);
-    int AcceptMarker(int kind);
-    int AcceptRecord(std::string_view line);
-    int AcceptColumnHeader(int kind, std::string_view line);
+    FileLineKind StopWithStatus(int status, std::string cause = {});
+    FileLineKind AcceptHeader(FileLineKind kind);
+    FileLineKind AcceptMarker(FileLineKind kind);
+    FileLineKind AcceptRecord(std::string_view line);
+    FileLineKind AcceptColumnHeader(FileLineKind kind, std::string_view line);
     void Report(ProgressTarget* progress, const char* format, int first, int second);
     bool IsSource(const std::string& path) const;
     void EndExport(ExportFileWriter& writer, bool keep);
@@ -166,13 +162,13 @@ class DataFileReader {
 
     int lineNumber_ = 0;
     int blockState_ = kBlockNone;
-    int loggingType_ = kNotSet;
+    FileLineKind loggingType_ = FileLineKind::None;
     bool atEnd_ = false;
     std::uint64_t lineStart_ = 0;
     LineClassifier classifier_;
     ExportRecordFormatter formatter_;
-    int lastKind_ = kNotSet;
-    int lastLineKind_ = kNotSet;
+    FileLineKind lastKind_ = FileLineKind::None;
+    FileLineKind lastLineKind_ = FileLineKind::None;
     int status_ = kReaderNoHeader;
     int instrument_ = kNotSet;
     bool prescanOk_ = false;

@@ -104,7 +104,7 @@ bool ExportFileWriter::Open(const std::string& path) {
     return true;
 }
 
-bool ExportFileWriter::WriteLine(int kind, ExportRecordFormatter& formatter,
+bool ExportFileWriter::WriteLine(FileLineKind kind, ExportRecordFormatter& formatter,
                                  const ExportOptions& options) {
     status_ = kWriterOk;
     if (!file_.Valid()) {

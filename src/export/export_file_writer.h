@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,8 @@ class ExportFileWriter {
     // Formats the line last split and writes it with CR LF; a line the
     // formatter does not format is written as an empty line. Refuses a line
     // whose field count did not fit (status 1007).
-    bool WriteLine(int kind, ExportRecordFormatter& formatter, const ExportOptions& options);
+    bool WriteLine(FileLineKind kind, ExportRecordFormatter& formatter,
+                   const ExportOptions& options);
     bool WriteBlankLine();
     // Writes what is pending and puts the file in place of the target; false
     // (and the target untouched) when any of that failed.
@@ -45,7 +47,7 @@ class ExportFileWriter {
     // errno of the failed open or write, 0 when none.
     int ErrorNumber() const { return errorNumber_; }
     // The kind of the line refused with status 1007.
-    int RefusedKind() const { return refusedKind_; }
+    std::optional<FileLineKind> RefusedKind() const { return refusedKind_; }
 
   private:
     bool Append(std::string_view text);
@@ -59,7 +61,7 @@ class ExportFileWriter {
     std::string tempPath_;
     int status_ = kWriterNotOpen;
     int errorNumber_ = 0;
-    int refusedKind_ = 0;
+    std::optional<FileLineKind> refusedKind_;
     std::string pending_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "common/numbers.h"
 #include "export/line_classifier.h"
@@ -29,10 +30,11 @@ struct LayoutRow {
     int trailingLast;  // kToLastField: up to the last field of the line
     bool dropsGH;      // fields 15 and 16 are Input G and Input H
     bool checksProbe;  // field 18 is the probe type, 0..11
-    std::array<int, 3> headerKinds;
+    // The column header lines formatted like records.
+    std::array<std::optional<FileLineKind>, 3> headerKinds;
 };
 
-constexpr int kNoKind = 0;
+constexpr std::optional<FileLineKind> kNoKind;
 
 constexpr auto kLayouts = std::to_array<LayoutRow>({
     // 0 KOLVA-3
@@ -43,7 +45,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      19,
      false,
      false,
-     {kKindKolva3Columns, kNoKind, kNoKind}},
+     {FileLineKind::Kolva3Columns, kNoKind, kNoKind}},
     // 1 MAB-6
     {{3, 4, 5, 6, kNoField},
      {0, 1, 2},
@@ -52,7 +54,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      16,
      false,
      false,
-     {kKindMab6Columns, kKindMab6LogColumns, kKindSecondsColumns}},
+     {FileLineKind::Mab6Columns, FileLineKind::Mab6LogColumns, FileLineKind::SecondsColumns}},
     // 2 WID-7, also a DYK-2 inside a WID7Data block
     {{2, 3, 4, 5, kNoField},
      {0, 1, 0},
@@ -61,7 +63,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      18,
      true,
      true,
-     {kKindWid7Columns, kKindWid7LogColumns, kNoKind}},
+     {FileLineKind::Wid7Columns, FileLineKind::Wid7LogColumns, kNoKind}},
     // 3 VOQ
     {{2, 3, 4, 5, kNoField},
      {0, 1, 0},
@@ -70,7 +72,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      kToLastField,
      false,
      false,
-     {kKindVoqColumns, kKindVoqLogColumns, kNoKind}},
+     {FileLineKind::VoqColumns, FileLineKind::VoqLogColumns, kNoKind}},
     // 4 LUN-3
     {{0, 1, 2, 3, 4},
      {0, 0, 0},
@@ -79,7 +81,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      16,
      false,
      false,
-     {kKindLun3Columns, kKindSecondsColumns, kNoKind}},
+     {FileLineKind::Lun3Columns, FileLineKind::SecondsColumns, kNoKind}},
     // 5 DYK-2
     {{2, 3, 4, 5, kNoField},
      {0, 1, 0},
@@ -88,7 +90,7 @@ constexpr auto kLayouts = std::to_array<LayoutRow>({
      18,
      true,
      false,
-     {kKindDyk2Columns, kKindDyk2LogColumns, kNoKind}},
+     {FileLineKind::Dyk2Columns, FileLineKind::Dyk2LogColumns, kNoKind}},
 });
 static_assert(OneRowPerModel(kLayouts));
 
@@ -317,13 +319,14 @@ void ExportRecordFormatter::KeepAsIs(std::string_view line) {
     layout_ = kLayoutAsIs;
 }
 
-bool ExportRecordFormatter::LineFormatted(int kind) const {
+bool ExportRecordFormatter::LineFormatted(FileLineKind kind) const {
     if (layout_ < 0 || layout_ >= static_cast<int>(kLayouts.size())) {
         return false;
     }
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
-    if (kind != kKindRecord && std::find(layout.headerKinds.begin(), layout.headerKinds.end(),
-                                         kind) == layout.headerKinds.end()) {
+    if (kind != FileLineKind::Record &&
+        std::find(layout.headerKinds.begin(), layout.headerKinds.end(), kind) ==
+            layout.headerKinds.end()) {
         return false;
     }
     if (layout.checksProbe) {
@@ -354,7 +357,8 @@ int RecordYearCounter::Count(long month) {
     return year;
 }
 
-bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::string& out) {
+bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& options,
+                                   std::string& out) {
     const size_t start = out.size();
     if (layout_ == kLayoutAsIs) {
         out += line_;
@@ -369,7 +373,7 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
     // Every field appears at most once, with at most one separator after it.
     LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);
-    if (kind == kKindRecord && order != DateOrder::None) {
+    if (kind == FileLineKind::Record && order != DateOrder::None) {
         const bool dayFirst = order == DateOrder::DayMonth;
         line.PutField(field(layout.dateFields[dayFirst ? 0 : 1]));
         line.Put('/');
@@ -390,7 +394,7 @@ bool ExportRecordFormatter::Format(int kind, const ExportOptions& options, std::
         line.Put(layout.dateFields[4] == kNoField ? std::string_view("00")
                                                   : field(layout.dateFields[4]));
         line.Put('\t');
-    } else if (kind != kKindRecord && order != DateOrder::None) {
+    } else if (kind != FileLineKind::Record && order != DateOrder::None) {
         line.Put("Date\t");
     }
     for (int i = 0; i < layout.leadingCount; ++i) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/line_classifier.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
@@ -77,7 +78,7 @@ class ExportRecordFormatter {
 
     // Appends the output line of the line last split to `out`. False, with
     // nothing appended, when the layout does not format this kind or this line.
-    bool Format(int kind, const ExportOptions& options, std::string& out);
+    bool Format(FileLineKind kind, const ExportOptions& options, std::string& out);
 
     // Sets the year written with dates; month counting starts over.
     void SetYearSeed(int year);
@@ -91,7 +92,7 @@ class ExportRecordFormatter {
     }
 
   private:
-    bool LineFormatted(int kind) const;
+    bool LineFormatted(FileLineKind kind) const;
     // The year written with the record last split, after its month is counted.
     int NextYear(const ExportOptions& options);
 

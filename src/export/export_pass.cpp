@@ -76,22 +76,22 @@ int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progre
             return 0;
         }
         const int blockBefore = blockState_;
-        const int kind = NextLine();
+        const FileLineKind kind = NextLine();
         if (blockState_ != blockBefore && !writer.WriteBlankLine()) {
             result = 0;
         }
         const bool diagnosticsColumns =
-            kind == kKindDiagnosticsColumns && blockState_ == kBlockDiagnostics;
-        if (kind == kKindRecord || diagnosticsColumns ||
-            (IsColumnHeaderKind(kind) && kind != kKindDiagnosticsColumns)) {
+            kind == FileLineKind::DiagnosticsColumns && blockState_ == kBlockDiagnostics;
+        if (kind == FileLineKind::Record || diagnosticsColumns ||
+            (IsColumnHeaderKind(kind) && kind != FileLineKind::DiagnosticsColumns)) {
             if (result == 1 && !writer.WriteLine(kind, formatter_, options)) {
                 result = 0;
             }
-            if (kind == kKindRecord) {
+            if (kind == FileLineKind::Record) {
                 ++exported_;
             }
         }
-        if (kind == kPassStopped && !atEnd_) {
+        if (kind == FileLineKind::PassStopped && !atEnd_) {
             sourceShrank_ = SourceShrank();
             EndExport(writer, false);
             return 0;

@@ -9,11 +9,11 @@ namespace harvold {
 namespace {
 
 struct ColumnHeader {
-    int kind;
+    FileLineKind kind;
     std::string text;  // leading ';' included, CR LF removed
 };
 
-ColumnHeader Header(int kind, std::string_view line) {
+ColumnHeader Header(FileLineKind kind, std::string_view line) {
     if (line.ends_with("\r\n")) {
         line.remove_suffix(2);
     }
@@ -25,18 +25,18 @@ ColumnHeader Header(int kind, std::string_view line) {
 // wins, so a second text equal to the first of its instrument is never found.
 const std::array<ColumnHeader, 12>& ColumnHeaders() {
     static const std::array<ColumnHeader, 12> headers{{
-        Header(kKindKolva3Columns, ColumnLine(kKolva3, Transfer)),
-        Header(kKindMab6Columns, ColumnLine(kMab6, Transfer)),
-        Header(kKindWid7Columns, ColumnLine(kWid7, Transfer)),
-        Header(kKindVoqColumns, ColumnLine(kVoq, Transfer)),
-        Header(kKindDyk2Columns, ColumnLine(kDyk2, Transfer)),
-        Header(kKindMab6LogColumns, ColumnLine(kMab6, Log)),
-        Header(kKindWid7LogColumns, ColumnLine(kWid7, Log)),
-        Header(kKindVoqLogColumns, ColumnLine(kVoq, Log)),
-        Header(kKindDyk2LogColumns, ColumnLine(kDyk2, Log)),
-        Header(kKindLun3Columns, ColumnLine(kLun3, Log)),
-        Header(kKindSecondsColumns, kLun3AlternateColumnLine),
-        Header(kKindDiagnosticsColumns, kDiagnosticsColumnLine),
+        Header(FileLineKind::Kolva3Columns, ColumnLine(kKolva3, Transfer)),
+        Header(FileLineKind::Mab6Columns, ColumnLine(kMab6, Transfer)),
+        Header(FileLineKind::Wid7Columns, ColumnLine(kWid7, Transfer)),
+        Header(FileLineKind::VoqColumns, ColumnLine(kVoq, Transfer)),
+        Header(FileLineKind::Dyk2Columns, ColumnLine(kDyk2, Transfer)),
+        Header(FileLineKind::Mab6LogColumns, ColumnLine(kMab6, Log)),
+        Header(FileLineKind::Wid7LogColumns, ColumnLine(kWid7, Log)),
+        Header(FileLineKind::VoqLogColumns, ColumnLine(kVoq, Log)),
+        Header(FileLineKind::Dyk2LogColumns, ColumnLine(kDyk2, Log)),
+        Header(FileLineKind::Lun3Columns, ColumnLine(kLun3, Log)),
+        Header(FileLineKind::SecondsColumns, kLun3AlternateColumnLine),
+        Header(FileLineKind::DiagnosticsColumns, kDiagnosticsColumnLine),
     }};
     return headers;
 }
@@ -45,14 +45,14 @@ const std::array<ColumnHeader, 12>& ColumnHeaders() {
 // tested before the header rules, so a " Data" inside them means nothing.
 struct PrefixKind {
     std::string_view prefix;
-    int kind;
+    FileLineKind kind;
 };
 constexpr std::array<PrefixKind, 5> kTextLinePrefixes{{
-    {";SoftwareVersion=", kKindSoftwareVersion},
-    {";Instrument=", kKindInstrument},
-    {";Comment=", kKindComment},
-    {";RecordingContinuesIn=", kKindContinuesIn},
-    {";RecordingContinuedFrom=", kKindContinuedFrom},
+    {";SoftwareVersion=", FileLineKind::SoftwareVersion},
+    {";Instrument=", FileLineKind::Instrument},
+    {";Comment=", FileLineKind::Comment},
+    {";RecordingContinuesIn=", FileLineKind::ContinuesIn},
+    {";RecordingContinuedFrom=", FileLineKind::ContinuedFrom},
 }};
 
 // Trailers of the form prefix + text + terminator, the terminator's first
@@ -60,24 +60,24 @@ constexpr std::array<PrefixKind, 5> kTextLinePrefixes{{
 struct TrailerRule {
     std::string_view prefix;
     std::string_view terminator;
-    int kind;
+    FileLineKind kind;
 };
 constexpr std::array<TrailerRule, 5> kTrailerRules{{
-    {";Received ", " record(s)", kKindReceived},
-    {";Transfer Stopped after ", " record(s)", kKindTransferStopped},
-    {";Transfer stopped after ", " record(s)", kKindTransferStopped},
-    {";Logging Stopped after ", " record(s)", kKindLoggingStoppedAfter},
-    {";Logging Stopped [", "]", kKindLoggingStoppedError},
+    {";Received ", " record(s)", FileLineKind::Received},
+    {";Transfer Stopped after ", " record(s)", FileLineKind::TransferStopped},
+    {";Transfer stopped after ", " record(s)", FileLineKind::TransferStopped},
+    {";Logging Stopped after ", " record(s)", FileLineKind::LoggingStoppedAfter},
+    {";Logging Stopped [", "]", FileLineKind::LoggingStoppedError},
 }};
 
 struct MarkerRule {
     std::string_view prefix;
-    int startKind;
-    int endKind;
+    FileLineKind startKind;
+    FileLineKind endKind;
 };
 constexpr std::array<MarkerRule, 2> kMarkerRules{{
-    {";Diagnostics=", kKindDiagnosticsStart, kKindDiagnosticsEnd},
-    {";WID7Data=", kKindWid7DataStart, kKindWid7DataEnd},
+    {";Diagnostics=", FileLineKind::DiagnosticsStart, FileLineKind::DiagnosticsEnd},
+    {";WID7Data=", FileLineKind::Wid7DataStart, FileLineKind::Wid7DataEnd},
 }};
 
 // True when the first occurrence of `needle` in `text` ends it.
@@ -88,7 +88,7 @@ bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
 
 }  // namespace
 
-bool IsColumnHeaderKind(int kind) {
+bool IsColumnHeaderKind(FileLineKind kind) {
     for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.kind == kind) {
             return true;
@@ -97,10 +97,10 @@ bool IsColumnHeaderKind(int kind) {
     return false;
 }
 
-int LineClassifier::Classify(std::string_view line) {
+FileLineKind LineClassifier::Classify(std::string_view line) {
     raw_.assign(line);
     valueStart_ = valueLength_ = 0;
-    const int kind = ClassifyCommentLine(raw_);
+    const FileLineKind kind = ClassifyCommentLine(raw_);
     previousKind_ = kind_;
     kind_ = kind;
     return kind;
@@ -111,16 +111,16 @@ void LineClassifier::SetValue(size_t start, size_t length) {
     valueLength_ = length;
 }
 
-int LineClassifier::ClassifyCommentLine(std::string_view line) {
+FileLineKind LineClassifier::ClassifyCommentLine(std::string_view line) {
     if (line.empty()) {
-        return kKindMalformed;
+        return FileLineKind::Malformed;
     }
     const size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos) {
-        return kKindRecord;
+        return FileLineKind::Record;
     }
     if (semicolon != 0) {
-        return kKindMalformed;
+        return FileLineKind::Malformed;
     }
     for (const PrefixKind& entry : kTextLinePrefixes) {
         if (line.starts_with(entry.prefix)) {
@@ -128,32 +128,33 @@ int LineClassifier::ClassifyCommentLine(std::string_view line) {
         }
     }
     if (line.find("Raw Data") != std::string_view::npos) {
-        return FirstOccurrenceEnds(line, "Raw Data") ? kKindRawDataHeader : kKindMalformed;
+        return FirstOccurrenceEnds(line, "Raw Data") ? FileLineKind::RawDataHeader
+                                                     : FileLineKind::Malformed;
     }
     constexpr std::string_view kLoggedPrefix = ";Logged ";
     constexpr std::string_view kData = " Data";
     if (line.starts_with(kLoggedPrefix)) {
         const std::string_view rest = line.substr(kLoggedPrefix.size());
         if (!FirstOccurrenceEnds(rest, kData)) {
-            return kKindMalformed;
+            return FileLineKind::Malformed;
         }
         SetValue(kLoggedPrefix.size(), rest.size() - kData.size());
-        return kKindLoggedHeader;
+        return FileLineKind::LoggedHeader;
     }
     constexpr std::string_view kLoggedData = " Logged Data";
     if (line.find(kLoggedData, 1) != std::string_view::npos) {
         if (!FirstOccurrenceEnds(line.substr(1), kLoggedData)) {
-            return kKindMalformed;
+            return FileLineKind::Malformed;
         }
         SetValue(1, line.size() - 1 - kLoggedData.size());
-        return kKindLoggedHeader;
+        return FileLineKind::LoggedHeader;
     }
     if (line.find(kData) != std::string_view::npos) {
         if (!FirstOccurrenceEnds(line, kData)) {
-            return kKindMalformed;
+            return FileLineKind::Malformed;
         }
         SetValue(1, line.size() - 1 - kData.size());
-        return kKindTransferHeader;
+        return FileLineKind::TransferHeader;
     }
     for (const MarkerRule& rule : kMarkerRules) {
         if (line.starts_with(rule.prefix)) {
@@ -161,25 +162,25 @@ int LineClassifier::ClassifyCommentLine(std::string_view line) {
             if (rest == "Start") {
                 return rule.startKind;
             }
-            return rest == "End" ? rule.endKind : kKindMalformed;
+            return rest == "End" ? rule.endKind : FileLineKind::Malformed;
         }
     }
     for (const TrailerRule& rule : kTrailerRules) {
         if (line.starts_with(rule.prefix)) {
             return FirstOccurrenceEnds(line.substr(rule.prefix.size()), rule.terminator)
                        ? rule.kind
-                       : kKindMalformed;
+                       : FileLineKind::Malformed;
         }
     }
     if (line == ";Logging Stopped") {
-        return kKindLoggingStopped;
+        return FileLineKind::LoggingStopped;
     }
     for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.text.starts_with(line)) {
             return header.kind;
         }
     }
-    return kKindUnknownComment;
+    return FileLineKind::UnknownComment;
 }
 
 }  // namespace harvold

@@ -10,48 +10,59 @@ namespace harvold {
 
 // Line kinds. The numbers are stored in statuses and shown to users, so they
 // are fixed.
-inline constexpr int kKindMalformed = -1;
-inline constexpr int kKindUnknownComment = -101;
-inline constexpr int kKindNone = -100;
-inline constexpr int kKindRawDataHeader = 10;
-inline constexpr int kKindLoggedHeader = 11;
-inline constexpr int kKindTransferHeader = 12;
-inline constexpr int kKindSoftwareVersion = 13;
-inline constexpr int kKindInstrument = 14;
-inline constexpr int kKindComment = 30;
-inline constexpr int kKindContinuesIn = 31;
-inline constexpr int kKindContinuedFrom = 32;
-inline constexpr int kKindDiagnosticsStart = 33;
-inline constexpr int kKindDiagnosticsEnd = 34;
-inline constexpr int kKindWid7DataStart = 35;
-inline constexpr int kKindWid7DataEnd = 36;
-inline constexpr int kKindReceived = 37;
-inline constexpr int kKindTransferStopped = 38;
-inline constexpr int kKindLoggingStoppedAfter = 40;
-inline constexpr int kKindLoggingStoppedError = 41;
-inline constexpr int kKindLoggingStopped = 42;
-inline constexpr int kKindRecord = 1000;
+enum class FileLineKind : int {
+    Malformed = -1,
+    UnknownComment = -101,
+    None = -100,
+    RawDataHeader = 10,
+    LoggedHeader = 11,
+    TransferHeader = 12,
+    SoftwareVersion = 13,
+    Instrument = 14,
+    Comment = 30,
+    ContinuesIn = 31,
+    ContinuedFrom = 32,
+    DiagnosticsStart = 33,
+    DiagnosticsEnd = 34,
+    Wid7DataStart = 35,
+    Wid7DataEnd = 36,
+    Received = 37,
+    TransferStopped = 38,
+    LoggingStoppedAfter = 40,
+    LoggingStoppedError = 41,
+    LoggingStopped = 42,
+    Record = 1000,
 
-inline constexpr int kKindKolva3Columns = 1100;
-inline constexpr int kKindMab6Columns = 1101;
-inline constexpr int kKindWid7Columns = 1102;
-inline constexpr int kKindVoqColumns = 1103;
-inline constexpr int kKindDyk2Columns = 1104;
-inline constexpr int kKindMab6LogColumns = 1201;
-inline constexpr int kKindWid7LogColumns = 1202;
-inline constexpr int kKindVoqLogColumns = 1203;
-inline constexpr int kKindDyk2LogColumns = 1204;
-inline constexpr int kKindLun3Columns = 1205;
-inline constexpr int kKindSecondsColumns = 1305;
-inline constexpr int kKindDiagnosticsColumns = 1306;
+    Kolva3Columns = 1100,
+    Mab6Columns = 1101,
+    Wid7Columns = 1102,
+    VoqColumns = 1103,
+    Dyk2Columns = 1104,
+    Mab6LogColumns = 1201,
+    Wid7LogColumns = 1202,
+    VoqLogColumns = 1203,
+    Dyk2LogColumns = 1204,
+    Lun3Columns = 1205,
+    SecondsColumns = 1305,
+    DiagnosticsColumns = 1306,
 
-bool IsColumnHeaderKind(int kind);
+    // What the reader's NextLine gives beside the kinds of the lines; the
+    // classifier never returns these.
+    EmptyLastLine = -2011,
+    PassStopped = -2012,
+};
+
+constexpr int ToInt(FileLineKind kind) {
+    return static_cast<int>(kind);
+}
+
+bool IsColumnHeaderKind(FileLineKind kind);
 
 class LineClassifier {
   public:
-    // Classifies one line (without its CR LF). For kinds 11 and 12, Value()
+    // Classifies one line (without its CR LF). For the logged and transfer headers, Value()
     // is the instrument name the header carries.
-    int Classify(std::string_view line);
+    FileLineKind Classify(std::string_view line);
 
     // The whole line last classified, quoted in error texts.
     const std::string& RawLine() const { return raw_; }
@@ -63,18 +74,18 @@ class LineClassifier {
     std::string_view Value() const {
         return std::string_view(raw_).substr(valueStart_, valueLength_);
     }
-    int Kind() const { return kind_; }
-    int PreviousKind() const { return previousKind_; }
+    FileLineKind Kind() const { return kind_; }
+    FileLineKind PreviousKind() const { return previousKind_; }
 
   private:
-    int ClassifyCommentLine(std::string_view line);
+    FileLineKind ClassifyCommentLine(std::string_view line);
     void SetValue(size_t start, size_t length);
 
     std::string raw_;
     size_t valueStart_ = 0;  // the header's instrument name, within raw_
     size_t valueLength_ = 0;
-    int kind_ = kKindNone;
-    int previousKind_ = kKindNone;
+    FileLineKind kind_ = FileLineKind::None;
+    FileLineKind previousKind_ = FileLineKind::None;
 };
 
 }  // namespace harvold

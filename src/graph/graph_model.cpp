@@ -117,13 +117,13 @@ void GraphModel::ShowMessage(int show, const std::string& text) {
     panelText_ = PanelMessage(text);
 }
 
-void GraphModel::SetStatus(int show, int kind, const std::string& text) {
+void GraphModel::SetStatus(int show, LineKind kind, const std::string& text) {
     statusText_ = text;
     statusShown_ = show;
     textPanelShown_ = 0;
-    if (kind != kStatusDiagnostics) {
+    if (kind != LineKind::Diagnostics) {
         statusText_ = StatusLineText(kind, text);
-        if (kind == kStatusZeroing) {
+        if (kind == LineKind::Zeroing) {
             thickNext_ = 1;
         }
         return;

@@ -7,6 +7,7 @@
 #include "graph/graph_canvas.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
+#include "instrument/line_kind.h"
 #include "instrument/live_display.h"
 
 // The live display without its window: what it holds, what the connection
@@ -48,7 +49,7 @@ class GraphModel {
     // nothing needs repainting.
     bool AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
     void ShowMessage(int show, const std::string& text);
-    void SetStatus(int show, int kind, const std::string& text);
+    void SetStatus(int show, LineKind kind, const std::string& text);
     void Reset();
     // The value button: scale the left axis for the next plotted trace.
     void SelectNextTrace();

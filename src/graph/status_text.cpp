@@ -11,21 +11,20 @@ namespace {
 
 // Kinds 1..4 carry the version of the instrument they name.
 constexpr std::array<InstrumentType, 4> kVersionInstruments{kLun3, kWid7, kMab6, kDyk2};
-constexpr int kFirstVersionKind = 1;
 
 struct StatusFormat {
-    int kind;
+    LineKind kind;
     const char* format;
 };
 
 // The Windows-1252 degree sign, since the line is single-byte text.
 constexpr std::array kStatusFormats{
-    StatusFormat{6,
+    StatusFormat{LineKind::WarmUp,
                  "Warm Up [%s \xB0"
                  "C]"},
-    StatusFormat{7, "Initialising [%s]"},
-    StatusFormat{8, "Error : %s"},
-    StatusFormat{kStatusZeroing, "Zeroing [%s]"},
+    StatusFormat{LineKind::Initialising, "Initialising [%s]"},
+    StatusFormat{LineKind::Error, "Error : %s"},
+    StatusFormat{LineKind::Zeroing, "Zeroing [%s]"},
 };
 
 std::string VersionText(InstrumentType instrument, const std::string& text) {
@@ -41,9 +40,9 @@ std::string VersionText(InstrumentType instrument, const std::string& text) {
 
 }  // namespace
 
-std::string StatusLineText(int kind, const std::string& text) {
-    const int version = kind - kFirstVersionKind;
-    if (version >= 0 && version < static_cast<int>(kVersionInstruments.size())) {
+std::string StatusLineText(LineKind kind, const std::string& text) {
+    if (IsBanner(kind)) {
+        const int version = ToInt(kind) - ToInt(LineKind::Lun3Banner);
         return VersionText(kVersionInstruments[static_cast<size_t>(version)], text);
     }
     for (const StatusFormat& format : kStatusFormats) {

@@ -4,20 +4,16 @@
 #include <string>
 
 #include "instrument/instrument_catalogue.h"
+#include "instrument/line_kind.h"
 
 // The texts of the live display's status line and message panel.
 
 namespace harvold {
 
-// Kinds of status text handed to the display; the numbers are the line kinds
-// of reception.
-inline constexpr int kStatusDiagnostics = 10;
-inline constexpr int kStatusZeroing = 9;
-
 // The status line for every kind but the diagnostics listing: a version line
 // (kinds 1..4), a warm-up, initialising, error or zeroing line (6..9), or the
 // text itself.
-std::string StatusLineText(int kind, const std::string& text);
+std::string StatusLineText(LineKind kind, const std::string& text);
 
 // "<instrument> Diagnostics - [ <position> ]".
 std::string DiagnosticsTitle(InstrumentType instrument, int position);

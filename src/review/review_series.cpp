@@ -252,7 +252,7 @@ std::optional<std::string> WholeRunStart(const ReviewSeries& series) {
 }
 
 int ReviewSeries::LogFlag() const {
-    return loggingType_ == kKindLoggedHeader ? 1 : 0;
+    return loggingType_ == FileLineKind::LoggedHeader ? 1 : 0;
 }
 
 void ReviewSeries::Clear() {
@@ -316,42 +316,43 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
 }
 
 // What one line of the streaming pass adds to the series.
-void ReviewSeries::TakeLine(int kind, const DataFileReader& reader, int fileIndex,
+void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
                             const std::string& directory, RecordYearCounter& year,
                             RecordScratch& scratch) {
     const std::string& line = reader.Classifier().RawLine();
-    if (kind == kKindRecord && reader.BlockState() == kBlockDiagnostics) {
+    if (kind == FileLineKind::Record && reader.BlockState() == kBlockDiagnostics) {
         if (!diagnostics_.empty() && diagnosticsOpen_) {
             ++diagnostics_.back().lines;
         }
-    } else if (kind == kKindRecord) {
+    } else if (kind == FileLineKind::Record) {
         // Only an index entry needs the state from before the record.
         if (recordCount_ % kReviewIndexStep == 0) {
             pendingEntry_ = ReviewIndexEntry{recordCount_,        fileIndex, reader.LineStart(),
                                              reader.BlockState(), year,      carried_};
         }
         ReviewRecord record;
-        if (ReadRecord(reader.Instrument(), reader.LoggingType() == kKindLoggedHeader ? 1 : 0, line,
-                       carried_, year, scratch, record)) {
+        if (ReadRecord(reader.Instrument(),
+                       reader.LoggingType() == FileLineKind::LoggedHeader ? 1 : 0, line, carried_,
+                       year, scratch, record)) {
             AddRecord(record, SpreadsStamps(reader.Instrument()));
         } else {
             ++unreadable_;
         }
-    } else if (kind == kKindComment) {
+    } else if (kind == FileLineKind::Comment) {
         CommentMark mark;
         if (ParseCommentLine(line, mark)) {
             comments_.push_back(std::move(mark));
         }
-    } else if (kind == kKindDiagnosticsStart) {
+    } else if (kind == FileLineKind::DiagnosticsStart) {
         diagnostics_.push_back({lastTime_, lastTime_, 0});
         if (recordCount_ > 0) {
             SetDiagnosticsEdge(false, recordCount_ - 1);
             SetDiagnosticsEdge(true, recordCount_ - 1);
         }
         diagnosticsOpen_ = true;
-    } else if (kind == kKindContinuesIn) {
+    } else if (kind == FileLineKind::ContinuesIn) {
         continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
-    } else if (kind == kKindContinuedFrom && fileIndex == 0) {
+    } else if (kind == FileLineKind::ContinuedFrom && fileIndex == 0) {
         continuedFrom_ = ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
     }
 }
@@ -389,7 +390,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     RecordScratch scratch;
     for (;;) {
         statusBefore = reader.Status();
-        const int kind = reader.NextLine();
+        const FileLineKind kind = reader.NextLine();
         if (reader.AtEnd() && !end->endsWithLineBreak && reader.LineStart() < end->size) {
             // Written up to a crash or a full disk: the part-line is left out.
             file.usedSize = reader.LineStart();
@@ -400,7 +401,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             break;
         }
         TakeLine(kind, reader, fileIndex, directory, year, scratch);
-        if (kind == kPassStopped || reader.AtEnd()) {
+        if (kind == FileLineKind::PassStopped || reader.AtEnd()) {
             break;
         }
         if (progress && reader.LineNumber() % kReviewProgressLines == 0 &&
@@ -679,16 +680,18 @@ class RangeReader {
     std::vector<ReviewRecord>& Loaded() { return loaded_; }
 
     void Take(std::string_view line) {
-        const int kind = line.empty() ? kKindMalformed : classifier_.Classify(line);
-        if (kind == kKindLoggedHeader || kind == kKindTransferHeader) {
+        const FileLineKind kind =
+            line.empty() ? FileLineKind::Malformed : classifier_.Classify(line);
+        if (kind == FileLineKind::LoggedHeader || kind == FileLineKind::TransferHeader) {
             headerSeen_ = true;
-        } else if (kind == kKindDiagnosticsStart) {
+        } else if (kind == FileLineKind::DiagnosticsStart) {
             blockState_ = kBlockDiagnostics;
-        } else if (kind == kKindWid7DataStart) {
+        } else if (kind == FileLineKind::Wid7DataStart) {
             blockState_ = kBlockWid7Data;
-        } else if (kind == kKindDiagnosticsEnd || kind == kKindWid7DataEnd) {
+        } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::Wid7DataEnd) {
             blockState_ = kBlockNone;
-        } else if (kind == kKindRecord && blockState_ != kBlockDiagnostics && headerSeen_) {
+        } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
+                   headerSeen_) {
             ReviewRecord record;
             if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
                 return;

@@ -145,7 +145,7 @@ class ReviewSeries {
 
     InstrumentType Instrument() const { return instrument_; }
     // 11 for a logged file, 12 for a transfer.
-    int LoggingType() const { return loggingType_; }
+    FileLineKind LoggingType() const { return loggingType_; }
     // 1 for a logged file: selects the VOQ's logged layout and the DYK-2's
     // probe handling, as a live Log does.
     int LogFlag() const;
@@ -207,7 +207,7 @@ class ReviewSeries {
     void NoteUnreadable();
     ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
                               const ReviewProgress& progress, RecordYearCounter& year);
-    void TakeLine(int kind, const DataFileReader& reader, int fileIndex,
+    void TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
                   const std::string& directory, RecordYearCounter& year, RecordScratch& scratch);
     void AddRecord(const ReviewRecord& record, bool spread);
     void AddToOverview(const ReviewRecord& record);
@@ -219,7 +219,7 @@ class ReviewSeries {
     void SetDiagnosticsEdge(bool before, std::size_t record);
 
     InstrumentType instrument_ = -1;
-    int loggingType_ = 0;
+    FileLineKind loggingType_ = FileLineKind::None;
     std::vector<ReviewFile> files_;
     std::size_t recordCount_ = 0;
     ReviewSeconds firstTime_ = 0;

@@ -47,7 +47,7 @@ void CGraphWnd::ShowMessage(int show, const std::string& text) {
     RepaintNow();
 }
 
-void CGraphWnd::SetStatus(int show, int kind, const std::string& text) {
+void CGraphWnd::SetStatus(int show, LineKind kind, const std::string& text) {
     model_.SetStatus(show, kind, text);
     RepaintNow();
 }

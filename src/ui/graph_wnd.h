@@ -23,7 +23,7 @@ class CGraphWnd : public QFrame {
     void Configure(const DisplayConfiguration& configuration);
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
     void ShowMessage(int show, const std::string& text);
-    void SetStatus(int show, int kind, const std::string& text);
+    void SetStatus(int show, LineKind kind, const std::string& text);
     void Reset();
     void SelectNextTrace();
 

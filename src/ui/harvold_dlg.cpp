@@ -573,7 +573,7 @@ void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
     UpdateTitle();
 }
 
-void CHarvoldDlg::SetStatus(int show, int kind, const std::string& text) {
+void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
 }
 

@@ -124,7 +124,7 @@ TEST(LogClassifier, LinesOfEveryModel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(InstrumentName(c.instrument) + " [" + c.line + "]");
         const ClassifiedLine classified = ClassifyLogLine(*FindLogFraming(c.instrument), c.line);
-        EXPECT_EQ(classified.kind, c.kind);
+        EXPECT_EQ(ToInt(classified.kind), c.kind);
         EXPECT_EQ(classified.text, c.text);
     }
     // A LUN-3 record loses the line feed in front of it.

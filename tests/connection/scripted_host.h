@@ -109,8 +109,8 @@ class ScriptedHost final : public ConnectionHost {
         records.push_back({instrument, line, marks.stored ? 1 : 0, marks.showStatus ? 1 : 0});
     }
     void ShowMessage(int, const std::string& text) override { panelMessages.push_back(text); }
-    void SetStatus(int show, int kind, const std::string& text) override {
-        statuses.push_back({show, kind, text});
+    void SetStatus(int show, LineKind kind, const std::string& text) override {
+        statuses.push_back({show, ToInt(kind), text});
     }
     void ResetDisplay() override { ++displayResets; }
     void ShowCaptureDialog() override { captureDialogShown = true; }

@@ -144,7 +144,7 @@ TEST(DataFileReaderTest, OverLongLineIsAnErrorLineAndReadingGoesOn) {
     WriteFile(path, huge + "\r\nafter\r\n");
     DataFileReader reader;
     ASSERT_EQ(reader.Open(path), 1);
-    EXPECT_EQ(reader.NextLine(), kPassStopped);
+    EXPECT_EQ(reader.NextLine(), FileLineKind::PassStopped);
     EXPECT_EQ(reader.Status(), kReaderLineError);
     EXPECT_EQ(reader.Classifier().RawLine(), std::string(256, 'x'));
     EXPECT_EQ(reader.ReadLine(), "after");
@@ -305,9 +305,9 @@ TEST(DataFileReaderTest, Names) {
     EXPECT_EQ(DataFileReader::InstrumentName(0), "KOLVA-3");
     EXPECT_EQ(DataFileReader::InstrumentName(5), "DYK-2");
     EXPECT_EQ(DataFileReader::InstrumentName(-10), "UNKNOWN Instrument [-10]");
-    EXPECT_EQ(DataFileReader::LoggingTypeName(11), "Logged Data");
-    EXPECT_EQ(DataFileReader::LoggingTypeName(12), "Data Dump");
-    EXPECT_EQ(DataFileReader::LoggingTypeName(-100), "Unknown Logging Type [-100]");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::LoggedHeader), "Logged Data");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::TransferHeader), "Data Dump");
+    EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::None), "Unknown Logging Type [-100]");
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST(ExportDiagnosticsTest, SeparatorRulesApplyToDiagnosticsLines) {
         ExportRecordFormatter formatter;
         formatter.KeepAsIs(c.line);
         std::string out;
-        EXPECT_TRUE(formatter.Format(kKindRecord, ExportOptions::From(settings), out));
+        EXPECT_TRUE(formatter.Format(FileLineKind::Record, ExportOptions::From(settings), out));
         EXPECT_EQ(out, c.expected);
     }
 }

@@ -24,7 +24,7 @@ ExportOptions Options(int dateTime, int seedYear, int modify = 0, char fieldSep 
 }
 
 std::string FormatRecord(const std::string& line, InstrumentType instrument,
-                         const ExportOptions& options, int kind = kKindRecord) {
+                         const ExportOptions& options, FileLineKind kind = FileLineKind::Record) {
     ExportRecordFormatter formatter;
     formatter.SetYearSeed(2006);
     formatter.Split(line, instrument, kBlockNone);
@@ -103,20 +103,23 @@ TEST(ExportFormatterTest, ColumnHeaderLines) {
     const std::string names =
         "Plot\tRecNo\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput "
         "E\tInput F\tATMP\tProbe Type";
-    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0, 0, '\t', '.', 2), kKindWid7Columns),
-              "Date\t" + names);
-    EXPECT_EQ(FormatRecord(columns, kWid7, Options(10, 0, 0, '\t', '.', 2), kKindWid7Columns),
-              names);
+    EXPECT_EQ(
+        FormatRecord(columns, kWid7, Options(1, 0, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
+        "Date\t" + names);
+    EXPECT_EQ(
+        FormatRecord(columns, kWid7, Options(10, 0, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
+        names);
     // A layout formats only its own header kinds.
-    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0), kKindDyk2Columns), "");
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0), FileLineKind::Dyk2Columns), "");
     // The header gets a date column exactly when the records get a date.
-    EXPECT_EQ(FormatRecord(columns, kWid7, Options(0, 2, 0, '\t', '.', 2), kKindWid7Columns),
-              "Date\t" + names);
+    EXPECT_EQ(
+        FormatRecord(columns, kWid7, Options(0, 2, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
+        "Date\t" + names);
     EXPECT_EQ(FormatRecord(test::kWid7Record, kWid7, Options(0, 2)).substr(0, 15),
               "24/12 14:30:00\t");
     // A '.' in a column name follows the decimal separator.
     EXPECT_EQ(FormatRecord("Ch.\tID\tRecNo\tDay\tMonth\tHour\tMin\tCO2", kMab6,
-                           Options(4, 0, 1, '\t', ','), kKindMab6Columns),
+                           Options(4, 0, 1, '\t', ','), FileLineKind::Mab6Columns),
               "Date\tCh,\tID\tRecNo\tCO2");
 }
 
@@ -170,14 +173,14 @@ TEST(ExportFormatterTest, YearRollsOverWhenTheMonthGoesBack) {
         formatter.Split(std::string("1\t5\t9\t01\t") + months[i] + "\t00\t00\t1", kMab6,
                         kBlockNone);
         out.clear();
-        formatter.Format(kKindRecord, options, out);
+        formatter.Format(FileLineKind::Record, options, out);
         EXPECT_EQ(out.substr(0, out.find(' ')), std::string("01/") + months[i] + "/" + years[i])
             << i;
     }
     formatter.SetYearSeed(1999);
     formatter.Split("1\t5\t9\t01\t03\t00\t00\t1", kMab6, kBlockNone);
     out.clear();
-    formatter.Format(kKindRecord, options, out);
+    formatter.Format(FileLineKind::Record, options, out);
     EXPECT_EQ(out.substr(0, 10), "01/03/1999");
 }
 

@@ -195,7 +195,7 @@ TEST(ExportGoldenTest, WriterStatuses) {
     TempDir dir;
     ExportRecordFormatter formatter;
     ExportFileWriter writer;
-    EXPECT_FALSE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_FALSE(writer.WriteLine(FileLineKind::Record, formatter, ExportOptions()));
     EXPECT_EQ(writer.Status(), kWriterNotOpen);
     EXPECT_FALSE(writer.WriteBlankLine());
     EXPECT_FALSE(writer.Open(dir.File("missing/out.tab")));
@@ -204,13 +204,13 @@ TEST(ExportGoldenTest, WriterStatuses) {
 
     ASSERT_TRUE(writer.Open(dir.File("out.tab")));
     formatter.Split("1\t2", kWid7, kBlockNone);  // two fields of nineteen
-    EXPECT_FALSE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_FALSE(writer.WriteLine(FileLineKind::Record, formatter, ExportOptions()));
     EXPECT_EQ(writer.Status(), kWriterLineRefused);
-    EXPECT_EQ(writer.RefusedKind(), kKindRecord);
+    EXPECT_EQ(writer.RefusedKind(), FileLineKind::Record);
     // A record that fits but is not formatted (probe 12) becomes an empty line.
     formatter.Split(test::kWid7Record.substr(0, test::kWid7Record.size() - 1) + "12", kWid7,
                     kBlockNone);
-    EXPECT_TRUE(writer.WriteLine(kKindRecord, formatter, ExportOptions()));
+    EXPECT_TRUE(writer.WriteLine(FileLineKind::Record, formatter, ExportOptions()));
     EXPECT_EQ(writer.Status(), kWriterOk);
     EXPECT_TRUE(writer.WriteBlankLine());
     EXPECT_TRUE(writer.Close());

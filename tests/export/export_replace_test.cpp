@@ -22,7 +22,7 @@ using test::WriteFile;
 bool WriteOneLine(ExportFileWriter& writer) {
     ExportRecordFormatter formatter;
     formatter.KeepAsIs("new");
-    return writer.WriteLine(kKindRecord, formatter, ExportOptions());
+    return writer.WriteLine(FileLineKind::Record, formatter, ExportOptions());
 }
 
 TEST(ExportReplaceTest, NothingChangesBeforeCloseAndAbandonLeavesNoTrace) {

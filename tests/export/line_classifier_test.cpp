@@ -11,8 +11,8 @@ namespace {
 
 struct ClassifyCase {
     std::string line;
-    int kind;
-    std::string value;  // instrument name of kinds 11 and 12
+    FileLineKind kind;
+    std::string value;  // instrument name of the logged and transfer headers
 };
 
 TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
@@ -23,67 +23,68 @@ TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
         ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
         "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int";
     const ClassifyCase cases[] = {
-        {"", kKindMalformed, ""},
-        {"1\t2\t3", kKindRecord, ""},
-        {"no semicolon at all", kKindRecord, ""},
-        {"1\t2;3", kKindMalformed, ""},
-        {" ;WID-7 Data", kKindMalformed, ""},
+        {"", FileLineKind::Malformed, ""},
+        {"1\t2\t3", FileLineKind::Record, ""},
+        {"no semicolon at all", FileLineKind::Record, ""},
+        {"1\t2;3", FileLineKind::Malformed, ""},
+        {" ;WID-7 Data", FileLineKind::Malformed, ""},
         // headers
-        {";WID-7 Raw Data", kKindRawDataHeader, ""},
-        {";Raw Data and more", kKindMalformed, ""},
-        {";Logged WID-7 Data", kKindLoggedHeader, "WID-7"},
-        {";Logged WID-7 Data!", kKindMalformed, ""},
-        {";Logged Data", kKindMalformed, ""},
-        {";Logged  Data", kKindLoggedHeader, ""},
-        {";MAB-6 Logged Data", kKindLoggedHeader, "MAB-6"},
-        {";MAB-6 Logged Data ", kKindMalformed, ""},
-        {";WID-7 Data", kKindTransferHeader, "WID-7"},
-        {";UFO-1 Data", kKindTransferHeader, "UFO-1"},
-        {";WID-7 Data Dump", kKindMalformed, ""},
-        {";wid-7 data", kKindUnknownComment, ""},
+        {";WID-7 Raw Data", FileLineKind::RawDataHeader, ""},
+        {";Raw Data and more", FileLineKind::Malformed, ""},
+        {";Logged WID-7 Data", FileLineKind::LoggedHeader, "WID-7"},
+        {";Logged WID-7 Data!", FileLineKind::Malformed, ""},
+        {";Logged Data", FileLineKind::Malformed, ""},
+        {";Logged  Data", FileLineKind::LoggedHeader, ""},
+        {";MAB-6 Logged Data", FileLineKind::LoggedHeader, "MAB-6"},
+        {";MAB-6 Logged Data ", FileLineKind::Malformed, ""},
+        {";WID-7 Data", FileLineKind::TransferHeader, "WID-7"},
+        {";UFO-1 Data", FileLineKind::TransferHeader, "UFO-1"},
+        {";WID-7 Data Dump", FileLineKind::Malformed, ""},
+        {";wid-7 data", FileLineKind::UnknownComment, ""},
         // text lines come first: " Data" or "Raw Data" inside them is no header
-        {";SoftwareVersion=1.05", kKindSoftwareVersion, ""},
-        {";Instrument=WID7\t1234\t5.01", kKindInstrument, ""},
-        {";Comment=01/02/2026 10:00:00\tsee Raw Data and WID-7 Data", kKindComment, ""},
-        {";RecordingContinuesIn=/home/x/Field Data/a@01022026_100000.dat", kKindContinuesIn, ""},
-        {";RecordingContinuedFrom=/home/x/Raw Data/a.dat", kKindContinuedFrom, ""},
+        {";SoftwareVersion=1.05", FileLineKind::SoftwareVersion, ""},
+        {";Instrument=WID7\t1234\t5.01", FileLineKind::Instrument, ""},
+        {";Comment=01/02/2026 10:00:00\tsee Raw Data and WID-7 Data", FileLineKind::Comment, ""},
+        {";RecordingContinuesIn=/home/x/Field Data/a@01022026_100000.dat",
+         FileLineKind::ContinuesIn, ""},
+        {";RecordingContinuedFrom=/home/x/Raw Data/a.dat", FileLineKind::ContinuedFrom, ""},
         // block markers
-        {";Diagnostics=Start", kKindDiagnosticsStart, ""},
-        {";Diagnostics=End", kKindDiagnosticsEnd, ""},
-        {";Diagnostics=start", kKindMalformed, ""},
-        {";Diagnostics=", kKindMalformed, ""},
-        {";WID7Data=Start", kKindWid7DataStart, ""},
-        {";WID7Data=End", kKindWid7DataEnd, ""},
-        {";WID7Data=End ", kKindMalformed, ""},
+        {";Diagnostics=Start", FileLineKind::DiagnosticsStart, ""},
+        {";Diagnostics=End", FileLineKind::DiagnosticsEnd, ""},
+        {";Diagnostics=start", FileLineKind::Malformed, ""},
+        {";Diagnostics=", FileLineKind::Malformed, ""},
+        {";WID7Data=Start", FileLineKind::Wid7DataStart, ""},
+        {";WID7Data=End", FileLineKind::Wid7DataEnd, ""},
+        {";WID7Data=End ", FileLineKind::Malformed, ""},
         // trailers
-        {";Received 12 record(s)", kKindReceived, ""},
-        {";Received 12 record(s) x", kKindMalformed, ""},
-        {";Received record(s)", kKindMalformed, ""},
-        {";Transfer Stopped after 3 record(s)", kKindTransferStopped, ""},
-        {";Transfer stopped after 3 record(s)", kKindTransferStopped, ""},
-        {";Transfer Stopped after 3 records", kKindMalformed, ""},
-        {";Logging Stopped after 2 record(s)", kKindLoggingStoppedAfter, ""},
-        {";Logging Stopped [Error]", kKindLoggingStoppedError, ""},
-        {";Logging Stopped [Error] ", kKindMalformed, ""},
-        {";Logging Stopped", kKindLoggingStopped, ""},
-        {";Logging Stopped.", kKindUnknownComment, ""},
+        {";Received 12 record(s)", FileLineKind::Received, ""},
+        {";Received 12 record(s) x", FileLineKind::Malformed, ""},
+        {";Received record(s)", FileLineKind::Malformed, ""},
+        {";Transfer Stopped after 3 record(s)", FileLineKind::TransferStopped, ""},
+        {";Transfer stopped after 3 record(s)", FileLineKind::TransferStopped, ""},
+        {";Transfer Stopped after 3 records", FileLineKind::Malformed, ""},
+        {";Logging Stopped after 2 record(s)", FileLineKind::LoggingStoppedAfter, ""},
+        {";Logging Stopped [Error]", FileLineKind::LoggingStoppedError, ""},
+        {";Logging Stopped [Error] ", FileLineKind::Malformed, ""},
+        {";Logging Stopped", FileLineKind::LoggingStopped, ""},
+        {";Logging Stopped.", FileLineKind::UnknownComment, ""},
         // column headers: whole texts and prefixes of them, in table order
-        {test::kWid7Columns, kKindWid7Columns, ""},
-        {";Plot\tRecNo", kKindKolva3Columns, ""},
-        {";Channel\tMAB ID", kKindMab6Columns, ""},
-        {voq, kKindVoqColumns, ""},
-        {voq + "\tATMP", kKindVoqLogColumns, ""},
-        {";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap", kKindDyk2Columns, ""},
-        {lun3, kKindLun3Columns, ""},
-        {";Day\tMonth\tHour\tMinute\tSecond\tZero", kKindSecondsColumns, ""},
-        {";CO2Z A/D\tCO2M A/D", kKindDiagnosticsColumns, ""},
-        {test::kWid7Columns + "\tExtra", kKindUnknownComment, ""},
-        {";", kKindKolva3Columns, ""},
-        {";anything else", kKindUnknownComment, ""},
+        {test::kWid7Columns, FileLineKind::Wid7Columns, ""},
+        {";Plot\tRecNo", FileLineKind::Kolva3Columns, ""},
+        {";Channel\tMAB ID", FileLineKind::Mab6Columns, ""},
+        {voq, FileLineKind::VoqColumns, ""},
+        {voq + "\tATMP", FileLineKind::VoqLogColumns, ""},
+        {";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap", FileLineKind::Dyk2Columns, ""},
+        {lun3, FileLineKind::Lun3Columns, ""},
+        {";Day\tMonth\tHour\tMinute\tSecond\tZero", FileLineKind::SecondsColumns, ""},
+        {";CO2Z A/D\tCO2M A/D", FileLineKind::DiagnosticsColumns, ""},
+        {test::kWid7Columns + "\tExtra", FileLineKind::UnknownComment, ""},
+        {";", FileLineKind::Kolva3Columns, ""},
+        {";anything else", FileLineKind::UnknownComment, ""},
     };
     for (const ClassifyCase& c : cases) {
         LineClassifier classifier;
-        EXPECT_EQ(classifier.Classify(c.line), c.kind) << c.line;
+        EXPECT_EQ(ToInt(classifier.Classify(c.line)), ToInt(c.kind)) << c.line;
         EXPECT_EQ(classifier.Value(), c.value) << c.line;
         EXPECT_EQ(classifier.RawLine(), c.line);
     }
@@ -91,11 +92,11 @@ TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
 
 TEST(LineClassifierTest, RemembersTheKindBefore) {
     LineClassifier classifier;
-    EXPECT_EQ(classifier.Kind(), kKindNone);
+    EXPECT_EQ(classifier.Kind(), FileLineKind::None);
     classifier.Classify(";WID-7 Data");
     classifier.Classify("1\t2");
-    EXPECT_EQ(classifier.Kind(), kKindRecord);
-    EXPECT_EQ(classifier.PreviousKind(), kKindTransferHeader);
+    EXPECT_EQ(classifier.Kind(), FileLineKind::Record);
+    EXPECT_EQ(classifier.PreviousKind(), FileLineKind::TransferHeader);
 }
 
 }  // namespace

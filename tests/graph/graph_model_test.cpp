@@ -225,7 +225,7 @@ TEST_F(GraphModelTest, ScrollOnAStatusRepaintDoesNotPlotTheLastRecordTwice) {
     for (int record = 1; record <= 80; ++record) {
         AddKolva(record, "1000");
     }
-    model.SetStatus(1, 11, "80 Records");
+    model.SetStatus(1, LineKind::Ignored, "80 Records");
     const RecordingCanvas& drawn = Paint();
     EXPECT_EQ(drawn.Of(Kind::Scroll).size(), 1u);
     EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
@@ -354,7 +354,7 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
 TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
     ConfigureKolvaLog();
     AddKolva(1, "1000");
-    model.SetStatus(0, 9, "25");
+    model.SetStatus(0, LineKind::Zeroing, "25");
     Paint();
     EXPECT_FALSE(model.StatusShown());
     EXPECT_EQ(model.StatusText(), "Zeroing [25]");
@@ -406,7 +406,7 @@ TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
 // the status line.
 TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
     ConfigureKolvaLog();
-    model.SetStatus(1, 11, "Logging Stopped [Error]");
+    model.SetStatus(1, LineKind::Ignored, "Logging Stopped [Error]");
     ASSERT_TRUE(model.StatusShown());
     model.Reset();
     EXPECT_FALSE(model.StatusShown());

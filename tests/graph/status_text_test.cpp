@@ -36,7 +36,7 @@ TEST(StatusLineText, FormatsEachKind) {
         {-3, "odd", "odd"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StatusLineText(c.kind, c.text), c.expected) << c.kind;
+        EXPECT_EQ(StatusLineText(static_cast<LineKind>(c.kind), c.text), c.expected) << c.kind;
     }
 }
 
@@ -84,13 +84,13 @@ TEST(TextPanel, ShowAndKeepRules) {
                 model.ShowMessage(0, "");
                 break;
             case Event::Diagnostics:
-                model.SetStatus(1, 10, eleven);
+                model.SetStatus(1, LineKind::Diagnostics, eleven);
                 break;
             case Event::BadDiagnostics:
-                model.SetStatus(1, 10, "1\t2");
+                model.SetStatus(1, LineKind::Diagnostics, "1\t2");
                 break;
             case Event::Status:
-                model.SetStatus(1, 11, "3 Records");
+                model.SetStatus(1, LineKind::Ignored, "3 Records");
                 break;
             case Event::Record:
                 model.AddRecord(kWid7, "garbage", {.stored = false, .showStatus = true});
@@ -113,7 +113,7 @@ TEST(TextPanel, DiagnosticsReplaceTheValuePanel) {
     model.AddRecord(kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t0",
                     {.stored = false, .showStatus = true});
     model.Paint(canvas);
-    model.SetStatus(1, 10, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
+    model.SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     EXPECT_EQ(model.StatusText(), "MAB-6 Diagnostics - [ 2 ]");
     canvas.ops.clear();
     model.Paint(canvas);

@@ -49,7 +49,7 @@ std::string TimeText(ReviewSeconds time) {
 std::string Dump(const ReviewSeries& series) {
     std::string text =
         FormatText("instrument %d logging %d records %zu unreadable %zu\n", series.Instrument(),
-                   series.LoggingType(), series.RecordCount(), series.UnreadableRecords());
+                   ToInt(series.LoggingType()), series.RecordCount(), series.UnreadableRecords());
     for (const ReviewRecord& record : series.Detail()) {
         const RecordValues& v = record.values;
         // A record spread within its minute shows the stamp it carries too.

@@ -273,28 +273,28 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
 }
 
 TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
-    namespace kind = line_kind;
     // Banner, warm-up (3), initialising, zeroing, then an error report after
     // the 7th record and diagnostics after the 10th where the model has them.
     struct LiveCase {
         InstrumentType model;
-        std::vector<int> statusKinds;
+        std::vector<LineKind> statusKinds;
     };
-    const std::vector<int> common = {kind::kWarmUp,       kind::kWarmUp,  kind::kWarmUp,
-                                     kind::kInitialising, kind::kZeroing, kind::kError};
-    const auto with = [&](int banner, bool diagnostics) {
-        std::vector<int> kinds = {banner};
+    const std::vector<LineKind> common = {LineKind::WarmUp,  LineKind::WarmUp,
+                                          LineKind::WarmUp,  LineKind::Initialising,
+                                          LineKind::Zeroing, LineKind::Error};
+    const auto with = [&](LineKind banner, bool diagnostics) {
+        std::vector<LineKind> kinds = {banner};
         kinds.insert(kinds.end(), common.begin(), common.end());
         if (diagnostics) {
-            kinds.push_back(kind::kDiagnostics);
+            kinds.push_back(LineKind::Diagnostics);
         }
         return kinds;
     };
     const LiveCase cases[] = {
-        {kWid7, with(kind::kWid7Banner, true)},
-        {kMab6, with(kind::kMab6Banner, true)},
-        {kDyk2, with(kind::kDyk2Banner, true)},
-        {kLun3, with(kind::kLun3Banner, false)},
+        {kWid7, with(LineKind::Wid7Banner, true)},
+        {kMab6, with(LineKind::Mab6Banner, true)},
+        {kDyk2, with(LineKind::Dyk2Banner, true)},
+        {kLun3, with(LineKind::Lun3Banner, false)},
         {kVoq, {}},
     };
     for (const LiveCase& c : cases) {
@@ -321,7 +321,7 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
         EXPECT_EQ(CheckCharacters(c.model, Log, received.bytes), Success);
         const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
         RecordContext context{Log, '.', kNoProbe, &clock};
-        std::vector<int> statusKinds;
+        std::vector<LineKind> statusKinds;
         int records = 0;
         for (const std::string& line : Lines(received.bytes, terminator)) {
             const ClassifiedLine classified = ClassifyLogLine(framing, line);

@@ -174,7 +174,7 @@ void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
 
 void GraphWndTest::diagnosticsListingStaysUpOnAClick() {
     window_->Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
-    window_->SetStatus(1, 10, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
+    window_->SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     const Rect frame = window_->Model().PlotRect().Shrunk(15);
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(window_->Model().TextPanelShown());

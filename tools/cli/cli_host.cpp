@@ -25,18 +25,18 @@ namespace {
 
 // Status-line texts of the live display, as a terminal shows them.
 struct StatusFormat {
-    int kind;
+    LineKind kind;
     const char* format;
 };
 
 constexpr StatusFormat kStatusFormats[] = {
-    {line_kind::kWarmUp,
+    {LineKind::WarmUp,
      "Warm Up [%s \xB0"
      "C]"},
-    {line_kind::kInitialising, "Initialising [%s]"},
-    {line_kind::kError, "Error : %s"},
-    {line_kind::kZeroing, "Zeroing [%s]"},
-    {line_kind::kDiagnostics, "Diagnostics: %s"},
+    {LineKind::Initialising, "Initialising [%s]"},
+    {LineKind::Error, "Error : %s"},
+    {LineKind::Zeroing, "Zeroing [%s]"},
+    {LineKind::Diagnostics, "Diagnostics: %s"},
 };
 
 constexpr InstrumentType kBannerInstruments[] = {kLun3, kWid7, kMab6, kDyk2};
@@ -56,9 +56,10 @@ std::string ForTerminal(std::string text) {
     return Windows1252ToUtf8(EscapeControls(out, '\n'));
 }
 
-std::string StatusText(int kind, const std::string& text) {
-    if (line_kind::IsBanner(kind)) {
-        const std::string name = InstrumentName(kBannerInstruments[kind - line_kind::kLun3Banner]);
+std::string StatusText(LineKind kind, const std::string& text) {
+    if (IsBanner(kind)) {
+        const std::string name =
+            InstrumentName(kBannerInstruments[ToInt(kind) - ToInt(LineKind::Lun3Banner)]);
         const size_t first = text.find('\t');
         const size_t second = first == text.npos ? text.npos : text.find('\t', first + 1);
         if (second == text.npos || text.find('\t', second + 1) != text.npos) {
@@ -201,7 +202,7 @@ void CliHost::ShowMessage(int show, const std::string& text) {
     }
 }
 
-void CliHost::SetStatus(int show, int kind, const std::string& text) {
+void CliHost::SetStatus(int show, LineKind kind, const std::string& text) {
     if (show != 1) {
         return;
     }

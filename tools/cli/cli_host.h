@@ -52,7 +52,7 @@ class CliHost final : public ConnectionHost {
     void Configure(const DisplayConfiguration& configuration) override;
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
     void ShowMessage(int show, const std::string& text) override;
-    void SetStatus(int show, int kind, const std::string& text) override;
+    void SetStatus(int show, LineKind kind, const std::string& text) override;
     void ResetDisplay() override;
     void ShowCaptureDialog() override;
     void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;
