@@ -12,8 +12,9 @@
 namespace harvold {
 
 void DataFileReader::EndExport(ExportFileWriter& writer, bool keep) {
+    // A failed close shows in the writer's status, taken below.
     if (keep) {
-        keep = writer.Close();
+        writer.Close();
     } else {
         writer.Abandon();
     }

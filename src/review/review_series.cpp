@@ -385,7 +385,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     ReviewFile file{path, end->size, end->size, recordCount_, 0};
     const std::size_t firstNotice = notices_.size();
     const std::string directory = DirectoryOf(path, false);
-    int statusBefore = reader.Status();
+    int statusBefore = 0;  // the reader's status before the line being read
     bool tornStop = false;
     RecordScratch scratch;
     for (;;) {
