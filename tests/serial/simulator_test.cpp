@@ -98,6 +98,15 @@ std::vector<std::string> Lines(std::string bytes, const std::string& terminator)
     return lines;
 }
 
+// How many times the terminator stands in the bytes received so far.
+size_t LineEnds(const std::string& bytes, const std::string& terminator) {
+    size_t ends = 0;
+    for (size_t at = 0; (at = bytes.find(terminator, at)) != std::string::npos; ++at) {
+        ++ends;
+    }
+    return ends;
+}
+
 // The converted record splits into fields that the live display accepts.
 bool Plottable(InstrumentType model, ConnectionMode mode, const std::string& converted) {
     RecordValues values;
@@ -210,13 +219,8 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
         port.SetLineSpeed(c.model);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= lineCount;
-        });
+        const Received received = Collect(
+            handoff, [&](const Received& r) { return LineEnds(r.bytes, terminator) >= lineCount; });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
@@ -303,11 +307,7 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
         ASSERT_EQ(port.Open(), 1);
         const size_t expectedLines = 12 + c.statusKinds.size();
         const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= expectedLines;
+            return LineEnds(r.bytes, terminator) >= expectedLines;
         });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
@@ -379,13 +379,8 @@ TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
         CSerialPort port(handoff);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(c.terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= 3;
-        });
+        const Received received = Collect(
+            handoff, [&](const Received& r) { return LineEnds(r.bytes, c.terminator) >= 3; });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
         const std::string& bytes = received.bytes;
