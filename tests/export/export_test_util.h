@@ -9,6 +9,7 @@
 
 #include "export/data_file_reader.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold::test {
 

@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/clock.h"
@@ -25,6 +22,8 @@
 #include "instrument/record_formats.h"
 #include "serial/serial_port.h"
 #include "serial_test_support.h"
+#include "support/child_process.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -76,12 +75,7 @@ class Simulator {
 
     const std::string& Path() const { return path_; }
     // The exit status, or -1 when it did not exit normally.
-    int Wait() {
-        int status = 0;
-        const bool exited = pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status);
-        pid_ = -1;
-        return exited ? WEXITSTATUS(status) : -1;
-    }
+    int Wait() { return pid_ > 0 ? test::WaitExit(pid_) : -1; }
 
   private:
     pid_t pid_ = -1;
@@ -102,6 +96,15 @@ std::vector<std::string> Lines(std::string bytes, const std::string& terminator)
     }
     EXPECT_EQ(bytes, "") << "bytes after the last line end";
     return lines;
+}
+
+// How many times the terminator stands in the bytes received so far.
+size_t LineEnds(const std::string& bytes, const std::string& terminator) {
+    size_t ends = 0;
+    for (size_t at = 0; (at = bytes.find(terminator, at)) != std::string::npos; ++at) {
+        ++ends;
+    }
+    return ends;
 }
 
 // The converted record splits into fields that the live display accepts.
@@ -216,13 +219,8 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
         port.SetLineSpeed(c.model);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= lineCount;
-        });
+        const Received received = Collect(
+            handoff, [&](const Received& r) { return LineEnds(r.bytes, terminator) >= lineCount; });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
@@ -309,11 +307,7 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
         ASSERT_EQ(port.Open(), 1);
         const size_t expectedLines = 12 + c.statusKinds.size();
         const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= expectedLines;
+            return LineEnds(r.bytes, terminator) >= expectedLines;
         });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
@@ -385,13 +379,8 @@ TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
         CSerialPort port(handoff);
         port.SetPort(1, simulator.Path());
         ASSERT_EQ(port.Open(), 1);
-        const Received received = Collect(handoff, [&](const Received& r) {
-            size_t ends = 0;
-            for (size_t at = 0; (at = r.bytes.find(c.terminator, at)) != std::string::npos; ++at) {
-                ++ends;
-            }
-            return ends >= 3;
-        });
+        const Received received = Collect(
+            handoff, [&](const Received& r) { return LineEnds(r.bytes, c.terminator) >= 3; });
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
         const std::string& bytes = received.bytes;
@@ -442,10 +431,8 @@ TEST(SimulatorTest, UsageErrorsExitWithTwo) {
 }
 
 TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "harvold-replug-XXXXXX").string();
-    const std::string dir = ::mkdtemp(pattern.data());
-    const std::string link = dir + "/adapter";
+    const test::TempDir dir;
+    const std::string link = dir.File("adapter");
     const std::vector<std::string> live = {"--model", "MAB-6",  "--live",     "--every",
                                            "0.02",    "--fast", "--no-status"};
     // What an adapter that never went away would have delivered.
@@ -478,9 +465,7 @@ TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
     port.Close();
     // The name went with the adapter and comes back with the new one.
     EXPECT_FALSE(std::filesystem::exists(link));
-    for (int i = 0; i < 1000 && !std::filesystem::exists(link); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::exists(link); }));
     ASSERT_EQ(port.Open(), 1);
     const Received after = Collect(handoff, [](const Received& r) {
         return std::count(r.bytes.begin(), r.bytes.end(), '\r') == 3;
@@ -491,7 +476,6 @@ TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
     const std::vector<std::string> more = Lines(after.bytes, "\r");
     lines.insert(lines.end(), more.begin(), more.end());
     EXPECT_EQ(lines, reference);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,154 +3,31 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "instrument/instrument_catalogue.h"
 #include "instrument/record_formats.h"
-#include "support/temp_dir.h"
+#include "support/child_process.h"
 
 namespace harvold {
 namespace {
 
-using namespace std::chrono_literals;
+using test::ReadFile;
+using test::RecordLines;
+using test::SplitLines;
+using test::WaitFor;
+using test::WriteFile;
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-class CliSimTest : public ::testing::Test {
-  protected:
-    CliSimTest() {
-        dir = temp.Path();
-        // An empty settings file: nothing of the user's is read or written.
-        std::ofstream(Path("Harvold.ini")).close();
-    }
-    ~CliSimTest() override {
-        for (const pid_t pid : {cli, sim}) {
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-    pid_t Spawn(std::vector<std::string> args, const std::string& errPath) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("HARVOLD_INI", Path("Harvold.ini").c_str(), 1);
-            if (::chdir(dir.c_str()) != 0) {
-                ::_exit(127);
-            }
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(Path("stdout-" + errPath).c_str(), "w", stdout);
-            std::freopen(Path(errPath).c_str(), "w", stderr);
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-
-    // Starts the simulator and waits for its terminal.
-    void StartSim(std::vector<std::string> args) {
-        args.insert(args.begin(), std::string(HARVOLD_BINARY_DIR) + "/harvold-sim");
-        args.insert(args.end(), {"--link", Path("pty")});
-        sim = Spawn(args, "sim.err");
-        for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_TRUE(std::filesystem::exists(Path("pty"))) << ReadText(Path("sim.err"));
-    }
-
-    void StartCli(std::vector<std::string> args) {
-        args.insert(args.begin(), std::string(HARVOLD_BINARY_DIR) + "/harvold-cli");
-        cli = Spawn(args, "cli.err");
-    }
-
-    // The exit status, or -1 when it did not end in time (it is killed then).
-    int WaitCli(std::chrono::seconds limit = 60s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(cli, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(cli, SIGKILL);
-                ::waitpid(cli, &status, 0);
-                cli = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        cli = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    int RunCli(std::vector<std::string> args) {
-        StartCli(std::move(args));
-        return WaitCli();
-    }
-
-    std::string CliErr() const { return ReadText(Path("cli.err")); }
-
-    // Polls until the condition holds; false when it did not within the limit.
-    template <typename Condition>
-    static bool WaitFor(Condition condition, std::chrono::seconds limit = 60s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    // Lines of the file that are neither header nor trailer.
-    size_t RecordLines(const std::string& name) const {
-        size_t count = 0;
-        for (const std::string& line : Lines(ReadText(Path(name)))) {
-            count += line.starts_with(";") ? 0 : 1;
-        }
-        return count;
-    }
-
-    test::TempDir temp;
-    std::string dir;
-    pid_t sim = -1;
-    pid_t cli = -1;
-};
+class CliSimTest : public test::SimCliTest {};
 
 // Each record line of the data file is the conversion of the raw copy's line.
 void ExpectFilesAgree(InstrumentType instrument, const std::string& dat, const std::string& org,
                       int records) {
-    const std::vector<std::string> data = Lines(dat);
-    const std::vector<std::string> raw = Lines(org);
+    const std::vector<std::string> data = SplitLines(dat);
+    const std::vector<std::string> raw = SplitLines(org);
     ASSERT_EQ(data.size(), static_cast<size_t>(3 + records + 1));
     ASSERT_EQ(raw.size(), static_cast<size_t>(1 + records + 2));
     EXPECT_EQ(data.back(), ";Received " + std::to_string(records) + " record(s)");
@@ -176,9 +53,8 @@ TEST_F(CliSimTest, TransferOfEveryModel) {
                     "--output", name, "--org", name + ".org", "--settings", Path("Harvold.ini")}),
             0)
             << CliErr();
-        ::waitpid(sim, nullptr, 0);
-        sim = -1;
-        ExpectFilesAgree(instrument, ReadText(Path(name + ".dat")), ReadText(Path(name + ".org")),
+        test::WaitExit(sim);
+        ExpectFilesAgree(instrument, ReadFile(Path(name + ".dat")), ReadFile(Path(name + ".org")),
                          25);
         EXPECT_NE(CliErr().find("25 Record(s) Received"), std::string::npos) << CliErr();
     }
@@ -187,11 +63,11 @@ TEST_F(CliSimTest, TransferOfEveryModel) {
 TEST_F(CliSimTest, UnpluggedAdapterEndsTheTransferWithWhatArrived) {
     StartSim({"--model", "WID-7", "--dump", "60", "--fault", "unplug", "--fault-after", "20"});
     // A COM number reaches the terminal through the settings file's pin.
-    std::ofstream(Path("Harvold.ini")) << "[PORTS]\r\nCom3=" << Path("pty") << "\r\n";
+    WriteFile(Path("Harvold.ini"), "[PORTS]\r\nCom3=" + Path("pty") + "\r\n");
     EXPECT_EQ(RunCli({"transfer", "--instrument", "WID-7", "--port", "3", "--output", "cut.dat",
                       "--settings", Path("Harvold.ini")}),
               1);
-    const std::vector<std::string> lines = Lines(ReadText(Path("cut.dat")));
+    const std::vector<std::string> lines = SplitLines(ReadFile(Path("cut.dat")));
     ASSERT_EQ(lines.size(), 3u + 20u + 1u);
     EXPECT_EQ(lines.back(), ";Transfer Stopped after 20 record(s)");
     EXPECT_NE(CliErr().find("Connection to the instrument lost."), std::string::npos) << CliErr();
@@ -204,7 +80,7 @@ TEST_F(CliSimTest, CaptureAllLogWithDiagnostics) {
                       Path("Harvold.ini")}),
               0)
         << CliErr();
-    const std::vector<std::string> lines = Lines(ReadText(Path("all.dat")));
+    const std::vector<std::string> lines = SplitLines(ReadFile(Path("all.dat")));
     ASSERT_GT(lines.size(), 60u);
     int records = 0;
     int diagnostics = 0;
@@ -236,23 +112,23 @@ TEST_F(CliSimTest, CaptureAllLogWithDiagnostics) {
 TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     StartSim({"--model", "MAB-6", "--live", "--every", "0.05", "--no-status"});
     // The settings keep a raw copy, so one is written beside the data file.
-    std::ofstream(Path("Harvold.ini")) << "[HARVOLD]\r\nSaveOrgFile=1\r\n";
+    WriteFile(Path("Harvold.ini"), "[HARVOLD]\r\nSaveOrgFile=1\r\n");
     StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "manual",
               "--output", "manual", "--settings", Path("Harvold.ini")});
     // The counter appears once records arrive, so the signal handler is in place.
     ASSERT_TRUE(WaitFor([&] { return CliErr().find("0 Record(s)") != std::string::npos; }))
         << CliErr();
-    for (size_t i = 1; i <= 2; ++i) {
+    for (int i = 1; i <= 2; ++i) {
         ::kill(cli, SIGUSR1);
         // A log writes through: the kept record is in the file before the next press.
-        ASSERT_TRUE(WaitFor([&] { return RecordLines("manual.dat") == i; })) << CliErr();
+        ASSERT_TRUE(WaitFor([&] { return RecordLines(Path("manual.dat")) == i; })) << CliErr();
     }
     ::kill(cli, SIGINT);
     EXPECT_EQ(WaitCli(), 0) << CliErr();
-    const std::vector<std::string> lines = Lines(ReadText(Path("manual.dat")));
+    const std::vector<std::string> lines = SplitLines(ReadFile(Path("manual.dat")));
     ASSERT_EQ(lines.size(), 3u + 2u + 1u);
     EXPECT_EQ(lines.back(), ";Logging Stopped after 2 record(s)");
-    const std::vector<std::string> raw = Lines(ReadText(Path("manual.org")));
+    const std::vector<std::string> raw = SplitLines(ReadFile(Path("manual.org")));
     ASSERT_EQ(raw.size(), 1u + 2u + 1u);
     EXPECT_EQ(raw[0], ";MAB-6 Raw Data");
     EXPECT_TRUE(raw[1].starts_with("M"));
@@ -286,12 +162,12 @@ TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
         at = err.find(counter, at);
         ASSERT_NE(at, std::string::npos) << counter << " missing or out of order in:\n" << err;
     }
-    const std::string dat = ReadText(Path("auto.dat"));
-    const std::vector<std::string> lines = Lines(dat);
+    const std::string dat = ReadFile(Path("auto.dat"));
+    const std::vector<std::string> lines = SplitLines(dat);
     ASSERT_EQ(lines.size(), 3u + 3u + 1u) << dat;
     EXPECT_EQ(lines[0], ";Logged WID-7 Data");
     EXPECT_EQ(lines.back(), ";Logging Stopped after 3 record(s)");
-    const std::vector<std::string> raw = Lines(ReadText(Path("auto.org")));
+    const std::vector<std::string> raw = SplitLines(ReadFile(Path("auto.org")));
     ASSERT_EQ(raw.size(), 1u + 3u + 1u);
     RecordContext context;
     context.mode = Log;
@@ -304,7 +180,7 @@ TEST_F(CliSimTest, CaptureKeepsEveryByte) {
     StartSim({"--model", "LUN-3", "--live", "--every", "0.02", "--count", "20", "--fast"});
     EXPECT_EQ(RunCli({"capture", "--port", Path("pty"), "--output", "raw", "--duration", "3"}), 0)
         << CliErr();
-    const std::string captured = ReadText(Path("raw.cap"));
+    const std::string captured = ReadFile(Path("raw.cap"));
     EXPECT_GT(captured.size(), 20u * 60u);
     EXPECT_NE(CliErr().find(std::to_string(captured.size()) + " bytes received"),
               std::string::npos);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "export/export_test_util.h"
+#include "support/child_process.h"
 
 namespace harvold {
 namespace {
@@ -22,19 +21,14 @@ struct RunResult {
     std::string err;
 };
 
-// Runs harvold-cli in `dir` with the arguments (already shell-quoted).
+// Runs harvold-cli in `dir` with the arguments (already shell-quoted); no
+// settings file of the user is read.
 RunResult RunCli(const TempDir& dir, const std::string& arguments) {
-    const std::string cli = std::string(HARVOLD_BINARY_DIR) + "/harvold-cli";
+    const std::string cli = test::Binary("harvold-cli");
     EXPECT_TRUE(std::filesystem::exists(cli)) << "build the harvold-cli target";
-    // HOME and XDG_CONFIG_HOME point into the test's directory so that no
-    // settings file of the user is read.
-    const std::string command = "cd '" + dir.Path() + "' && HOME='" + dir.Path() +
-                                "' XDG_CONFIG_HOME= HARVOLD_INI= '" + cli + "' " + arguments +
-                                " >stdout.txt 2>stderr.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(dir.File("stdout.txt")),
-                     ReadFile(dir.File("stderr.txt"))};
-    return result;
+    const int status = test::Shell(
+        dir.Path(), "", "'" + cli + "' " + arguments + " >stdout.txt 2>stderr.txt </dev/null");
+    return RunResult{status, ReadFile(dir.File("stdout.txt")), ReadFile(dir.File("stderr.txt"))};
 }
 
 void CopyFixture(const TempDir& dir, const std::string& fixture, const std::string& name) {

@@ -3,44 +3,23 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/child_process.h"
 
 namespace harvold {
 namespace {
 
-using namespace std::chrono_literals;
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-bool IsRecordLine(const std::string& line) {
-    return !line.empty() && line[0] != ';';
-}
+using test::IsRecordLine;
+using test::ReadFile;
+using test::SplitLines;
+using test::WaitExit;
 
 // Record lines that are not diagnostics lines of a capture-all block.
 int RecordsOutsideDiagnostics(const std::vector<std::string>& lines) {
@@ -56,85 +35,25 @@ int RecordsOutsideDiagnostics(const std::vector<std::string>& lines) {
     return records;
 }
 
-class CliReconnectTest : public ::testing::Test {
+class CliReconnectTest : public test::SimCliTest {
   protected:
-    CliReconnectTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "harvold-reconnect-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        std::ofstream(Path("Harvold.ini")).close();
-    }
-    ~CliReconnectTest() override {
-        for (const pid_t pid : {cli, sim}) {
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-        std::filesystem::remove_all(dir);
-    }
-
-    std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-    pid_t Spawn(const std::string& program, std::vector<std::string> args,
-                const std::string& errName) {
-        args.insert(args.begin(), std::string(HARVOLD_BINARY_DIR) + "/" + program);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("HARVOLD_INI", Path("Harvold.ini").c_str(), 1);
-            if (::chdir(dir.c_str()) != 0) {
-                ::_exit(127);
-            }
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(Path("out-" + errName).c_str(), "w", stdout);
-            std::freopen(Path(errName).c_str(), "w", stderr);
-            std::vector<char*> argv;
-            for (std::string& arg : args) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-
-    // The exit status; -1 when it did not end in time or was killed.
-    static int Wait(pid_t& pid, std::chrono::seconds limit = 60s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                pid = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    int RunCli(std::vector<std::string> args) {
-        cli = Spawn("harvold-cli", std::move(args), "run.err");
-        return Wait(cli);
-    }
-
     // Waits until the condition holds on the data file, the log fails, or a
     // minute has passed.
     template <typename Condition>
     bool WaitForFile(const std::string& name, Condition condition) {
-        for (int i = 0; i < 6000; ++i) {
-            if (condition(Lines(ReadText(Path(name))))) {
-                return true;
-            }
-            if (::waitpid(cli, nullptr, WNOHANG) != 0) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        bool ended = false;
+        return test::WaitFor([&] {
+                   if (condition(SplitLines(ReadFile(Path(name))))) {
+                       return true;
+                   }
+                   // Looked at without reaping, so that WaitCli still sees how it ended.
+                   siginfo_t info{};
+                   ended = ::waitid(P_PID, static_cast<id_t>(cli), &info,
+                                    WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                           info.si_pid != 0;
+                   return ended;
+               }) &&
+               !ended;
     }
 
     // Starts the simulator (a record every 0.1 s, unplugged after `before`
@@ -142,29 +61,25 @@ class CliReconnectTest : public ::testing::Test {
     // has kept `after` records after the gap, and interrupts it. No status
     // lines: their diagnostics records would end a WID-7 export.
     void LogAcrossReplug(const std::vector<std::string>& logArgs, int before, int after) {
-        sim = Spawn(
-            "harvold-sim",
-            {"--model", "WID-7", "--live", "--every", "0.1", "--no-status", "--fault", "replug",
-             "--fault-after", std::to_string(before), "--replug-after", "2", "--link", Path("pty")},
-            "sim.err");
-        for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
-            std::this_thread::sleep_for(10ms);
+        StartSim({"--model", "WID-7", "--live", "--every", "0.1", "--no-status", "--fault",
+                  "replug", "--fault-after", std::to_string(before), "--replug-after", "2"});
+        if (HasFatalFailure()) {
+            return;
         }
-        ASSERT_TRUE(std::filesystem::exists(Path("pty"))) << ReadText(Path("sim.err"));
         std::vector<std::string> args = {
             "log", "--instrument", "WID-7",   "--port",      Path("pty"),  "--output",
             "run", "--org",        "run.org", "--reconnect", "--settings", Path("Harvold.ini")};
         args.insert(args.end(), logArgs.begin(), logArgs.end());
-        cli = Spawn("harvold-cli", args, "cli.err");
+        StartCli(args);
         const bool resumed = WaitForFile("run.dat", [&](const std::vector<std::string>& lines) {
             const auto gap = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
                 return l.ends_with("\tConnection resumed");
             });
             return gap != lines.end() && std::count_if(gap, lines.end(), IsRecordLine) >= after;
         });
-        ASSERT_TRUE(resumed) << ReadText(Path("cli.err")) << ReadText(Path("run.dat"));
+        ASSERT_TRUE(resumed) << CliErr() << ReadFile(Path("run.dat"));
         ::kill(cli, SIGINT);
-        EXPECT_EQ(Wait(cli), 0) << ReadText(Path("cli.err"));
+        EXPECT_EQ(WaitCli(), 0) << CliErr();
     }
 
     // The data file's lines from the header on, split at the gap.
@@ -194,9 +109,9 @@ class CliReconnectTest : public ::testing::Test {
 
     // The file passes check, and the export has a row for every record line.
     void ExpectReadableWhole(int records) {
-        EXPECT_EQ(RunCli({"check", "run.dat"}), 0) << ReadText(Path("out-run.err"));
-        EXPECT_EQ(RunCli({"export", "run.dat"}), 0) << ReadText(Path("run.err"));
-        const std::vector<std::string> rows = Lines(ReadText(Path("run.tab")));
+        EXPECT_EQ(RunCli({"check", "run.dat"}), 0) << ReadFile(Path("stdout-cli.err"));
+        EXPECT_EQ(RunCli({"export", "run.dat"}), 0) << CliErr();
+        const std::vector<std::string> rows = SplitLines(ReadFile(Path("run.tab")));
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                                 [](const std::string& row) {
                                     return !row.empty() &&
@@ -204,10 +119,6 @@ class CliReconnectTest : public ::testing::Test {
                                 }),
                   records);
     }
-
-    std::string dir;
-    pid_t sim = -1;
-    pid_t cli = -1;
 };
 
 TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
@@ -215,7 +126,7 @@ TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
     if (HasFatalFailure()) {
         return;
     }
-    const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
+    const std::vector<std::string> lines = SplitLines(ReadFile(Path("run.dat")));
     const Gap gap = SplitAtGap(lines);
     const auto records = [](const std::vector<std::string>& part) {
         return static_cast<int>(std::count_if(part.begin(), part.end(), IsRecordLine));
@@ -226,10 +137,10 @@ TEST_F(CliReconnectTest, CaptureAllKeepsEveryRecordInOneFile) {
     EXPECT_EQ(lines.back(), ";Logging Stopped after " + std::to_string(kept) + " record(s)");
 
     // The raw copy holds what the instrument sent, nothing of the gap.
-    const std::string org = ReadText(Path("run.org"));
+    const std::string org = ReadFile(Path("run.org"));
     EXPECT_EQ(org.find(";Comment="), std::string::npos);
 
-    const std::string err = ReadText(Path("cli.err"));
+    const std::string err = CliErr();
     // The device was given as a path: the wait names it, not a COM number.
     EXPECT_NE(err.find("Waiting for the instrument on " + Path("pty") + " (connection lost at "),
               std::string::npos)
@@ -248,7 +159,7 @@ TEST_F(CliReconnectTest, AutoLoggingKeepsItsSchedule) {
     }
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const std::vector<std::string> lines = Lines(ReadText(Path("run.dat")));
+    const std::vector<std::string> lines = SplitLines(ReadFile(Path("run.dat")));
     const Gap gap = SplitAtGap(lines);
     const int before =
         static_cast<int>(std::count_if(gap.before.begin(), gap.before.end(), IsRecordLine));
@@ -272,58 +183,49 @@ TEST_F(CliReconnectTest, WaitingEndsNormallyOnASignalOrItsDuration) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // This adapter never comes back.
-        sim = Spawn("harvold-sim",
-                    {"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fault",
-                     "unplug", "--fault-after", "4", "--link", Path("pty")},
-                    "sim.err");
-        for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
-            std::this_thread::sleep_for(10ms);
-        }
+        StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fault",
+                  "unplug", "--fault-after", "4"});
         std::vector<std::string> args = {
             "log", "--instrument", "WID-7", "--port",      Path("pty"),  "--option",
             "all", "--output",     "wait",  "--reconnect", "--settings", Path("Harvold.ini")};
         if (c.signal == 0) {
             args.insert(args.end(), {"--duration", "3"});
         }
-        cli = Spawn("harvold-cli", args, "cli.err");
+        StartCli(args);
         ASSERT_TRUE(WaitForFile("wait.dat", [](const std::vector<std::string>& lines) {
             return !lines.empty() && lines.back().ends_with("\tConnection lost");
-        })) << ReadText(Path("cli.err"));
+        })) << CliErr();
         if (c.signal != 0) {
             ::kill(cli, c.signal);
         }
-        EXPECT_EQ(Wait(cli), 0) << ReadText(Path("cli.err"));
-        const std::vector<std::string> lines = Lines(ReadText(Path("wait.dat")));
+        EXPECT_EQ(WaitCli(), 0) << CliErr();
+        const std::vector<std::string> lines = SplitLines(ReadFile(Path("wait.dat")));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_TRUE(lines[lines.size() - 2].ends_with("\tConnection lost"));
         EXPECT_EQ(lines.back(), ";Logging Stopped after 4 record(s)");
-        Wait(sim);
+        WaitExit(sim);
     }
 }
 
 TEST_F(CliReconnectTest, AKilledLogLeavesNoLockAndACheckableFile) {
-    sim =
-        Spawn("harvold-sim",
-              {"--model", "WID-7", "--live", "--every", "0.05", "--repeat", "--link", Path("pty")},
-              "sim.err");
-    for (int i = 0; i < 500 && !std::filesystem::exists(Path("pty")); ++i) {
-        std::this_thread::sleep_for(10ms);
+    StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--repeat"});
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(std::filesystem::exists(Path("pty"))) << ReadText(Path("sim.err"));
     const std::vector<std::string> log = {
         "log", "--instrument", "WID-7", "--port",     Path("pty"),        "--option",
         "all", "--output",     "cut",   "--settings", Path("Harvold.ini")};
-    cli = Spawn("harvold-cli", log, "cli.err");
+    StartCli(log);
     ASSERT_TRUE(WaitForFile("cut.dat", [](const std::vector<std::string>& lines) {
         return std::count_if(lines.begin(), lines.end(), IsRecordLine) >= 5;
-    })) << ReadText(Path("cli.err"));
+    })) << CliErr();
     // As a power cut would: no trailer, no close.
     ::kill(cli, SIGKILL);
-    Wait(cli);
+    WaitCli();
 
     EXPECT_EQ(RunCli({"check", "cut.dat"}), 1);
-    const std::string report = ReadText(Path("out-run.err"));
-    const int records = RecordsOutsideDiagnostics(Lines(ReadText(Path("cut.dat"))));
+    const std::string report = ReadFile(Path("stdout-cli.err"));
+    const int records = RecordsOutsideDiagnostics(SplitLines(ReadFile(Path("cut.dat"))));
     EXPECT_NE(report.find(std::to_string(records) + " Records"), std::string::npos) << report;
     EXPECT_NE(report.find("No trailer: the file ends after line "), std::string::npos) << report;
     EXPECT_EQ(report.find("Error"), std::string::npos) << report;
@@ -331,13 +233,13 @@ TEST_F(CliReconnectTest, AKilledLogLeavesNoLockAndACheckableFile) {
     // The lock died with the process: the next run opens the port at once.
     std::vector<std::string> again = log;
     again[again.size() - 3] = "next";
-    cli = Spawn("harvold-cli", again, "cli.err");
+    StartCli(again);
     ASSERT_TRUE(WaitForFile("next.dat", [](const std::vector<std::string>& lines) {
         return std::count_if(lines.begin(), lines.end(), IsRecordLine) >= 1;
-    })) << ReadText(Path("cli.err"));
+    })) << CliErr();
     ::kill(cli, SIGINT);
-    EXPECT_EQ(Wait(cli), 0) << ReadText(Path("cli.err"));
-    EXPECT_EQ(RunCli({"check", "next.dat"}), 0) << ReadText(Path("out-run.err"));
+    EXPECT_EQ(WaitCli(), 0) << CliErr();
+    EXPECT_EQ(RunCli({"check", "next.dat"}), 0) << ReadFile(Path("stdout-cli.err"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "datafile/data_file_lines.h"
 #include "graph/status_text.h"
 #include "instrument/record_formats.h"
+#include "support/text_files.h"
 #include "ui/capture_dlg.h"
 #include "ui/comment_dlg.h"
 #include "ui/graph_wnd.h"
@@ -84,15 +85,6 @@ std::string ReadFile(const QString& path) {
         return {};
     }
     return file.readAll().toStdString();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
 }
 
 struct EnableRow {
@@ -336,7 +328,7 @@ class MainWindowTest : public QObject {
 
         const std::string dat = ReadFile(dir_.filePath(name + QStringLiteral(".dat")));
         const std::vector<std::string> raw =
-            Lines(ReadFile(dir_.filePath(name + QStringLiteral(".org"))));
+            test::SplitLines(ReadFile(dir_.filePath(name + QStringLiteral(".org"))));
         QVERIFY(raw.size() > static_cast<size_t>(records) + 1);
         std::string expected = FileHeader(kWid7, Transfer);
         RecordContext context;
@@ -383,7 +375,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(finished.count(), 1);
         QVERIFY(!window.Engine().Connected());
         const std::vector<std::string> lines =
-            Lines(ReadFile(dir_.filePath(QStringLiteral("closed.dat"))));
+            test::SplitLines(ReadFile(dir_.filePath(QStringLiteral("closed.dat"))));
         QVERIFY(!lines.empty());
         QCOMPARE(lines.back(), std::string(";Received 0 record(s)"));
     }
@@ -490,7 +482,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.Display()->Model().PanelText(),
                  PanelMessage("Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged"));
         const std::vector<std::string> lines =
-            Lines(ReadFile(dir_.filePath(QStringLiteral("log.dat"))));
+            test::SplitLines(ReadFile(dir_.filePath(QStringLiteral("log.dat"))));
         QCOMPARE(lines.size(), size_t{3 + 1 + 1 + 1});
         QCOMPARE(lines[0], std::string(";Logged WID-7 Data"));
         QCOMPARE(lines[4], std::string(";Comment=15/06/2026 09:30:00\tLeaf 3\\nshaded\\tside"));
