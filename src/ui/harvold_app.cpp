@@ -143,7 +143,8 @@ int CHarvoldApp::InitInstance(QApplication& application) {
 
     CHarvoldDlg window(SettingsPath());
     QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
-    window.Initialise();
+    window.Initialise(dataFile_.isEmpty() ? CHarvoldDlg::FirstRunQuestions::AskNow
+                                          : CHarvoldDlg::FirstRunQuestions::AskBeforeFirstUse);
 
     if (qEnvironmentVariableIsSet("HARVOLD_STARTUP_REPORT")) {
         new StartupReporter(&window, mainEntered_);

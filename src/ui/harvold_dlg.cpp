@@ -256,8 +256,10 @@ void CHarvoldDlg::CreateMenus() {
         connect(action, &QAction::triggered, this, [this, id] {
             switch (id) {
                 case kPreferencesItem:
-                    engine_->EditPreferences();
-                    UpdateTitle();
+                    if (!AskPutOffQuestions()) {
+                        engine_->EditPreferences();
+                        UpdateTitle();
+                    }
                     break;
                 case kExportItem:
                     CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this,
@@ -267,24 +269,28 @@ void CHarvoldDlg::CreateMenus() {
                     CloseProgram();
                     break;
                 case kTransferStartItem:
+                    AskPutOffQuestions();
                     engine_->StartTransfer();
                     break;
                 case kTransferStopItem:
                     engine_->StopConnection(Transfer);
                     break;
                 case kLogStartItem:
+                    AskPutOffQuestions();
                     engine_->StartLog();
                     break;
                 case kLogStopItem:
                     engine_->StopConnection(Log);
                     break;
                 case kGraphingItem:
+                    AskPutOffQuestions();
                     engine_->EditGraphOptions();
                     break;
                 case kResetGraphItem:
                     display_->Reset();
                     break;
                 case kCaptureItem:
+                    AskPutOffQuestions();
                     engine_->CaptureData();
                     break;
                 case kHelpItem:
@@ -316,9 +322,11 @@ void CHarvoldDlg::CreateButtons() {
         connect(button, &QPushButton::clicked, this, [this, id] {
             switch (id) {
                 case kTransferButton:
+                    AskPutOffQuestions();
                     engine_->StartTransfer();
                     break;
                 case kLogButton:
+                    AskPutOffQuestions();
                     engine_->StartLog();
                     break;
                 case kStopButton:
@@ -393,7 +401,7 @@ void CHarvoldDlg::ApplyLayout() {
     }
 }
 
-void CHarvoldDlg::Initialise() {
+void CHarvoldDlg::Initialise(FirstRunQuestions questions) {
     PreferenceSettings settings;
     if (FileExists(iniPath_, false)) {
         // Asked before the load, which may replace a file it cannot use.
@@ -406,8 +414,23 @@ void CHarvoldDlg::Initialise() {
         }
         return;
     }
+    if (questions == FirstRunQuestions::AskBeforeFirstUse) {
+        // Someone opening a data file wants to see it, not a settings form; the
+        // defaults serve the review, and nothing is written yet.
+        settings.ApplyDefaultGraphVariables();
+        settings.iniPath = iniPath_;
+        engine_->ApplySettings(settings);
+        firstRunPutOff_ = true;
+        UpdateTitle();
+        return;
+    }
+    AskFirstRunQuestions();
+}
+
+void CHarvoldDlg::AskFirstRunQuestions() {
     // The first run: the settings file is made for the instrument picked here,
     // whichever way the question was left.
+    PreferenceSettings settings;
     CSelectInstrumentDlg select(0, this);
     select.exec();
     settings.instrument = select.selection();
@@ -415,6 +438,15 @@ void CHarvoldDlg::Initialise() {
     engine_->ApplySettings(settings);
     engine_->EditPreferences();
     UpdateTitle();
+}
+
+bool CHarvoldDlg::AskPutOffQuestions() {
+    if (!firstRunPutOff_) {
+        return false;
+    }
+    firstRunPutOff_ = false;
+    AskFirstRunQuestions();
+    return true;
 }
 
 void CHarvoldDlg::UpdateTitle() {
@@ -429,6 +461,7 @@ void CHarvoldDlg::UpdateTitle() {
 
 void CHarvoldDlg::StartLogWith(LoggingOption option) {
     presetLoggingOption_ = option;
+    AskPutOffQuestions();
     engine_->StartLog();
     presetLoggingOption_.reset();
 }

@@ -82,9 +82,13 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
                          QWidget* parent = nullptr);
     ~CHarvoldDlg() override;
 
-    // Loads and applies the settings; when the settings file is missing, asks
-    // for the instrument and then shows the Preferences (the first run).
-    void Initialise();
+    // When the settings file is missing (the first run), the program asks for
+    // the instrument and then shows the Preferences: at once, or, when it was
+    // started to show a data file, only once something needs them.
+    enum class FirstRunQuestions { AskNow, AskBeforeFirstUse };
+
+    // Loads and applies the settings, or asks the first run's questions.
+    void Initialise(FirstRunQuestions questions = FirstRunQuestions::AskNow);
 
     // Starts a Log with `option` without asking for it (the demo's automatic start).
     void StartLogWith(LoggingOption option);
@@ -157,6 +161,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     void CreateReviewItems();
     void ChooseDataFileToOpen();
     void UpdateReview();
+    void AskFirstRunQuestions();
+    // Asks the first run's questions if they were put off; true when it did.
+    bool AskPutOffQuestions();
 
     std::string iniPath_;
     std::unique_ptr<SystemClock> ownClock_;
@@ -177,6 +184,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     // The capture dialog asked "Stop Capture?" already; the engine's own
     // question takes that answer.
     bool stopCaptureConfirmed_ = false;
+    // Started on a data file with no settings file: nothing has been asked,
+    // and the file is not written until the questions are answered.
+    bool firstRunPutOff_ = false;
 
     SerialSession session_;
     std::unique_ptr<Connection> engine_;

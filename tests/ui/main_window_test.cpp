@@ -266,6 +266,32 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.Button(Ids::kLogButton)->isEnabled(), instrument != kKolva3);
     }
 
+    // Started on a data file: the file is shown at once, and the questions
+    // come with the first thing that needs an instrument.
+    void firstRunOnADataFilePutsTheQuestionsOff() {
+        CHarvoldDlg window(iniPath_.toStdString());
+        window.Initialise(CHarvoldDlg::FirstRunQuestions::AskBeforeFirstUse);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(!QFile::exists(iniPath_));
+        QVERIFY(window.OpenDataFile(HARVOLD_TEST_DATA_DIR "/datafile/lun3_log.dat"));
+
+        QStringList seen;
+        AnswerNextModal([&](QWidget* modal) {
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            modal->findChild<QComboBox*>(QStringLiteral("instruments"))->setCurrentIndex(kWid7);
+            Click(modal, "ok");
+            AnswerNextModal([&](QWidget* preferences) {
+                seen << QString::fromLatin1(preferences->metaObject()->className());
+                Click(preferences, "ok");
+            });
+        });
+        window.Action(Ids::kPreferencesItem)->trigger();
+        QCOMPARE(seen, (QStringList{QStringLiteral("harvold::CSelectInstrumentDlg"),
+                                    QStringLiteral("harvold::CPreferencesDlg")}));
+        QVERIFY(ReadFile(iniPath_).find("LastInstrument=2") != std::string::npos);
+        QCOMPARE(window.Engine().State().instrument, kWid7);
+    }
+
     void transferFromTheSimulatorWritesTheDataFile_data() {
         QTest::addColumn<QStringList>("simulator");
         QTest::addColumn<int>("records");

@@ -532,17 +532,23 @@ class ReviewWindowTest : public QObject {
     void screenshotOfADataFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("exitCode");
-        QTest::newRow("WID-7 log") << kDataDir + QStringLiteral("/review/wid7_new_year.dat") << 0;
-        QTest::newRow("missing file") << dir_.filePath(QStringLiteral("gone.dat")) << 1;
+        QTest::addColumn<bool>("firstRun");
+        const QString log = kDataDir + QStringLiteral("/review/wid7_new_year.dat");
+        QTest::newRow("WID-7 log") << log << 0 << false;
+        // No settings file yet: no question stands between the user and the file.
+        QTest::newRow("first run") << log << 0 << true;
+        QTest::newRow("missing file") << dir_.filePath(QStringLiteral("gone.dat")) << 1 << false;
     }
     void screenshotOfADataFile() {
         QFETCH(QString, file);
         QFETCH(int, exitCode);
+        QFETCH(bool, firstRun);
         const QString png = dir_.filePath(QStringLiteral("shot.png"));
         QFile::remove(png);
+        const QString ini = firstRun ? dir_.filePath(QStringLiteral("none/Harvold.ini")) : iniPath_;
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HARVOLD_INI"), iniPath_);
+        environment.insert(QStringLiteral("HARVOLD_INI"), ini);
         environment.insert(QStringLiteral("HARVOLD_SCREENSHOT"), png);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(environment);
@@ -551,6 +557,7 @@ class ReviewWindowTest : public QObject {
         const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        QCOMPARE(QFile::exists(ini), !firstRun);
         if (exitCode != 0) {
             QVERIFY(!QFile::exists(png));
             QVERIFY2(errors.contains(QStringLiteral("Unable to Open\n'") + file +
