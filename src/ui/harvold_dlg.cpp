@@ -408,7 +408,7 @@ void CHarvoldDlg::Initialise() {
     }
     // The first run: the settings file is made for the instrument picked here,
     // whichever way the question was left.
-    CSelectInstrumentDlg select(0, this);
+    CSelectInstrumentDlg select(kKolva3, this);
     select.exec();
     settings.instrument = select.selection();
     settings.LoadPreferences(iniPath_);
