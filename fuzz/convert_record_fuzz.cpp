@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    const harvold::InstrumentType instrument = static_cast<int>(data[0] % 8) - 1;
+    const auto instrument = static_cast<harvold::InstrumentType>(static_cast<int>(data[0] % 8) - 1);
     const uint8_t options = data[1];
     const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
 

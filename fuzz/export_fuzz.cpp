@@ -72,8 +72,10 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
     options.dropFlags = selector & kDropFieldsGH;
     const int kinds[] = {1000, 1100, 1101, 1102, 1103, 1104, 1201, 1202, 1203, 1204, 1205, 1305};
     std::string out;
-    for (int instrument = -1; instrument <= kInstrumentCount; ++instrument) {
-        formatter.Split(line, instrument, (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone);
+    // The six models and an unknown id on either side.
+    for (int number = -1; number <= kInstrumentCount; ++number) {
+        formatter.Split(line, static_cast<InstrumentType>(number),
+                        (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone);
         for (const int kind : kinds) {
             out.clear();
             formatter.Format(kind, options, out);

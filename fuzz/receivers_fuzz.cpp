@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
-    const InstrumentType instrument = data[0] % (kInstrumentCount + 1);
+    const auto instrument = static_cast<InstrumentType>(data[0] % (kInstrumentCount + 1));
     const bool log = (data[0] / (kInstrumentCount + 1)) % 2 == 1;
     const uint8_t flags = data[1];
     data += 2;

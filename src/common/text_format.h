@@ -15,6 +15,9 @@ std::string FormatText(const char* format, Args... args) {
     static_assert(
         ((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>)&&...),
         "FormatText takes numbers, enums and pointers only");
+    // A scoped enum does not convert to the int that %d reads; pass ToInt(x).
+    static_assert(((!std::is_enum_v<Args> || std::is_convertible_v<Args, int>)&&...),
+                  "FormatText takes unscoped enums only");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"

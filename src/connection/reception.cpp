@@ -101,7 +101,7 @@ ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
     if (!IsKnownInstrument(instrument)) {
         return Success;
     }
-    const CharacterSet& set = kCharacterSets[static_cast<size_t>(instrument)];
+    const CharacterSet& set = kCharacterSets[ModelIndex(instrument)];
     for (const char c : buffer) {
         if ((c >= '0' && c <= '9') || Contains(set.always, c) ||
             (set.printable && c >= 32 && c <= 126)) {

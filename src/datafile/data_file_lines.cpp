@@ -53,7 +53,7 @@ const char* ColumnText(InstrumentType instrument, ConnectionMode mode) {
     if (!IsKnownInstrument(instrument)) {
         return nullptr;
     }
-    const ColumnRow& row = kColumnLines[static_cast<size_t>(instrument)];
+    const ColumnRow& row = kColumnLines[ModelIndex(instrument)];
     return mode == Transfer ? row.transfer : row.log;
 }
 

@@ -34,7 +34,7 @@ constexpr auto kReaderInstrumentNames =
 static_assert(OneRowPerModel(kReaderInstrumentNames));
 
 constexpr unsigned Bit(InstrumentType instrument) {
-    return 1u << instrument;
+    return 1u << ToInt(instrument);
 }
 
 struct ColumnAcceptance {
@@ -89,8 +89,8 @@ constexpr std::array<StatusCause, 7> kStatusCauses{{
     {kReaderMisplacedMarker, "A block marker is out of place."},
 }};
 
-bool InstrumentIn(int instrument, unsigned instruments) {
-    return instrument >= 0 && instrument < kInstrumentCount && (instruments & Bit(instrument)) != 0;
+bool InstrumentIn(InstrumentType instrument, unsigned instruments) {
+    return IsKnownInstrument(instrument) && (instruments & Bit(instrument)) != 0;
 }
 
 }  // namespace
@@ -315,10 +315,10 @@ FileLineKind DataFileReader::StopWithStatus(int status, std::string cause) {
 
 FileLineKind DataFileReader::AcceptHeader(FileLineKind kind) {
     const std::string_view name = classifier_.Value();
-    int found = kUnknownInstrument;
-    for (int index = 0; index < kInstrumentCount; ++index) {
-        if (name == kReaderInstrumentNames[static_cast<size_t>(index)]) {
-            found = index;
+    InstrumentType found = kUnknownInstrument;
+    for (const InstrumentType model : kAllInstruments) {
+        if (name == kReaderInstrumentNames[ModelIndex(model)]) {
+            found = model;
             break;
         }
     }
@@ -571,11 +571,11 @@ std::string DataFileReader::StopCause() const {
     return std::string();
 }
 
-std::string DataFileReader::InstrumentName(int index) {
-    if (index >= 0 && index < kInstrumentCount) {
-        return kReaderInstrumentNames[static_cast<size_t>(index)];
+std::string DataFileReader::InstrumentName(InstrumentType id) {
+    if (IsKnownInstrument(id)) {
+        return kReaderInstrumentNames[ModelIndex(id)];
     }
-    return FormatText("UNKNOWN Instrument [%d]", index);
+    return FormatText("UNKNOWN Instrument [%d]", ToInt(id));
 }
 
 std::string DataFileReader::LoggingTypeName(FileLineKind type) {

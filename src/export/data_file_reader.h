@@ -34,8 +34,10 @@ inline constexpr int kReaderWrongLoggingType = 1002;
 inline constexpr int kReaderWrongColumns = 1003;
 inline constexpr int kReaderMisplacedMarker = 1005;
 
-inline constexpr int kNotSet = -100;
-inline constexpr int kUnknownInstrument = -10;
+// The reader's instrument before a header line, and after one that names no
+// model; shown by number as "UNKNOWN Instrument [-100]" and "[-10]".
+inline constexpr InstrumentType kNotSet = static_cast<InstrumentType>(-100);
+inline constexpr InstrumentType kUnknownInstrument = static_cast<InstrumentType>(-10);
 
 // Longer lines are not kept whole: they are error lines.
 inline constexpr size_t kMaxLineLength = 1024 * 1024;
@@ -83,12 +85,12 @@ class DataFileReader {
                const ExportOptions& options, const Clock& clock,
                const std::atomic<bool>* stop = nullptr);
 
-    static std::string InstrumentName(int index);
+    static std::string InstrumentName(InstrumentType id);
     static std::string LoggingTypeName(FileLineKind type);
 
     int Status() const { return status_; }
     FileLineKind LastKind() const { return lastKind_; }
-    int Instrument() const { return instrument_; }
+    InstrumentType Instrument() const { return instrument_; }
     FileLineKind LoggingType() const { return loggingType_; }
     int BlockState() const { return blockState_; }
     int LineNumber() const { return lineNumber_; }
@@ -170,7 +172,7 @@ class DataFileReader {
     FileLineKind lastKind_ = FileLineKind::None;
     FileLineKind lastLineKind_ = FileLineKind::None;
     int status_ = kReaderNoHeader;
-    int instrument_ = kNotSet;
+    InstrumentType instrument_ = kNotSet;
     bool prescanOk_ = false;
     int recordCount_ = 0;
     int diagnosticsCount_ = 0;

@@ -29,8 +29,8 @@ constexpr std::array<int, 3> kSelectionOrder{kDateTimeDefault, kDateTimeMmdd, kD
 
 }  // namespace
 
-ExportDialogModel::ExportDialogModel(ExportDialogHost& host, const Clock& clock, int instrument,
-                                     std::string iniPath)
+ExportDialogModel::ExportDialogModel(ExportDialogHost& host, const Clock& clock,
+                                     InstrumentType instrument, std::string iniPath)
     : host_(host), clock_(clock), instrument_(instrument) {
     settings_.iniPath = std::move(iniPath);
     settings_.instrument = instrument;
@@ -39,12 +39,12 @@ ExportDialogModel::ExportDialogModel(ExportDialogHost& host, const Clock& clock,
     view_.fieldSeparator.items = {"tab   ['.tab']", "comma ['.csv']"};
 }
 
-int ExportDialogModel::CheckBeforeOpening(int instrument, const std::string& iniPath,
+int ExportDialogModel::CheckBeforeOpening(InstrumentType instrument, const std::string& iniPath,
                                           ExportDialogHost& host) {
-    if (instrument < 0 || instrument >= kInstrumentCount) {
-        host.ShowMessage(
-            FormatText("Unknown Instrument [%d]\r\nPlease Report this to Veltrana.", instrument),
-            MessageIcon::Warning);
+    if (!IsKnownInstrument(instrument)) {
+        host.ShowMessage(FormatText("Unknown Instrument [%d]\r\nPlease Report this to Veltrana.",
+                                    ToInt(instrument)),
+                         MessageIcon::Warning);
         return 2;
     }
     if (!FileExists(iniPath, false)) {

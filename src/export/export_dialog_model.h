@@ -62,12 +62,12 @@ std::string ExportResultText(const DataFileReader& reader, int result,
 
 class ExportDialogModel : private ProgressTarget {
   public:
-    ExportDialogModel(ExportDialogHost& host, const Clock& clock, int instrument,
+    ExportDialogModel(ExportDialogHost& host, const Clock& clock, InstrumentType instrument,
                       std::string iniPath);
 
     // The checks before the dialog opens: 0 when it may open; otherwise the
     // warning has been shown and 2 is the result.
-    static int CheckBeforeOpening(int instrument, const std::string& iniPath,
+    static int CheckBeforeOpening(InstrumentType instrument, const std::string& iniPath,
                                   ExportDialogHost& host);
 
     // False when the settings file is invalid: the dialog ends with result 2.
@@ -86,7 +86,7 @@ class ExportDialogModel : private ProgressTarget {
     const ExportDialogView& View() const { return view_; }
     const ExportSettings& Settings() const { return settings_; }
     const std::string& SourcePath() const { return sourcePath_; }
-    int Instrument() const { return instrument_; }
+    InstrumentType Instrument() const { return instrument_; }
 
   private:
     void ShowProgress(std::string_view text, std::uint64_t position, std::uint64_t size) override;
@@ -97,7 +97,7 @@ class ExportDialogModel : private ProgressTarget {
 
     ExportDialogHost& host_;
     const Clock& clock_;
-    int instrument_;
+    InstrumentType instrument_;
     ExportSettings settings_;
     std::string sourcePath_;
     DataFileReader reader_;

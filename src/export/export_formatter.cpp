@@ -127,7 +127,7 @@ const FieldCountRule* RuleFor(InstrumentType instrument, int blockState) {
     for (const FieldCountRule& rule : kFieldCounts) {
         if (rule.instrument == instrument) {
             const bool wid7Block = instrument == kDyk2 && blockState == kBlockWid7Data;
-            return wid7Block ? &kFieldCounts[kWid7] : &rule;
+            return wid7Block ? &kFieldCounts[ModelIndex(kWid7)] : &rule;
         }
     }
     return nullptr;

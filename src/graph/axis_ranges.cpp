@@ -119,7 +119,7 @@ AxisRange LookUpAxisRange(InstrumentType instrument, int slot, int analyserRange
     if (!IsKnownInstrument(instrument)) {
         return {};
     }
-    for (const AxisRow& row : kAxisTables[static_cast<size_t>(instrument)]) {
+    for (const AxisRow& row : kAxisTables[ModelIndex(instrument)]) {
         if (row.slot == slot && HasProbe(row.probes, probe)) {
             return {row.max == kAnalyserRange ? AnalyserRangeMax(analyserRange) : row.max, row.min};
         }

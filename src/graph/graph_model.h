@@ -152,7 +152,7 @@ class GraphModel {
     std::string statusText_;
     int selectedTrace_ = 0;
     std::string panelText_;
-    InstrumentType instrument_ = -1;
+    InstrumentType instrument_ = kNoInstrument;
     int shownProbe_ = 0;
     int probe_ = 0;
     RecordValues record_;

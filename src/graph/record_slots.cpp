@@ -150,7 +150,7 @@ constexpr bool MapsReadWithinTheirRecords() {
     for (size_t i = 0; i < kSlotMaps.size(); ++i) {
         const SlotMap& map = kSlotMaps[i];
         const InstrumentType model =
-            i == static_cast<size_t>(kVoqLiveMap) ? kVoq : static_cast<InstrumentType>(i);
+            i == static_cast<size_t>(kVoqLiveMap) ? kVoq : kAllInstruments[i];
         const int count = FieldCount(model, map.mode);
         if (count == 0) {
             return false;
@@ -244,8 +244,9 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     if (!IsKnownInstrument(instrument)) {
         return false;
     }
-    const SlotMap& map = kSlotMaps[static_cast<size_t>(
-        instrument == kVoq && logFlag == 1 ? kVoqLiveMap : instrument)];
+    const SlotMap& map =
+        kSlotMaps[instrument == kVoq && logFlag == 1 ? static_cast<size_t>(kVoqLiveMap)
+                                                     : ModelIndex(instrument)];
     if (fields.size() != static_cast<size_t>(FieldCount(instrument, map.mode))) {
         return false;
     }

@@ -105,8 +105,8 @@ static_assert(kValueFormats.size() == kInstrumentCount + 1,
               "one layout per model, then the VOQ's live one");
 
 std::span<const ValueFormat> FixedFormats(InstrumentType instrument, int logFlag) {
-    return kValueFormats[static_cast<size_t>(instrument == kVoq && logFlag == 1 ? kInstrumentCount
-                                                                                : instrument)];
+    return kValueFormats[instrument == kVoq && logFlag == 1 ? static_cast<size_t>(kInstrumentCount)
+                                                            : ModelIndex(instrument)];
 }
 
 // The probe-dependent decimals of slots 6..11 on the WID-7.

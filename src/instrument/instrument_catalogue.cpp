@@ -53,14 +53,10 @@ const auto kInstruments = std::to_array<InstrumentRow>({
 static_assert(std::tuple_size_v<decltype(kInstruments)> == kInstrumentCount);
 
 const InstrumentRow* Row(InstrumentType id) {
-    return IsKnownInstrument(id) ? &kInstruments[static_cast<size_t>(id)] : nullptr;
+    return IsKnownInstrument(id) ? &kInstruments[ModelIndex(id)] : nullptr;
 }
 
 }  // namespace
-
-bool IsKnownInstrument(InstrumentType id) {
-    return id >= 0 && id < kInstrumentCount;
-}
 
 std::string InstrumentName(InstrumentType id) {
     const InstrumentRow* row = Row(id);
@@ -94,7 +90,7 @@ std::string InstructionText(InstrumentType id) {
 std::string ReadyLine(InstrumentType id, const std::string& name, int port) {
     const InstrumentRow* row = Row(id);
     if (!row) {
-        return FormatText("\r\nUnknown Instrument [%d]", id);
+        return FormatText("\r\nUnknown Instrument [%d]", ToInt(id));
     }
     return FormatText(row->readyLine, name.c_str(), port);
 }

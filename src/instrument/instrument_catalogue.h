@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,22 +11,48 @@
 
 namespace harvold {
 
-// Stored in the settings file; the list position in every instrument list.
-using InstrumentType = int;
+// Stored in the settings file and in data files as its number; the list position
+// in every instrument list. Numbers outside 0..5 come from files and command
+// lines; they stay representable as unknown ids (see IsKnownInstrument).
+enum class InstrumentType : int { Kolva3 = 0, Mab6 = 1, Wid7 = 2, Voq = 3, Lun3 = 4, Dyk2 = 5 };
 
-inline constexpr InstrumentType kKolva3 = 0;
-inline constexpr InstrumentType kMab6 = 1;
-inline constexpr InstrumentType kWid7 = 2;
-inline constexpr InstrumentType kVoq = 3;
-inline constexpr InstrumentType kLun3 = 4;
-inline constexpr InstrumentType kDyk2 = 5;
+inline constexpr InstrumentType kKolva3 = InstrumentType::Kolva3;
+inline constexpr InstrumentType kMab6 = InstrumentType::Mab6;
+inline constexpr InstrumentType kWid7 = InstrumentType::Wid7;
+inline constexpr InstrumentType kVoq = InstrumentType::Voq;
+inline constexpr InstrumentType kLun3 = InstrumentType::Lun3;
+inline constexpr InstrumentType kDyk2 = InstrumentType::Dyk2;
 inline constexpr int kInstrumentCount = 6;
+
+// The six models in id order.
+inline constexpr std::array<InstrumentType, kInstrumentCount> kAllInstruments{
+    kKolva3, kMab6, kWid7, kVoq, kLun3, kDyk2};
+
+// Held before any instrument is known.
+inline constexpr InstrumentType kNoInstrument = static_cast<InstrumentType>(-1);
+
+constexpr int ToInt(InstrumentType id) {
+    return static_cast<int>(id);
+}
+
+constexpr bool IsKnownInstrument(InstrumentType id) {
+    return ToInt(id) >= 0 && ToInt(id) < kInstrumentCount;
+}
+
+// The row of a known model in a table in model order.
+constexpr std::size_t ModelIndex(InstrumentType id) {
+    return static_cast<std::size_t>(id);
+}
+
+// The model a stored or typed number names; nullopt outside 0..5.
+constexpr std::optional<InstrumentType> InstrumentFromNumber(int number) {
+    const auto id = static_cast<InstrumentType>(number);
+    return IsKnownInstrument(id) ? std::optional<InstrumentType>(id) : std::nullopt;
+}
 
 enum ConnectionMode : int { Transfer = 0, Log = 1 };
 
 enum LoggingOption : int { ViewOnly = 0, AutoLogging = 1, ManualLogging = 2, CaptureAll = 3 };
-
-bool IsKnownInstrument(InstrumentType id);
 
 // "UNKNOWN Instrument" for an id outside 0..5.
 std::string InstrumentName(InstrumentType id);

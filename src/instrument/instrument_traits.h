@@ -52,11 +52,11 @@ static_assert(InModelOrder(kInstrumentTraits, &InstrumentTraits::instrument));
 
 // The row of a model; an unknown id has no special traits.
 constexpr InstrumentTraits TraitsOf(InstrumentType instrument) {
-    if (instrument < 0 || instrument >= kInstrumentCount) {
+    if (!IsKnownInstrument(instrument)) {
         return {instrument,   false, false, kStatusDelaySeconds, false, kDefaultLineSpeed,
                 kNoPorometer, 0,     0};
     }
-    return kInstrumentTraits[static_cast<std::size_t>(instrument)];
+    return kInstrumentTraits[ModelIndex(instrument)];
 }
 
 // A porometer: the display always shows the porometer probe, and a transfer

@@ -25,7 +25,7 @@ constexpr bool InModelOrder(const std::array<Row, N>& rows, InstrumentType Row::
         return false;
     }
     for (std::size_t i = 0; i < N; ++i) {
-        if (rows[i].*model != static_cast<InstrumentType>(i)) {
+        if (rows[i].*model != kAllInstruments[i]) {
             return false;
         }
     }

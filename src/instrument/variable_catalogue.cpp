@@ -18,13 +18,13 @@ using InstrumentSet = uint32_t;
 constexpr InstrumentSet Instruments(std::initializer_list<InstrumentType> ids) {
     InstrumentSet set = 0;
     for (InstrumentType id : ids) {
-        set |= Bit(id);
+        set |= Bit(ToInt(id));
     }
     return set;
 }
 
 bool Contains(InstrumentSet set, InstrumentType id) {
-    return IsKnownInstrument(id) && (set & Bit(id)) != 0;
+    return IsKnownInstrument(id) && (set & Bit(ToInt(id))) != 0;
 }
 
 // A set of WID-7 probe types. Rows that apply to every probe type, or to

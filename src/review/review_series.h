@@ -218,7 +218,7 @@ class ReviewSeries {
     // and again when its group closes.
     void SetDiagnosticsEdge(bool before, std::size_t record);
 
-    InstrumentType instrument_ = -1;
+    InstrumentType instrument_ = kNoInstrument;
     FileLineKind loggingType_ = FileLineKind::None;
     std::vector<ReviewFile> files_;
     std::size_t recordCount_ = 0;

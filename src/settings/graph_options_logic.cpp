@@ -48,8 +48,7 @@ constexpr std::array<const char*, 4> kPlotSpans = {"80 Records", "150 Records", 
 // An unknown instrument is never edited (CanEdit); it reads as the first row so that no
 // lookup leaves the table.
 const InstrumentOptionsRow& Row(InstrumentType instrument) {
-    return kInstrumentOptions[static_cast<size_t>(IsKnownInstrument(instrument) ? instrument
-                                                                                : kKolva3)];
+    return kInstrumentOptions[ModelIndex(IsKnownInstrument(instrument) ? instrument : kKolva3)];
 }
 
 // Moves the filled entries to the front, keeping their order.

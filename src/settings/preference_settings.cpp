@@ -96,8 +96,11 @@ void PreferenceSettings::ReadProgramSettings(IniFile& ini) {
     const std::string section = kProgramSection;
     comPort = CheckedRead(ini, section, kComPort, kComPort.replacement, dirty);
     // A first run has no file yet: the instrument picked by the user is kept.
-    const int currentInstrument = IsKnownInstrument(instrument) ? instrument : 0;
-    instrument = CheckedRead(ini, section, kLastInstrument, currentInstrument, dirty);
+    const InstrumentType current = IsKnownInstrument(instrument) ? instrument : kKolva3;
+    // The read keeps to 0..5, so the number always names a model.
+    instrument =
+        InstrumentFromNumber(CheckedRead(ini, section, kLastInstrument, ToInt(current), dirty))
+            .value_or(current);
     saveOrgFile = CheckedRead(ini, section, kSaveOrgFile, kSaveOrgFile.replacement, dirty);
     decimalSepIndex = CheckedRead(ini, section, kDecimalSep, kDecimalSep.replacement, dirty);
     interval = CheckedRead(ini, section, kInterval, kInterval.replacement, dirty);
@@ -150,7 +153,7 @@ void PreferenceSettings::ReadGraphVariables(IniFile& ini, InstrumentType which, 
 
 void PreferenceSettings::WritePreferences(IniFile& ini) const {
     ini.EmptySection(kProgramSection);
-    ini.SetInt(kProgramSection, kLastInstrument.name, instrument);
+    ini.SetInt(kProgramSection, kLastInstrument.name, ToInt(instrument));
     ini.SetInt(kProgramSection, kSaveOrgFile.name, saveOrgFile != 0 ? 1 : 0);
     ini.SetInt(kProgramSection, kComPort.name, comPort);
     ini.SetInt(kProgramSection, kDecimalSep.name, decimalSepIndex);

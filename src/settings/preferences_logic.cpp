@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "common/ini_file.h"
@@ -182,15 +183,16 @@ void PreferencesLogic::SetRecordingBlocks(bool on) {
 
 bool PreferencesLogic::SelectInstrument(int position) {
     const bool saved = Save();
-    if (!IsKnownInstrument(position) || position == settings_.instrument) {
+    const std::optional<InstrumentType> chosen = InstrumentFromNumber(position);
+    if (!chosen || *chosen == settings_.instrument) {
         return saved;
     }
-    settings_.instrument = position;
+    settings_.instrument = *chosen;
     // Asked before the read, which writes the section's repaired values back.
-    const bool known = settings_.InstrumentSectionExists(position);
-    settings_.ReadInstrumentSettings(position);
+    const bool known = settings_.InstrumentSectionExists(*chosen);
+    settings_.ReadInstrumentSettings(*chosen);
     if (known) {
-        settings_.ReadGraphVariables(position, settings_.probe);
+        settings_.ReadGraphVariables(*chosen, settings_.probe);
     } else {
         settings_.ApplyDefaultGraphVariables();
     }

@@ -63,8 +63,8 @@ class CExportDlg::Host : public ExportDialogHost {
     CExportDlg& dialog_;
 };
 
-int CExportDlg::OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent,
-                                 const std::string& preselected) {
+int CExportDlg::OpenExportDialog(InstrumentType instrument, const std::string& iniPath,
+                                 QWidget* parent, const std::string& preselected) {
     CExportDlg dialog(instrument, iniPath, parent);
     dialog.preselected_ = preselected;
     const int refused = ExportDialogModel::CheckBeforeOpening(instrument, iniPath, *dialog.host_);
@@ -77,7 +77,7 @@ int CExportDlg::OpenExportDialog(int instrument, const std::string& iniPath, QWi
     return dialog.exec() == Accepted ? 1 : 2;
 }
 
-CExportDlg::CExportDlg(int instrument, const std::string& iniPath, QWidget* parent)
+CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QWidget* parent)
     : QDialog(parent),
       clock_(std::make_unique<SystemClock>()),
       host_(std::make_unique<Host>(*this)) {

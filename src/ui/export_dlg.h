@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "instrument/instrument_catalogue.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,10 +29,10 @@ class CExportDlg : public QDialog {
     // Returns the dialog's result: 1 after Close, 2 when it did not open or the
     // settings file turned out invalid. `preselected` (a data file under
     // review) is the file File > Open offers first.
-    static int OpenExportDialog(int instrument, const std::string& iniPath, QWidget* parent,
-                                const std::string& preselected = {});
+    static int OpenExportDialog(InstrumentType instrument, const std::string& iniPath,
+                                QWidget* parent, const std::string& preselected = {});
 
-    CExportDlg(int instrument, const std::string& iniPath, QWidget* parent = nullptr);
+    CExportDlg(InstrumentType instrument, const std::string& iniPath, QWidget* parent = nullptr);
     ~CExportDlg() override;
 
     // Loads the options; false (after the message) when the settings file is invalid.

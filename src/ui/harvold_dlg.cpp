@@ -431,7 +431,7 @@ void CHarvoldDlg::AskFirstRunQuestions() {
     // The first run: the settings file is made for the instrument picked here,
     // whichever way the question was left.
     PreferenceSettings settings;
-    CSelectInstrumentDlg select(0, this);
+    CSelectInstrumentDlg select(kKolva3, this);
     select.exec();
     settings.instrument = select.selection();
     settings.LoadPreferences(iniPath_);

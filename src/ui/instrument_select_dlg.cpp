@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "instrument/instrument_catalogue.h"
 #include "ui/help_viewer.h"
 
 namespace harvold {
 
-CSelectInstrumentDlg::CSelectInstrumentDlg(int selection, QWidget* parent)
+CSelectInstrumentDlg::CSelectInstrumentDlg(InstrumentType selection, QWidget* parent)
     : QDialog(parent), selection_(selection) {
     setWindowTitle(QStringLiteral("Select Veltrana Instrument to connect to..."));
 
@@ -22,9 +23,13 @@ CSelectInstrumentDlg::CSelectInstrumentDlg(int selection, QWidget* parent)
     for (const std::string& name : InstrumentNames()) {
         instruments_->addItem(QString::fromStdString(name));
     }
-    instruments_->setCurrentIndex(selection_);
-    connect(instruments_, &QComboBox::currentIndexChanged, this,
-            [this](int position) { selection_ = position; });
+    instruments_->setCurrentIndex(ToInt(selection_));
+    connect(instruments_, &QComboBox::currentIndexChanged, this, [this](int position) {
+        // The list position is the id.
+        if (const std::optional<InstrumentType> id = InstrumentFromNumber(position)) {
+            selection_ = *id;
+        }
+    });
 
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("ok"));

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "instrument/instrument_catalogue.h"
+
 class QComboBox;
 
 namespace harvold {
@@ -12,12 +14,12 @@ class CSelectInstrumentDlg : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CSelectInstrumentDlg(int selection = 0, QWidget* parent = nullptr);
+    explicit CSelectInstrumentDlg(InstrumentType selection = kKolva3, QWidget* parent = nullptr);
 
-    int selection() const { return selection_; }
+    InstrumentType selection() const { return selection_; }
 
   private:
-    int selection_;
+    InstrumentType selection_;
     QComboBox* instruments_ = nullptr;
 };
 

@@ -50,7 +50,7 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     for (const std::string& name : InstrumentNames()) {
         instrument_->addItem(WidgetText(name));
     }
-    instrument_->setCurrentIndex(shown.instrument);
+    instrument_->setCurrentIndex(ToInt(shown.instrument));
     connect(instrument_, &QComboBox::activated, this, &CPreferencesDlg::OnInstrumentChosen);
 
     comPort_ = new QComboBox;

@@ -35,11 +35,11 @@ TEST(EnableTable, ByModelAndState) {
         {kWid7, false, Log, AutoLogging, "001111000010"},
         {kWid7, false, Transfer, AutoLogging, "001111001000"},
         {kVoq, false, Transfer, ViewOnly, "001000001000"},
-        {7, true, Transfer, ViewOnly, "-----------1"},
-        {-1, false, Transfer, ViewOnly, "-----------0"},
+        {static_cast<InstrumentType>(7), true, Transfer, ViewOnly, "-----------1"},
+        {kNoInstrument, false, Transfer, ViewOnly, "-----------0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.instrument);
+        SCOPED_TRACE(ToInt(c.instrument));
         EXPECT_EQ(Pattern(EnableTable(c.instrument, c.idle, c.mode, c.option)), c.pattern);
     }
 }

@@ -141,7 +141,7 @@ class FakeLink final : public SerialLink {
     int opens = 0;
     int closes = 0;
     int portNumber = 0;
-    InstrumentType lineSpeedFor = -1;
+    InstrumentType lineSpeedFor = kNoInstrument;
     std::string device = "/dev/ttyFAKE0";
 
     int Open() override {

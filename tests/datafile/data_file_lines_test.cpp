@@ -28,11 +28,11 @@ TEST(DataFileLinesTest, HeaderOfEveryModelAndDirection) {
              voqTransferColumns.substr(0, voqTransferColumns.size() - 2) + "\tATMP\r\n"},
         {kKolva3, Log, "Unknown / Invalid Header Type\r\n"},
         {kLun3, Transfer, "Unknown Header Type\r\n"},
-        {6, Transfer, "Unknown Header Type\r\n"},
-        {-1, Log, "Unknown / Invalid Header Type\r\n"},
+        {static_cast<InstrumentType>(6), Transfer, "Unknown Header Type\r\n"},
+        {kNoInstrument, Log, "Unknown / Invalid Header Type\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.instrument << "/" << c.mode);
+        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << c.mode);
         EXPECT_EQ(FileHeader(c.instrument, c.mode), c.header);
     }
     EXPECT_EQ(ColumnLine(kKolva3, Log), "");

@@ -27,7 +27,7 @@ TEST(RawCopyTest, HeaderOfEveryModelAndDirection) {
         {kLun3, Transfer, "Unknown Header Type\r\n"},
         {kLun3, Log, ";LUN-3 Raw Data\r\n"},
         {kDyk2, Transfer, ";DYK-2 Raw Data\r\n"},
-        {6, Log, "Unknown / Invalid Header Type\r\n"},
+        {static_cast<InstrumentType>(6), Log, "Unknown / Invalid Header Type\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RawCopyHeader(c.instrument, c.mode), c.header);

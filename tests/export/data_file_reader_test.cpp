@@ -302,9 +302,9 @@ TEST(DataFileReaderTest, OpenRefusesWhatCannotBeRead) {
 }
 
 TEST(DataFileReaderTest, Names) {
-    EXPECT_EQ(DataFileReader::InstrumentName(0), "KOLVA-3");
-    EXPECT_EQ(DataFileReader::InstrumentName(5), "DYK-2");
-    EXPECT_EQ(DataFileReader::InstrumentName(-10), "UNKNOWN Instrument [-10]");
+    EXPECT_EQ(DataFileReader::InstrumentName(kKolva3), "KOLVA-3");
+    EXPECT_EQ(DataFileReader::InstrumentName(kDyk2), "DYK-2");
+    EXPECT_EQ(DataFileReader::InstrumentName(kUnknownInstrument), "UNKNOWN Instrument [-10]");
     EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::LoggedHeader), "Logged Data");
     EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::TransferHeader), "Data Dump");
     EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::None), "Unknown Logging Type [-100]");

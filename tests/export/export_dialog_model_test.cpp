@@ -51,7 +51,7 @@ class ExportDialogModelTest : public testing::Test {
     std::string iniPath = dir.File("Harvold.ini");
     FakeHost host;
     FakeClock clock{LocalDateTime{2006, 6, 1, 12, 0, 0, 0}};
-    ExportDialogModel model{host, clock, 2, iniPath};
+    ExportDialogModel model{host, clock, kWid7, iniPath};
 };
 
 TEST_F(ExportDialogModelTest, OpeningShowsTheStoredSettings) {
@@ -132,7 +132,7 @@ TEST_F(ExportDialogModelTest, ClosingWritesOnlyChanges) {
     EXPECT_EQ(model.OnClose(), 1);
     EXPECT_EQ(ReadFile(iniPath), kStoredSettings);
 
-    ExportDialogModel changed(host, clock, 2, iniPath);
+    ExportDialogModel changed(host, clock, kWid7, iniPath);
     ASSERT_TRUE(changed.OnInitDialog());
     changed.OnDropFieldsClicked(false);
     EXPECT_EQ(changed.OnClose(), 1);
@@ -146,14 +146,15 @@ TEST_F(ExportDialogModelTest, MissingSettingsFile) {
     std::filesystem::remove(iniPath);
     EXPECT_FALSE(model.OnInitDialog());
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Invalid INI file.\r\nExiting"}));
-    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(2, iniPath, host), 2);
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(kWid7, iniPath, host), 2);
     EXPECT_EQ(host.messages.back(),
               "Harvold INI file \r\n'" + iniPath + "'\r\ndoes not exist.\r\nExiting.");
-    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(6, iniPath, host), 2);
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(static_cast<InstrumentType>(6), iniPath, host),
+              2);
     EXPECT_EQ(host.messages.back(), "Unknown Instrument [6]\r\nPlease Report this to Veltrana.");
     EXPECT_EQ(host.icons.back(), MessageIcon::Warning);
     WriteFile(iniPath, "");
-    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(5, iniPath, host), 0);
+    EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(kDyk2, iniPath, host), 0);
 }
 
 TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {

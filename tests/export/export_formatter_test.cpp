@@ -154,8 +154,8 @@ TEST(ExportFormatterTest, FieldCountsPerInstrument) {
         }
         ExportRecordFormatter formatter;
         EXPECT_EQ(formatter.Split(line, c.instrument, c.blockState), c.fields);
-        EXPECT_EQ(formatter.State(), c.state) << c.instrument << " " << c.fields;
-        EXPECT_EQ(formatter.Layout(), c.layout) << c.instrument << " " << c.fields;
+        EXPECT_EQ(formatter.State(), c.state) << ToInt(c.instrument) << " " << c.fields;
+        EXPECT_EQ(formatter.Layout(), c.layout) << ToInt(c.instrument) << " " << c.fields;
     }
     ExportRecordFormatter formatter;
     EXPECT_EQ(formatter.Split("", kMab6, kBlockNone), 0);

@@ -304,8 +304,10 @@ TEST_F(GraphModelTest, ReadsDecimalCommasAndReportsBadLines) {
 
 TEST_F(GraphModelTest, UnknownInstrumentIsNeitherParsedNorRepainted) {
     ConfigureKolvaLog();
-    EXPECT_FALSE(model.AddRecord(7, KolvaLine(1, "1000"), {.stored = false, .showStatus = true}));
-    EXPECT_EQ(model.Instrument(), 7);
+    const auto unknown = static_cast<InstrumentType>(7);
+    EXPECT_FALSE(
+        model.AddRecord(unknown, KolvaLine(1, "1000"), {.stored = false, .showStatus = true}));
+    EXPECT_EQ(model.Instrument(), unknown);
     EXPECT_EQ(model.Record(), RecordValues{});
 }
 

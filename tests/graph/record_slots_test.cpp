@@ -145,19 +145,19 @@ TEST(ParseRecordFields, PutsEachFieldInItsSlot) {
         record.channel = 77;
         record.second = 59;
         ASSERT_TRUE(Parse(c.instrument, c.logFlag, Join(c.fields), record))
-            << c.instrument << "/" << c.logFlag;
+            << ToInt(c.instrument) << "/" << c.logFlag;
         for (int slot = 0; slot < kValueSlotCount; ++slot) {
             const auto it = c.slots.find(slot);
             const bool untouched =
                 std::find(c.untouched.begin(), c.untouched.end(), slot) != c.untouched.end();
             const float expected = it != c.slots.end() ? it->second : untouched ? -1.0f : 0.0f;
             EXPECT_EQ(record.values[static_cast<size_t>(slot)], expected)
-                << c.instrument << " slot " << slot;
+                << ToInt(c.instrument) << " slot " << slot;
         }
         const std::array<int, 8> header{record.channel, record.plot,  record.recordNo,
                                         record.day,     record.month, record.hour,
                                         record.minute,  record.second};
-        EXPECT_EQ(header, c.header) << c.instrument;
+        EXPECT_EQ(header, c.header) << ToInt(c.instrument);
     }
 }
 
@@ -168,14 +168,16 @@ TEST(ParseRecordFields, RejectsWrongFieldCountsWithoutStoring) {
         int fieldCount;
     };
     const std::vector<Case> cases{
-        {kKolva3, 0, 19}, {kKolva3, 0, 21}, {kVoq, 0, 20},  {kVoq, 1, 19}, {kWid7, 0, 20},
-        {kDyk2, 0, 18},   {kMab6, 0, 16},   {kLun3, 0, 18}, {6, 0, 20},    {-1, 0, 20},
+        {kKolva3, 0, 19},       {kKolva3, 0, 21}, {kVoq, 0, 20},
+        {kVoq, 1, 19},          {kWid7, 0, 20},   {kDyk2, 0, 18},
+        {kMab6, 0, 16},         {kLun3, 0, 18},   {static_cast<InstrumentType>(6), 0, 20},
+        {kNoInstrument, 0, 20},
     };
     for (const Case& c : cases) {
         RecordValues record;
         EXPECT_FALSE(
             Parse(c.instrument, c.logFlag, Line(c.fieldCount, {{0, "5"}, {6, "5"}}), record))
-            << c.instrument << " with " << c.fieldCount;
+            << ToInt(c.instrument) << " with " << c.fieldCount;
         EXPECT_EQ(record, RecordValues{});
     }
     RecordValues record;
@@ -234,25 +236,25 @@ TEST(AxisRanges, FollowInstrumentSlotRangeAndProbe) {
         AxisRange expected;
     };
     const std::vector<Case> cases{
-        {kKolva3, 0, 0, 0, {1000, 0}},   {kKolva3, 0, 1, 0, {2000, 0}},
-        {kVoq, 0, 2, 0, {5000, 0}},      {kMab6, 0, 3, 0, {10000, 0}},
-        {kWid7, 0, 4, 0, {20000, 0}},    {kDyk2, 0, 5, 0, {50000, 0}},
-        {kLun3, 2, 6, 0, {2000, 0}},     {kLun3, 0, 0, 0, {65000, 0}},
-        {kKolva3, 1, 0, 0, {100, -100}}, {kVoq, 12, 0, 0, {1000, -100}},
-        {kKolva3, 13, 0, 0, {1000, 0}},  {kMab6, 5, 0, 0, {100, -100}},
-        {kMab6, 14, 0, 0, {1000, 0}},    {kLun3, 3, 0, 0, {60, 0}},
-        {kWid7, 6, 0, 9, {100, 0}},      {kWid7, 6, 0, 1, {1000, 0}},
-        {kWid7, 6, 0, 10, {2000, 0}},    {kWid7, 7, 0, 11, {2000, 0}},
-        {kWid7, 8, 0, 4, {1000, 0}},     {kWid7, 9, 0, 8, {100, 0}},
-        {kWid7, 10, 0, 11, {100000, 0}}, {kWid7, 10, 0, 7, {1000, 0}},
-        {kWid7, 11, 0, 8, {100, -100}},  {kWid7, 11, 0, 0, {1000, 0}},
-        {kWid7, 6, 0, 40, {1000, 0}},    {kDyk2, 6, 0, 7, {3000, 0}},
-        {kDyk2, 9, 0, 0, {50, 0}},       {kDyk2, 10, 0, 0, {250, 0}},
-        {-1, 0, 0, 0, {1000, 0}},
+        {kKolva3, 0, 0, 0, {1000, 0}},       {kKolva3, 0, 1, 0, {2000, 0}},
+        {kVoq, 0, 2, 0, {5000, 0}},          {kMab6, 0, 3, 0, {10000, 0}},
+        {kWid7, 0, 4, 0, {20000, 0}},        {kDyk2, 0, 5, 0, {50000, 0}},
+        {kLun3, 2, 6, 0, {2000, 0}},         {kLun3, 0, 0, 0, {65000, 0}},
+        {kKolva3, 1, 0, 0, {100, -100}},     {kVoq, 12, 0, 0, {1000, -100}},
+        {kKolva3, 13, 0, 0, {1000, 0}},      {kMab6, 5, 0, 0, {100, -100}},
+        {kMab6, 14, 0, 0, {1000, 0}},        {kLun3, 3, 0, 0, {60, 0}},
+        {kWid7, 6, 0, 9, {100, 0}},          {kWid7, 6, 0, 1, {1000, 0}},
+        {kWid7, 6, 0, 10, {2000, 0}},        {kWid7, 7, 0, 11, {2000, 0}},
+        {kWid7, 8, 0, 4, {1000, 0}},         {kWid7, 9, 0, 8, {100, 0}},
+        {kWid7, 10, 0, 11, {100000, 0}},     {kWid7, 10, 0, 7, {1000, 0}},
+        {kWid7, 11, 0, 8, {100, -100}},      {kWid7, 11, 0, 0, {1000, 0}},
+        {kWid7, 6, 0, 40, {1000, 0}},        {kDyk2, 6, 0, 7, {3000, 0}},
+        {kDyk2, 9, 0, 0, {50, 0}},           {kDyk2, 10, 0, 0, {250, 0}},
+        {kNoInstrument, 0, 0, 0, {1000, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LookUpAxisRange(c.instrument, c.slot, c.analyserRange, c.probe), c.expected)
-            << c.instrument << " slot " << c.slot << " probe " << c.probe;
+            << ToInt(c.instrument) << " slot " << c.slot << " probe " << c.probe;
     }
 }
 

@@ -187,7 +187,7 @@ TEST(ValuePanel, ListsTheInstrumentsValuesWithTheirFormats) {
         // A DYK-2 replaying another probe's records is named as the WID-7.
         {kDyk2, 0, 3, {0, 2, 5, 6, 7, 8, 14, 15}, {}, {}},
         {kDyk2, 1, 3, {0, 2, 5, 6, 7, 8, 9, 10, 11, 14, 15}, {}, {}},
-        {9, 0, 0, {}, {}, {}},
+        {static_cast<InstrumentType>(9), 0, 0, {}, {}, {}},
     };
     for (const Case& c : cases) {
         const std::vector<ValueLine> lines =
@@ -200,10 +200,10 @@ TEST(ValuePanel, ListsTheInstrumentsValuesWithTheirFormats) {
             names.push_back(line.name);
             texts.push_back(line.text);
         }
-        EXPECT_EQ(slots, c.slots) << c.instrument << "/" << c.probe;
+        EXPECT_EQ(slots, c.slots) << ToInt(c.instrument) << "/" << c.probe;
         if (!c.names.empty()) {
-            EXPECT_EQ(names, c.names) << c.instrument;
-            EXPECT_EQ(texts, c.texts) << c.instrument;
+            EXPECT_EQ(names, c.names) << ToInt(c.instrument);
+            EXPECT_EQ(texts, c.texts) << ToInt(c.instrument);
         }
     }
 }

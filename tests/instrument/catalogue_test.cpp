@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+#include <utility>
+
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 
@@ -10,8 +14,25 @@ TEST(InstrumentCatalogue, NamesFollowIdsNotResourceOrder) {
     const std::vector<std::string> expected = {"KOLVA-3", "MAB-6", "WID-7",
                                                "VOQ",     "LUN-3", "DYK-2"};
     EXPECT_EQ(InstrumentNames(), expected);
-    for (int id = 0; id < kInstrumentCount; ++id) {
-        EXPECT_EQ(InstrumentName(id), expected[static_cast<size_t>(id)]);
+    for (const InstrumentType id : kAllInstruments) {
+        EXPECT_EQ(InstrumentName(id), expected[ModelIndex(id)]);
+    }
+}
+
+// The numbers are what settings and data files store.
+TEST(InstrumentCatalogue, StoredNumbers) {
+    const std::pair<int, std::optional<InstrumentType>> cases[] = {
+        {0, kKolva3},         {1, kMab6},
+        {2, kWid7},           {3, kVoq},
+        {4, kLun3},           {5, kDyk2},
+        {6, std::nullopt},    {-1, std::nullopt},
+        {-100, std::nullopt}, {std::numeric_limits<int>::max(), std::nullopt},
+    };
+    for (const auto& [number, id] : cases) {
+        EXPECT_EQ(InstrumentFromNumber(number), id) << number;
+        if (id) {
+            EXPECT_EQ(ToInt(*id), number);
+        }
     }
 }
 
@@ -29,7 +50,7 @@ TEST(InstrumentCatalogue, PerModelFacts) {
         {kLun3, 9600, false, true, Log},         {kDyk2, 9600, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(ToInt(c.id));
         EXPECT_EQ(LineSpeed(c.id), c.speed);
         EXPECT_EQ(SupportsTransfer(c.id), c.transfer);
         EXPECT_EQ(SupportsLog(c.id), c.log);
@@ -38,12 +59,14 @@ TEST(InstrumentCatalogue, PerModelFacts) {
 }
 
 TEST(InstrumentCatalogue, UnknownIds) {
-    for (int id : {6, -1}) {
+    for (int number : {6, -1}) {
+        const auto id = static_cast<InstrumentType>(number);
+        EXPECT_FALSE(IsKnownInstrument(id));
         EXPECT_EQ(InstrumentName(id), "UNKNOWN Instrument");
         EXPECT_EQ(LineSpeed(id), 9600);
         EXPECT_EQ(InstructionText(id), "Error in Transfer Mode");
         EXPECT_EQ(ReadyLine(id, InstrumentName(id), 1),
-                  "\r\nUnknown Instrument [" + std::to_string(id) + "]");
+                  "\r\nUnknown Instrument [" + std::to_string(number) + "]");
         EXPECT_EQ(ConnectPrompt(id, Transfer), "Transfer/Log Mode Error");
         EXPECT_EQ(ConnectPrompt(id, Log), "Transfer/Log Mode Error");
         EXPECT_FALSE(DirectionOnApply(id).has_value());

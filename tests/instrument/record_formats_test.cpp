@@ -266,7 +266,8 @@ TEST(ConvertRecord, ChecksBeforeConversion) {
         {"VOQ log no space", kVoq, Log, n(69), WrongFormat, false, true},
         {"LUN-3 transfer", kLun3, Transfer, "1,2", NoHandler, false, true},
         {"LUN-3 without clock", kLun3, Log, "1,2", NoHandler, false, true},
-        {"unknown instrument", 6, Transfer, "R" + n(60), NoHandler, false, true},
+        {"unknown instrument", static_cast<InstrumentType>(6), Transfer, "R" + n(60), NoHandler,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -436,11 +437,11 @@ TEST(StripRaw, RemovesTheFirstTerminatorCharacters) {
         {kMab6, "a\rb\r", "ab\r"},
         {kDyk2, "RZ", "RZ"},
         {kLun3, "1,2\r\n", "1,2\n"},
-        {6, "\nR\r", "\nR"},
+        {static_cast<InstrumentType>(6), "\nR\r", "\nR"},
         {kKolva3, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(StripRaw(c.instrument, c.line), c.raw) << c.instrument;
+        EXPECT_EQ(StripRaw(c.instrument, c.line), c.raw) << ToInt(c.instrument);
     }
 }
 

@@ -49,11 +49,11 @@ TEST(VariableCatalogue, SlotLabels) {
         {kDyk2, 7, 15, "", ""},
         {kKolva3, 0, -1, "", ""},
         {kKolva3, 0, 16, "", ""},
-        {6, 0, 0, "", ""},
-        {-1, 0, 14, "", ""},
+        {static_cast<InstrumentType>(6), 0, 0, "", ""},
+        {kNoInstrument, 0, 14, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.instrument << "/" << c.probe << "/" << c.slot);
+        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << c.probe << "/" << c.slot);
         EXPECT_EQ(Catalogue::SlotLabel(c.instrument, c.probe, c.slot, false), c.shortLabel);
         EXPECT_EQ(Catalogue::SlotLabel(c.instrument, c.probe, c.slot, true), c.longLabel);
     }
@@ -61,7 +61,7 @@ TEST(VariableCatalogue, SlotLabels) {
 
 TEST(VariableCatalogue, NamesAndTexts) {
     EXPECT_EQ(Catalogue::InstrumentName(kVoq), "VOQ");
-    EXPECT_EQ(Catalogue::InstrumentName(6), "UNKNOWN Instrument");
+    EXPECT_EQ(Catalogue::InstrumentName(static_cast<InstrumentType>(6)), "UNKNOWN Instrument");
 
     EXPECT_EQ(Catalogue::ProbeName(0), "IRGA");
     EXPECT_EQ(Catalogue::ProbeName(7), "DYK");
@@ -98,7 +98,7 @@ TEST(VariableCatalogue, DiagnosticsLabelsFormTheDiagnosticsColumnLine) {
         EXPECT_EQ(Catalogue::DiagnosticsLabel(instrument, 11), "Bad Index");
         EXPECT_EQ(Catalogue::DiagnosticsLabel(instrument, -1), "Bad Index");
     }
-    for (InstrumentType instrument : {kKolva3, kVoq, kLun3, 6}) {
+    for (InstrumentType instrument : {kKolva3, kVoq, kLun3, static_cast<InstrumentType>(6)}) {
         EXPECT_EQ(Catalogue::DiagnosticsLabel(instrument, 0), "Bad Mode");
     }
 }
@@ -130,11 +130,11 @@ TEST(VariableCatalogue, DefaultTraces) {
         {kWid7, 11, {0, 9, 10, 11}},
         {kWid7, 12, {0, kNone, kNone, kNone}},
         {kWid7, -1, {0, kNone, kNone, kNone}},
-        {6, 0, {kNone, kNone, kNone, kNone}},
+        {static_cast<InstrumentType>(6), 0, {kNone, kNone, kNone, kNone}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Catalogue::DefaultTraces(c.instrument, c.probe), c.traces)
-            << c.instrument << "/" << c.probe;
+            << ToInt(c.instrument) << "/" << c.probe;
     }
 }
 

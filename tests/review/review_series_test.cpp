@@ -47,9 +47,9 @@ std::string TimeText(ReviewSeconds time) {
 
 // Everything the review reads from a file, one fact per line.
 std::string Dump(const ReviewSeries& series) {
-    std::string text =
-        FormatText("instrument %d logging %d records %zu unreadable %zu\n", series.Instrument(),
-                   ToInt(series.LoggingType()), series.RecordCount(), series.UnreadableRecords());
+    std::string text = FormatText("instrument %d logging %d records %zu unreadable %zu\n",
+                                  ToInt(series.Instrument()), ToInt(series.LoggingType()),
+                                  series.RecordCount(), series.UnreadableRecords());
     for (const ReviewRecord& record : series.Detail()) {
         const RecordValues& v = record.values;
         // A record spread within its minute shows the stamp it carries too.

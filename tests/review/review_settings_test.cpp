@@ -40,7 +40,7 @@ TEST(ReviewSettingsTest, PlotOptionsAreThoseOfTheFilesInstrument) {
         int probe;
     } defaults[] = {{kMab6, 0}, {kDyk2, 7}};
     for (const auto& c : defaults) {
-        SCOPED_TRACE(c.instrument);
+        SCOPED_TRACE(ToInt(c.instrument));
         const GraphSettings graph = ReviewGraphSettings(ini, c.instrument);
         EXPECT_EQ(graph.analyserRange, 1);
         EXPECT_EQ(graph.probe, c.probe);

@@ -84,7 +84,7 @@ class Simulator {
 };
 
 std::string ModelArg(InstrumentType model) {
-    return std::to_string(model);
+    return std::to_string(ToInt(model));
 }
 
 // Splits a transmission into lines, each without its terminator.

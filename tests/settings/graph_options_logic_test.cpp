@@ -126,8 +126,8 @@ TEST(GraphOptionsLogicTest, BoxesFollowTheInstrumentsSlotMap) {
     };
     for (const Case& c : cases) {
         const GraphOptionsLogic logic(Options(c.instrument, c.vars, c.probe));
-        EXPECT_EQ(VisibleBoxes(logic), c.visible) << "instrument " << c.instrument;
-        EXPECT_EQ(CheckedBoxes(logic), c.checked) << "instrument " << c.instrument;
+        EXPECT_EQ(VisibleBoxes(logic), c.visible) << "instrument " << ToInt(c.instrument);
+        EXPECT_EQ(CheckedBoxes(logic), c.checked) << "instrument " << ToInt(c.instrument);
     }
 }
 
@@ -277,8 +277,8 @@ TEST(SettingsProbeStoreTest, KeepsEachProbesVariablesAndLeavesTheCallersRecordAl
 }
 
 TEST(GraphOptionsLogicTest, UnknownInstrumentIsNotEdited) {
-    EXPECT_FALSE(GraphOptionsLogic::CanEdit(6));
-    EXPECT_FALSE(GraphOptionsLogic::CanEdit(-1));
+    EXPECT_FALSE(GraphOptionsLogic::CanEdit(static_cast<InstrumentType>(6)));
+    EXPECT_FALSE(GraphOptionsLogic::CanEdit(kNoInstrument));
     EXPECT_TRUE(GraphOptionsLogic::CanEdit(kDyk2));
 }
 

@@ -90,7 +90,7 @@ TEST_F(PreferenceSettingsTest, FirstRunKeepsTheInstrumentPickedBeforeTheLoad) {
     settings.instrument = kWid7;
     settings.LoadPreferences(path_);
     const IniFile ini = Ini();
-    EXPECT_EQ(ini.GetInt("HARVOLD", "LastInstrument", -1), kWid7);
+    EXPECT_EQ(ini.GetInt("HARVOLD", "LastInstrument", -1), ToInt(kWid7));
     EXPECT_TRUE(ini.SectionHasKeys("WID-7"));
     EXPECT_FALSE(ini.HasSection("KOLVA-3"));
     const std::vector<std::pair<std::string, std::string>> probe0 = {

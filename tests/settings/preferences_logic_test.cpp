@@ -69,11 +69,11 @@ TEST(LoggingControlsTest, FollowInstrumentAndRecordingBlocks) {
         {kWid7, false, {true, true, false, false}},
         {kWid7, true, {true, true, true, true}},
         {kLun3, true, {true, true, true, true}},
-        {9, true, {false, false, false, false}},
+        {static_cast<InstrumentType>(9), true, {false, false, false, false}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoggingControlsFor(c.instrument, c.blocks), c.expected)
-            << c.instrument << " " << c.blocks;
+            << ToInt(c.instrument) << " " << c.blocks;
     }
 }
 
@@ -148,7 +148,7 @@ TEST_F(PreferencesLogicTest, SwitchingInstrumentSavesTheOneShownBefore) {
     EXPECT_EQ(logic.Title(), "Preferences for WID-7");
     ASSERT_TRUE(logic.CommitNumber(NumberField::Interval, "90"));
 
-    logic.SelectInstrument(kVoq);
+    logic.SelectInstrument(ToInt(kVoq));
     EXPECT_EQ(logic.Title(), "Preferences for VOQ");
     EXPECT_TRUE(logic.dirty());
     EXPECT_EQ(logic.settings().graphVar, (GraphVariables{0, 2, 11, 12}));
@@ -171,14 +171,14 @@ TEST_F(PreferencesLogicTest, SwitchingToAKnownInstrumentReadsItsProbesVariables)
         "GraphVar3=1000\r\n");
     PreferencesLogic logic = Open();
     EXPECT_EQ(logic.Controls(), LoggingControls{});
-    logic.SelectInstrument(kWid7);
+    logic.SelectInstrument(ToInt(kWid7));
     EXPECT_EQ(logic.settings().probe, 3);
     EXPECT_EQ(logic.settings().analyserRange, 4);
     EXPECT_EQ(logic.settings().plotSpan, 1);
     EXPECT_EQ(logic.settings().graphVar, (GraphVariables{0, 6, 8, kNone}));
 
     // Choosing the instrument already shown saves and changes nothing else.
-    logic.SelectInstrument(kWid7);
+    logic.SelectInstrument(ToInt(kWid7));
     EXPECT_EQ(Stored().instrument, kWid7);
 }
 
@@ -235,7 +235,7 @@ TEST_F(PreferencesLogicTest, AFailedSaveIsReported) {
     settings.iniPath = dir_ + "/missing/Harvold.ini";
     PreferencesLogic logic(settings, roots_);
     EXPECT_FALSE(logic.Save());
-    EXPECT_FALSE(logic.SelectInstrument(kMab6));
+    EXPECT_FALSE(logic.SelectInstrument(ToInt(kMab6)));
     EXPECT_EQ(logic.settings().instrument, kMab6);
     EXPECT_EQ(SettingsNotSavedMessage(settings.iniPath),
               "Unable to save the settings to\r\n'" + settings.iniPath + "'");

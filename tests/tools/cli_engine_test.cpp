@@ -46,8 +46,8 @@ void ExpectFilesAgree(InstrumentType instrument, const std::string& dat, const s
 TEST_F(CliSimTest, TransferOfEveryModel) {
     for (const InstrumentType instrument : {kKolva3, kMab6, kWid7, kVoq, kDyk2}) {
         SCOPED_TRACE(InstrumentName(instrument));
-        const std::string name = "m" + std::to_string(instrument);
-        StartSim({"--model", std::to_string(instrument), "--dump", "25", "--fast"});
+        const std::string name = "m" + std::to_string(ToInt(instrument));
+        StartSim({"--model", std::to_string(ToInt(instrument)), "--dump", "25", "--fast"});
         EXPECT_EQ(
             RunCli({"transfer", "--instrument", InstrumentName(instrument), "--port", Path("pty"),
                     "--output", name, "--org", name + ".org", "--settings", Path("Harvold.ini")}),

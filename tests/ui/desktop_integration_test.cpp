@@ -46,7 +46,7 @@ class DesktopIntegrationTest : public QObject {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ours");
-        for (InstrumentType id = 0; id < kInstrumentCount; ++id) {
+        for (const InstrumentType id : kAllInstruments) {
             for (const ConnectionMode mode : {Transfer, Log}) {
                 if (!(mode == Transfer ? SupportsTransfer(id) : SupportsLog(id))) {
                     continue;

@@ -121,8 +121,8 @@ class DialogsTest : public QObject {
         auto* instrument = dialog.findChild<QComboBox*>(QStringLiteral("instrument"));
         QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
         QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("frequency"))->isEnabled());
-        instrument->setCurrentIndex(kKolva3);
-        emit instrument->activated(kKolva3);
+        instrument->setCurrentIndex(ToInt(kKolva3));
+        emit instrument->activated(ToInt(kKolva3));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for KOLVA-3"));
         QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
         QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("recordingBlocks"))->isEnabled());
@@ -170,7 +170,7 @@ class DialogsTest : public QObject {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(dialog.selection(), 0);
+        QCOMPARE(dialog.selection(), kKolva3);
     }
 
     void loggingOptionButtons_data() {
@@ -288,7 +288,9 @@ class DialogsTest : public QObject {
 
     void exportDialogRefusesAnUnknownInstrument() {
         ScriptedUser user;
-        QCOMPARE(CExportDlg::OpenExportDialog(7, settings_.iniPath, nullptr), 2);
+        QCOMPARE(CExportDlg::OpenExportDialog(static_cast<InstrumentType>(7), settings_.iniPath,
+                                              nullptr),
+                 2);
         QCOMPARE(user.requests.size(), size_t{1});
         QCOMPARE(user.requests[0].text,
                  QStringLiteral("Unknown Instrument [7]\nPlease Report this to Veltrana."));

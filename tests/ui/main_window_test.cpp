@@ -227,20 +227,22 @@ class MainWindowTest : public QObject {
 
     void firstRunAsksForTheInstrumentThenShowsPreferences_data() {
         QTest::addColumn<bool>("pick");
-        QTest::addColumn<int>("instrument");
+        QTest::addColumn<int>("number");
         QTest::newRow("WID-7 picked") << true << int(kWid7);
         // Escape without touching the list keeps the first instrument.
         QTest::newRow("escape") << false << int(kKolva3);
     }
     void firstRunAsksForTheInstrumentThenShowsPreferences() {
         QFETCH(bool, pick);
-        QFETCH(int, instrument);
+        QFETCH(int, number);
+        const InstrumentType instrument = static_cast<InstrumentType>(number);
         QStringList seen;
         std::string fileWhenPreferencesShown;
         AnswerNextModal([&](QWidget* modal) {
             seen << QString::fromLatin1(modal->metaObject()->className());
             if (pick) {
-                modal->findChild<QComboBox*>(QStringLiteral("instruments"))->setCurrentIndex(kWid7);
+                modal->findChild<QComboBox*>(QStringLiteral("instruments"))
+                    ->setCurrentIndex(ToInt(kWid7));
                 Click(modal, "ok");
             } else {
                 QTest::keyClick(modal, Qt::Key_Escape);
@@ -259,7 +261,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(seen, (QStringList{QStringLiteral("harvold::CSelectInstrumentDlg"),
                                     QStringLiteral("harvold::CPreferencesDlg"),
                                     QStringLiteral("Preferences for ") + name}));
-        QVERIFY(fileWhenPreferencesShown.find("LastInstrument=" + std::to_string(instrument)) !=
+        QVERIFY(fileWhenPreferencesShown.find("LastInstrument=" + std::to_string(number)) !=
                 std::string::npos);
         QCOMPARE(window.Engine().State().instrument, instrument);
         QCOMPARE(window.Button(Ids::kTransferButton)->isEnabled(), true);
@@ -278,7 +280,8 @@ class MainWindowTest : public QObject {
         QStringList seen;
         AnswerNextModal([&](QWidget* modal) {
             seen << QString::fromLatin1(modal->metaObject()->className());
-            modal->findChild<QComboBox*>(QStringLiteral("instruments"))->setCurrentIndex(kWid7);
+            modal->findChild<QComboBox*>(QStringLiteral("instruments"))
+                ->setCurrentIndex(ToInt(kWid7));
             Click(modal, "ok");
             AnswerNextModal([&](QWidget* preferences) {
                 seen << QString::fromLatin1(preferences->metaObject()->className());

@@ -72,9 +72,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args,
 
 std::optional<InstrumentType> ParseInstrument(const std::string& text) {
     if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kInstrumentCount) {
-        return text[0] - '0';
+        return InstrumentFromNumber(text[0] - '0');
     }
-    for (InstrumentType id = 0; id < kInstrumentCount; ++id) {
+    for (const InstrumentType id : kAllInstruments) {
         if (!text.empty() && Canonical(text) == Canonical(InstrumentName(id))) {
             return id;
         }

@@ -302,7 +302,7 @@ std::string Digits(long value, int width) {
 
 InstrumentScript::InstrumentScript(const Options& options)
     : options_(options), random_(options.seed) {
-    const ModelRow& model = kModels[options_.model];
+    const ModelRow& model = kModels[ModelIndex(options_.model)];
     if (!options_.live || !options_.statusLines || model.bannerName == nullptr) {
         return;
     }
@@ -335,7 +335,7 @@ std::optional<ScriptLine> InstrumentScript::Next() {
     }
     if (!options_.live && recordsSent_ == options_.dumpCount) {
         over_ = true;
-        return ScriptLine{kModels[options_.model].endMarker, false};
+        return ScriptLine{kModels[ModelIndex(options_.model)].endMarker, false};
     }
     if (options_.live && options_.count && recordsSent_ == *options_.count) {
         over_ = true;
@@ -355,7 +355,7 @@ void InstrumentScript::ResumeAfterFault() {
 }
 
 std::string InstrumentScript::RecordBytes(long number) {
-    const ModelRow& model = kModels[options_.model];
+    const ModelRow& model = kModels[ModelIndex(options_.model)];
     std::string text = options_.live ? model.liveStart : model.transferStart;
     text += options_.model == kLun3 ? Lun3Record() : Body(number);
     if (number == options_.faultAfter + 1) {
@@ -369,7 +369,7 @@ std::string InstrumentScript::RecordBytes(long number) {
 }
 
 std::string InstrumentScript::Body(long number) {
-    const ModelRow& model = kModels[options_.model];
+    const ModelRow& model = kModels[ModelIndex(options_.model)];
     const long seconds = options_.live
                              ? std::lround(static_cast<double>(number - 1) * options_.everySeconds)
                              : (number - 1) * 60;
@@ -462,7 +462,7 @@ std::string InstrumentScript::Lun3Record() {
 }
 
 std::string InstrumentScript::StatusLine(const std::string& text) const {
-    return text + kModels[options_.model].liveTerminator;
+    return text + kModels[ModelIndex(options_.model)].liveTerminator;
 }
 
 // Diagnostics every tenth record, an error report after the seventh and a new
@@ -471,7 +471,7 @@ void InstrumentScript::QueueStatusAfter(long number) {
     if (number == options_.faultAfter && options_.fault == Fault::Garbage) {
         queued_.push_back({Garbage(), false});
     }
-    const ModelRow& model = kModels[options_.model];
+    const ModelRow& model = kModels[ModelIndex(options_.model)];
     const bool lastRecord = options_.count && number == *options_.count;
     if (!options_.live || !options_.statusLines || model.bannerName == nullptr || lastRecord) {
         return;

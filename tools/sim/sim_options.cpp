@@ -52,11 +52,10 @@ std::optional<long long> PlainNumber(const std::string& text) {
 std::optional<InstrumentType> ParseModel(const std::string& text) {
     if (const std::optional<long long> id = PlainNumber(text)) {
         // Checked before narrowing, so no large number wraps onto a model.
-        return *id >= 0 && *id < kInstrumentCount
-                   ? std::optional<InstrumentType>(static_cast<InstrumentType>(*id))
-                   : std::nullopt;
+        return *id >= 0 && *id < kInstrumentCount ? InstrumentFromNumber(static_cast<int>(*id))
+                                                  : std::nullopt;
     }
-    for (InstrumentType model = 0; model < kInstrumentCount; ++model) {
+    for (const InstrumentType model : kAllInstruments) {
         if (WithoutDash(Upper(text)) == WithoutDash(InstrumentName(model))) {
             return model;
         }
