@@ -70,13 +70,25 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
     options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
     options.decimalChar = (selector & 0x10) != 0 ? ',' : '.';
     options.dropFlags = selector & kDropFieldsGH;
-    const int kinds[] = {1000, 1100, 1101, 1102, 1103, 1104, 1201, 1202, 1203, 1204, 1205, 1305};
+    constexpr FileLineKind kinds[] = {FileLineKind::Record,
+                                      FileLineKind::Kolva3Columns,
+                                      FileLineKind::Mab6Columns,
+                                      FileLineKind::Wid7Columns,
+                                      FileLineKind::VoqColumns,
+                                      FileLineKind::Dyk2Columns,
+                                      FileLineKind::Mab6LogColumns,
+                                      FileLineKind::Wid7LogColumns,
+                                      FileLineKind::VoqLogColumns,
+                                      FileLineKind::Dyk2LogColumns,
+                                      FileLineKind::Lun3Columns,
+                                      FileLineKind::SecondsColumns,
+                                      FileLineKind::DiagnosticsColumns};
     std::string out;
     // The six models and an unknown id on either side.
     for (int number = -1; number <= kInstrumentCount; ++number) {
         formatter.Split(line, static_cast<InstrumentType>(number),
                         (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone);
-        for (const int kind : kinds) {
+        for (const FileLineKind kind : kinds) {
             out.clear();
             formatter.Format(kind, options, out);
             if (out.find_first_of("\r\n") != std::string::npos &&

@@ -69,9 +69,9 @@ class FuzzHost final : public ConnectionHost {
     void ApplyControlStates(const ControlStates&) override {}
     void SetPauseButtonText(const std::string&) override {}
     void Configure(const DisplayConfiguration&) override {}
-    void AddRecord(InstrumentType, const std::string&, int, int) override {}
+    void AddRecord(InstrumentType, const std::string&, RecordMarks) override {}
     void ShowMessage(int, const std::string&) override {}
-    void SetStatus(int, int, const std::string&) override {}
+    void SetStatus(int, LineKind, const std::string&) override {}
     void ResetDisplay() override {}
     void ShowCaptureDialog() override {}
     void UpdateCaptureDialog(long long, const std::string&) override {}
