@@ -97,6 +97,14 @@ TEST(CliExportTest, FailuresAndRefusals) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadFile(dir.File("UPPER.DAT")), ReadFile(DataFile("wid7_transfer.dat")));
 
+    // Refused by its name alone: no complaint about its contents.
+    WriteFile(dir.File("notes.txt"), "x\r\n");
+    run = RunCli(dir, "export notes.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "harvold-cli export: notes.txt: not exported: only a name ending in '.dat' gets an "
+              "output name\n");
+
     // An error on the last line: exported, as the dialog would, but not clean.
     WriteFile(dir.File("lastline.dat"), ";WID-7 Data\r\n" + test::kWid7Record + "\r\n;x\r\n");
     run = RunCli(dir, "export lastline.dat");

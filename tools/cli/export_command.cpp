@@ -203,6 +203,15 @@ void StopOnSignals() {
 
 // True when the file was exported whole.
 bool ExportFile(const std::string& source, const ExportOptions& options, const Clock& clock) {
+    // Decided by the name alone, so nothing is read of a file that is no data file.
+    const std::string output = OutputPathFor(source, options);
+    if (output.empty() || output == source) {
+        std::fprintf(stderr,
+                     "harvold-cli export: %s: not exported: only a name ending in '.dat' gets "
+                     "an output name\n",
+                     source.c_str());
+        return false;
+    }
     DataFileReader reader;
     if (reader.Open(source) == 0) {
         std::fprintf(stderr, "harvold-cli export: Unable to Open '%s': %s\n", source.c_str(),
@@ -224,14 +233,6 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
     if (!clean) {
         std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
                      WithNewlines(reader.Summary()).c_str());
-    }
-    const std::string output = OutputPathFor(source, options);
-    if (output.empty() || output == source) {
-        std::fprintf(stderr,
-                     "harvold-cli export: %s: not exported: only a name ending in '.dat' gets "
-                     "an output name\n",
-                     source.c_str());
-        return false;
     }
     int result = 0;
     {
