@@ -33,7 +33,6 @@ ExportDialogModel::ExportDialogModel(ExportDialogHost& host, const Clock& clock,
                                      InstrumentType instrument, std::string iniPath)
     : host_(host), clock_(clock), instrument_(instrument) {
     settings_.iniPath = std::move(iniPath);
-    settings_.instrument = instrument;
     view_.yearBasedOn.items = {"From PC Time", "From File Time", "Don't add Year"};
     view_.decimalSeparator.items = {"comma ','", "dot '.'"};
     view_.fieldSeparator.items = {"tab   ['.tab']", "comma ['.csv']"};

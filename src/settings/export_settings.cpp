@@ -78,7 +78,6 @@ int LoadExportSettings(ExportSettings& settings) {
     ExportSettings loaded = ReadExportSettings(ini, &ini);
     ini.SaveIfModified();
     loaded.iniPath = settings.iniPath;
-    loaded.instrument = settings.instrument;
     settings = loaded;
     return 1;
 }

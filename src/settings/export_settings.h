@@ -1,9 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <string>
-
-#include "instrument/instrument_catalogue.h"
 
 // The [EXPORT] section of the settings file: the export dialog's options.
 
@@ -22,7 +19,6 @@ struct ExportSettings {
     int dropFieldsGH = 1;    // drop Input G and Input H of WID-7 and DYK-2 records
     bool dirty = false;
     std::string iniPath;
-    std::optional<InstrumentType> instrument;
 };
 
 // True when a DateTime value is one the dialog can show: a layout (1, 2, 4),
