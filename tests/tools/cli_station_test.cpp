@@ -114,6 +114,9 @@ TEST_F(CliStationTest, LogSummaryAndStatusFileCountTheWholeRun) {
               std::string::npos)
         << err;
     EXPECT_EQ(err.find(" Records\n"), std::string::npos) << "a line per record on a file";
+    // The device given is named, not the COM number it does not have.
+    EXPECT_NE(err.find(Path("pty") + " opened...."), std::string::npos) << err;
+    EXPECT_EQ(err.find("Com Port"), std::string::npos) << err;
 
     const std::optional<tools::StationStatus> stopped =
         tools::ParseStatusFile(ReadFile(Path("station.prom")));
@@ -130,6 +133,18 @@ TEST_F(CliStationTest, LogSummaryAndStatusFileCountTheWholeRun) {
         shown.find(Path("pty") + "  stopped  " + std::to_string(total) + " records in 2 files"),
         std::string::npos)
         << shown;
+}
+
+// Every file given is told about; one that cannot be read fails the command.
+TEST_F(CliStationTest, StatusNamesFilesItCannotShow) {
+    test::WriteFile(Path("good.prom"), tools::FormatStatusFile(tools::StationStatus{}));
+    EXPECT_EQ(RunCli({"status", Path("missing.prom"), Path("Harvold.ini"), Path("good.prom")}), 1);
+    EXPECT_NE(CliErr().find(Path("missing.prom") + ": No such file or directory"),
+              std::string::npos)
+        << CliErr();
+    EXPECT_NE(CliErr().find(Path("Harvold.ini") + ": not a status file"), std::string::npos)
+        << CliErr();
+    EXPECT_NE(ReadFile(Path("stdout-cli.err")).find("  logging  0 records"), std::string::npos);
 }
 
 }  // namespace

@@ -449,8 +449,8 @@ class Session {
         Observe();
         WriteStatus();
         if (config_.kind == SessionKind::Log && config_.option != ViewOnly) {
-            std::string summary =
-                FormatText("%s, %lld records", tools::StateWord(state_), Records());
+            std::string summary = FormatText("harvold-cli log: %s, %lld records",
+                                             tools::StateWord(state_), Records());
             if (lastRecordTime_) {
                 summary += FormatText(", last %llds ago",
                                       static_cast<long long>(::time(nullptr) - *lastRecordTime_));

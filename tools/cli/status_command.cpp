@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kUsage = "Usage: harvold-cli status FILE...\n";
 
 constexpr const char* kHelp =
-    "Shows the stations whose status files are given (harvold-cli log --status-file),\n"
+    "Shows the stations whose status files are given (as harvold-cli log keeps them),\n"
     "one line each: port, state, records this run, the last record's age, reconnects,\n"
     "errors, free space on the data file's disk, and the data file.\n"
     "Exit status: 0 when every file was read, 1 otherwise, 2 usage error.\n";
