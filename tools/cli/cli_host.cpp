@@ -94,11 +94,14 @@ void SetTimer(int fd, std::chrono::milliseconds period, bool repeat) {
     ::timerfd_settime(fd, 0, &timerSpec, nullptr);
 }
 
-// Empties a timerfd or eventfd that poll() reported readable.
-void Drain(int fd) {
+// Empties a timerfd or eventfd that poll() reported readable; false when it
+// had nothing after all (a timer set again meanwhile).
+bool Drain(int fd) {
     uint64_t count = 0;
-    while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+    ssize_t got = 0;
+    while ((got = ::read(fd, &count, sizeof count)) < 0 && errno == EINTR) {
     }
+    return got == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
 // Owns a descriptor for the loop's lifetime.
@@ -527,8 +530,9 @@ class Session {
             if (fds[0].revents != 0) {
                 OnSignal(signals);
             }
-            if (fds[1].revents != 0) {
-                Drain(host_.TimerFd());
+            // Data handled just above (after a stall, say) set the inactivity
+            // timer again: an expiry seen before that is void.
+            if (fds[1].revents != 0 && Drain(host_.TimerFd())) {
                 engine_.OnTimer(host_.TimerId());
                 DeliverPosted();
             }
