@@ -3,7 +3,7 @@
 # wake-ups (voluntary + involuntary context switches of all its threads) per
 # second over a measuring window, with the port idle and with one live record
 # per second. The instrument is harvold-sim on a pseudo-terminal; the holder
-# is a small probe on CSerialPort and, when it builds, harvold-cli log, whose
+# is a small probe on SerialPort and, when it builds, harvold-cli log, whose
 # figures are then also given as ratios of the probe's (0 against 0 counts as 1),
 # and which is also measured while it waits for a lost device to come back.
 #

@@ -1,4 +1,4 @@
-// Holds a serial device open with CSerialPort for a while and consumes what
+// Holds a serial device open with SerialPort for a while and consumes what
 // arrives, the way the command-line loop does; bench/idle_port.sh measures it.
 
 #include <chrono>
@@ -15,12 +15,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     harvold::ChunkHandoff handoff;
-    harvold::CSerialPort port(handoff);
+    harvold::SerialPort port(handoff);
     port.SetLineSpeed(harvold::kWid7);
     port.SetPort(1, argv[1]);
-    const int opened = port.Open();
-    if (opened != 1) {
-        std::fprintf(stderr, "%s\n", harvold::OpenFailureDetail(argv[1], opened).c_str());
+    const harvold::PortOpenResult opened = port.Open();
+    if (opened.status != harvold::PortOpenResult::Status::Opened) {
+        std::fprintf(stderr, "%s\n", harvold::OpenFailureDetail(argv[1], opened.error).c_str());
         return 1;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
         if (event->kind == harvold::ChunkHandoff::Event::Kind::Chunk) {
             bytes += static_cast<long>(event->data.size());
             ++chunks;
-            handoff.Done();
         }
     }
     port.Close();

@@ -8,15 +8,22 @@
 # the reader's end (the readers' own start-up falls inside the delay). The transfer must arrive complete and correct: every
 # record in the data file, the raw copy equal to the bytes head received.
 #
-# Usage: bench/serial_throughput.sh [build-dir] [records]   (default: build, 10000)
+# With a baseline build directory, its harvold-cli runs in turn with this
+# one's, against this build's simulator, and the figures of both are printed.
+# The CPU time (user + system) and peak memory are harvold-cli's own.
+#
+# Usage: bench/serial_throughput.sh [build-dir] [records] [baseline-build-dir]
+#        (default: build, 10000, none)
 #        RUNS=n sets the number of runs of each reader (default 5).
 set -euo pipefail
 
 build="$(cd "${1:-build}" && pwd)"
 records="${2:-10000}"
+baseline_build=""
+[[ -n "${3:-}" ]] && baseline_build="$(cd "$3" && pwd)"
 sim="$build/harvold-sim"
 cli="$build/harvold-cli"
-for tool in "$sim" "$cli"; do
+for tool in "$sim" "$cli" ${baseline_build:+"$baseline_build/harvold-cli"}; do
     [[ -x "$tool" ]] || { echo "missing $tool: build harvold-sim and harvold-cli" >&2; exit 2; }
 done
 
@@ -71,13 +78,17 @@ measure_baseline() {
     echo "$t1 - $t0" | bc -l
 }
 
-# harvold-cli: the whole Transfer, ended by the instrument's end marker, files
-# closed. It must arrive complete and correct.
+# harvold-cli ($1): the whole Transfer, ended by the instrument's end marker,
+# files closed. It must arrive complete and correct. Prints the seconds, the
+# CPU seconds and the peak memory in kB.
 measure_cli() {
+    local tool="$1"
     printf '' >"$work/Harvold.ini"
+    rm -f "$work/dump.dat" "$work/dump.org"
     start_sim
     local status=0
-    HARVOLD_INI="$work/Harvold.ini" "$cli" transfer --instrument WID-7 --port "$work/pty" \
+    HARVOLD_INI="$work/Harvold.ini" /usr/bin/time -f '%U %S %M' -o "$work/cli.time" \
+        "$tool" transfer --instrument WID-7 --port "$work/pty" \
         --output "$work/dump.dat" --org "$work/dump.org" --settings "$work/Harvold.ini" \
         2>"$work/cli.err" || status=$?
     local t1
@@ -91,7 +102,9 @@ measure_cli() {
     # The raw copy holds each received line with CR LF, between its header and trailer.
     sed -e '1d' -e '$d' "$work/dump.org" | tr -d '\n' | cmp -s - "$work/baseline.raw" ||
         fail "raw copy differs from the bytes head received"
-    echo "$t1 - $t0" | bc -l
+    local user system peak
+    read -r user system peak <"$work/cli.time"
+    echo "$(echo "$t1 - $t0" | bc -l) $(echo "$user + $system" | bc -l) $peak"
 }
 
 median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
@@ -99,18 +112,34 @@ median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
 # Other work on the machine shows in single runs; the median of several is steadier.
 runs="${RUNS:-5}"
 baseline_times=()
-cli_times=()
+cli_times=() cli_cpu=() cli_peak=()
+base_times=() base_cpu=() base_peak=()
 for _ in $(seq "$runs"); do
     seconds=$(measure_baseline) || exit 1
     baseline_times+=("$seconds")
-    seconds=$(measure_cli) || exit 1
-    cli_times+=("$seconds")
+    read -r seconds cpu peak < <(measure_cli "$cli") || exit 1
+    cli_times+=("$seconds") cli_cpu+=("$cpu") cli_peak+=("$peak")
+    if [[ -n "$baseline_build" ]]; then
+        read -r seconds cpu peak < <(measure_cli "$baseline_build/harvold-cli") || exit 1
+        base_times+=("$seconds") base_cpu+=("$cpu") base_peak+=("$peak")
+    fi
 done
-baseline_seconds=$(median "${baseline_times[@]}")
-cli_seconds=$(median "${cli_times[@]}")
+head_seconds=$(median "${baseline_times[@]}")
 
 printf 'records          %d (%d bytes), median of %d runs each\n' "$records" "$bytes" "$runs"
-printf 'head -c          %.3f s  %.0f bytes/s\n' "$baseline_seconds" "$(echo "$bytes / $baseline_seconds" | bc -l)"
-printf 'harvold-cli      %.3f s  %.0f bytes/s\n' "$cli_seconds" "$(echo "$bytes / $cli_seconds" | bc -l)"
-printf 'ratio            %.2f (harvold-cli throughput / head -c throughput)\n' \
-    "$(echo "$baseline_seconds / $cli_seconds" | bc -l)"
+printf 'head -c          %.3f s  %.0f bytes/s\n' "$head_seconds" "$(echo "$bytes / $head_seconds" | bc -l)"
+report() {
+    local name="$1" seconds cpu peak
+    seconds=$(median "${@:2:$runs}")
+    cpu=$(median "${@:$((2 + runs)):$runs}")
+    peak=$(median "${@:$((2 + 2 * runs)):$runs}")
+    printf '%-16s %.3f s  %.0f bytes/s  ratio to head -c %.3f  CPU %.1f us/record  peak %d kB\n' \
+        "$name" "$seconds" "$(echo "$bytes / $seconds" | bc -l)" \
+        "$(echo "$head_seconds / $seconds" | bc -l)" "$(echo "$cpu * 1000000 / $records" | bc -l)" "$peak"
+}
+report "harvold-cli" "${cli_times[@]}" "${cli_cpu[@]}" "${cli_peak[@]}"
+if [[ -n "$baseline_build" ]]; then
+    report "baseline" "${base_times[@]}" "${base_cpu[@]}" "${base_peak[@]}"
+    printf 'speed-up         %.2f (baseline seconds / harvold-cli seconds)\n' \
+        "$(echo "$(median "${base_times[@]}") / $(median "${cli_times[@]}")" | bc -l)"
+fi

@@ -342,6 +342,16 @@ void Connection::OnPortLost() {
     Fail(ConnectionLost);
 }
 
+void Connection::OnReceiveOverrun() {
+    if (state_.captureMode) {
+        EndCapture(ResultMessage(ReceiveOverrun));
+        return;
+    }
+    if (running_) {
+        Fail(ReceiveOverrun);
+    }
+}
+
 void Connection::WaitForDevice() {
     // The device comes back under its old name only once nobody holds it.
     link_.Close();

@@ -122,6 +122,10 @@ class Connection {
     void OnDataArrived(std::string_view bytes);
     // The serial device disappeared; every byte read before has been delivered.
     void OnPortLost();
+    // Received data waited too long to be handled and the port stopped reading:
+    // the connection ends (a Log does not wait for the device), with every byte
+    // read before delivered.
+    void OnReceiveOverrun();
     // The device watch woke up while a Log waits for its device: try it.
     void OnDeviceChanged();
     void OnTimer(int id);

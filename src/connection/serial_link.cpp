@@ -7,7 +7,7 @@
 
 namespace harvold {
 
-SerialPortLink::SerialPortLink(CSerialPort& port, std::string iniPath)
+SerialPortLink::SerialPortLink(SerialPort& port, std::string iniPath)
     : port_(port), iniPath_(std::move(iniPath)) {
     UpdateDevice();
 }
@@ -21,7 +21,16 @@ int SerialPortLink::Open() {
     // Devices come and go (adapters are plugged in while the program runs), so
     // the number is mapped afresh at every open.
     UpdateDevice();
-    return port_.Open();
+    const PortOpenResult result = port_.Open();
+    switch (result.status) {
+        case PortOpenResult::Status::Opened:
+            return 1;
+        case PortOpenResult::Status::AlreadyOpen:
+            return 0;
+        case PortOpenResult::Status::Failed:
+            break;
+    }
+    return result.error;
 }
 
 void SerialPortLink::Close() {

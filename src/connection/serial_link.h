@@ -16,7 +16,7 @@ class SerialPortLink final : public SerialLink {
   public:
     // iniPath: the settings file whose [PORTS] section pins numbers to
     // devices; empty for none.
-    SerialPortLink(CSerialPort& port, std::string iniPath);
+    SerialPortLink(SerialPort& port, std::string iniPath);
 
     // Every Open uses this device, whatever the COM number; empty restores
     // the mapping.
@@ -41,7 +41,7 @@ class SerialPortLink final : public SerialLink {
   private:
     void UpdateDevice();
 
-    CSerialPort& port_;
+    SerialPort& port_;
     std::string iniPath_;
     std::string fixedDevice_;
     int comPort_ = 1;

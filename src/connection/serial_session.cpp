@@ -18,9 +18,10 @@ void SerialSession::Pump(const std::function<void()>& afterEach) {
     }
     pumping_ = true;
     const auto now = std::chrono::steady_clock::time_point{};
-    while (handoff_.DeliverNext(
-        now, [this](std::string_view data) { engine_->OnDataArrived(data); },
-        [this](int) { engine_->OnPortLost(); })) {
+    const ChunkHandoff::Handlers handlers{
+        [this](std::string_view data) { engine_->OnDataArrived(data); },
+        [this](int) { engine_->OnPortLost(); }, [this] { engine_->OnReceiveOverrun(); }};
+    while (handoff_.DeliverNext(now, handlers)) {
         if (afterEach) {
             afterEach();
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -45,12 +46,14 @@ class SerialSession {
     void PumpDeviceWatch(const std::function<void()>& afterEach = {});
 
     void Close() { port_.Close(); }
-    // The reader has handed over a chunk that no pump has taken yet.
+    // The reader has read bytes that no pump has taken yet.
     bool ChunkPending() { return handoff_.ChunkPending(); }
+    // How many; the reader keeps reading while the host is busy.
+    std::size_t QueuedBytes() { return handoff_.QueuedBytes(); }
 
   private:
     ChunkHandoff handoff_;
-    CSerialPort port_;
+    SerialPort port_;
     SerialPortLink link_;
     Connection* engine_ = nullptr;
     bool pumping_ = false;

@@ -10,7 +10,7 @@ struct ResultRow {
     const char* message;
 };
 
-constexpr std::array<ResultRow, 14> kResults = {{
+constexpr std::array<ResultRow, 15> kResults = {{
     {Success, "Transfer Successful."},
     {InvalidCharacters, "Invalid characters in transmission string."},
     {WrongLength, "Transmission string wrong length."},
@@ -24,6 +24,9 @@ constexpr std::array<ResultRow, 14> kResults = {{
     {FileWriteFailed, "Unable to write to requested file(s)."},
     {CaptureNameFailed, "Unable to generate next Capture File Name"},
     {ConnectionLost, "Connection to the instrument lost."},
+    {ReceiveOverrun,
+     "Received data could not be handled in time; the connection was ended. Everything "
+     "received before was kept."},
     {NoHandler, "Programming Error. No Handler!"},
 }};
 

@@ -19,6 +19,7 @@ enum ConnectionResult : int {
     FileWriteFailed = 51,
     CaptureNameFailed = 52,
     ConnectionLost = 53,
+    ReceiveOverrun = 54,
     NoHandler = 100,
 };
 

@@ -5,13 +5,23 @@
 
 namespace harvold {
 
-ChunkHandoff::ChunkHandoff(std::function<void()> notify) : notify_(std::move(notify)) {}
+namespace {
+
+// Taken bytes are cut off the front of the queue once they are this many and
+// at least half of it, so that a long run neither grows nor copies much.
+constexpr std::size_t kCompactAt = 64 * 1024;
+// After a stall the queue gives its memory back once it is empty again.
+constexpr std::size_t kKeptCapacity = 1024 * 1024;
+
+}  // namespace
+
+ChunkHandoff::ChunkHandoff(std::function<void()> notify, std::size_t queueLimit)
+    : notify_(std::move(notify)), queueLimit_(queueLimit) {}
 
 std::optional<ChunkHandoff::Event> ChunkHandoff::WaitUntil(
     std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex_);
-    ReleaseLocked();
-    const auto ready = [&] { return chunkPending_ || lostPending_ || closedPending_; };
+    const auto ready = [&] { return AnyPendingLocked(); };
     if (deadline == std::chrono::steady_clock::time_point::max()) {
         changed_.wait(lock, ready);
     } else {
@@ -20,30 +30,31 @@ std::optional<ChunkHandoff::Event> ChunkHandoff::WaitUntil(
     return TakeLocked();
 }
 
-void ChunkHandoff::Done() {
-    std::lock_guard lock(mutex_);
-    ReleaseLocked();
-}
-
 bool ChunkHandoff::ChunkPending() {
     std::lock_guard lock(mutex_);
-    return chunkPending_;
+    return head_ < queue_.size();
+}
+
+std::size_t ChunkHandoff::QueuedBytes() {
+    std::lock_guard lock(mutex_);
+    return queue_.size() - head_;
 }
 
 bool ChunkHandoff::DeliverNext(std::chrono::steady_clock::time_point deadline,
-                               const std::function<void(std::string_view)>& onChunk,
-                               const std::function<void(int error)>& onLost) {
+                               const Handlers& handlers) {
     const std::optional<Event> event = WaitUntil(deadline);
     if (!event) {
         return false;
     }
     switch (event->kind) {
         case Event::Kind::Chunk:
-            onChunk(event->data);
-            Done();
+            handlers.onChunk(event->data);
             break;
         case Event::Kind::Lost:
-            onLost(event->error);
+            handlers.onLost(event->error);
+            break;
+        case Event::Kind::Overrun:
+            handlers.onOverrun();
             break;
         case Event::Kind::Closed:
             break;
@@ -53,59 +64,78 @@ bool ChunkHandoff::DeliverNext(std::chrono::steady_clock::time_point deadline,
 
 void ChunkHandoff::OnPortOpened() {
     std::lock_guard lock(mutex_);
-    chunkSize_ = 0;
-    chunkPending_ = false;
-    chunkTaken_ = false;
+    queue_.clear();
+    head_ = 0;
     lostPending_ = false;
     lostError_ = 0;
+    overrunPending_ = false;
     closing_ = false;
     closedPending_ = false;
 }
 
-void ChunkHandoff::OnChunk(std::span<const char> chunk) {
+bool ChunkHandoff::OnChunk(std::span<const char> chunk) {
     std::unique_lock lock(mutex_);
     if (closing_) {
-        return;
+        return false;
     }
-    chunkSize_ = std::min(chunk.size(), chunk_.size());
-    std::copy_n(chunk.begin(), chunkSize_, chunk_.begin());
-    chunkPending_ = true;
-    changed_.notify_all();
-    if (notify_) {
-        lock.unlock();
-        notify_();
-        lock.lock();
+    const bool wasPending = AnyPendingLocked();
+    if (queue_.size() - head_ + chunk.size() > queueLimit_) {
+        // Nothing after this point could be kept in order: the consumer hears
+        // of it after the last byte that fitted.
+        overrunPending_ = true;
+        NotifyIfFirst(lock, wasPending);
+        return false;
     }
-    changed_.wait(lock, [&] { return closing_ || (!chunkPending_ && !chunkTaken_); });
+    queue_.append(chunk.data(), chunk.size());
+    NotifyIfFirst(lock, wasPending);
+    return true;
 }
 
 void ChunkHandoff::OnPortLost(int error) {
-    {
-        std::lock_guard lock(mutex_);
-        lostPending_ = true;
-        lostError_ = error;
-        changed_.notify_all();
-    }
-    if (notify_) {
-        notify_();
-    }
+    std::unique_lock lock(mutex_);
+    const bool wasPending = AnyPendingLocked();
+    lostPending_ = true;
+    lostError_ = error;
+    NotifyIfFirst(lock, wasPending);
 }
 
 void ChunkHandoff::OnPortClosing() {
     std::lock_guard lock(mutex_);
     closing_ = true;
     closedPending_ = true;
-    chunkPending_ = false;
+    queue_.clear();
+    head_ = 0;
+    lostPending_ = false;
+    overrunPending_ = false;
     changed_.notify_all();
 }
 
+bool ChunkHandoff::AnyPendingLocked() const {
+    return head_ < queue_.size() || lostPending_ || overrunPending_ || closedPending_;
+}
+
 std::optional<ChunkHandoff::Event> ChunkHandoff::TakeLocked() {
-    if (chunkPending_) {
-        chunkPending_ = false;
-        chunkTaken_ = true;
-        return Event{Event::Kind::Chunk, std::string_view(chunk_.data(), chunkSize_), 0};
+    if (head_ < queue_.size()) {
+        const std::size_t size = std::min(taken_.size(), queue_.size() - head_);
+        std::copy_n(queue_.begin() + static_cast<std::ptrdiff_t>(head_), size, taken_.begin());
+        head_ += size;
+        if (head_ == queue_.size()) {
+            queue_.clear();
+            head_ = 0;
+            if (queue_.capacity() > kKeptCapacity) {
+                queue_.shrink_to_fit();
+            }
+        } else if (head_ >= kCompactAt && head_ * 2 >= queue_.size()) {
+            queue_.erase(0, head_);
+            head_ = 0;
+        }
+        return Event{Event::Kind::Chunk, std::string_view(taken_.data(), size), 0};
     }
-    // The reader reports a loss only after its last chunk was handled.
+    // The reader reports a loss or an overrun only after its last chunk.
+    if (overrunPending_) {
+        overrunPending_ = false;
+        return Event{Event::Kind::Overrun, {}, 0};
+    }
     if (lostPending_) {
         lostPending_ = false;
         return Event{Event::Kind::Lost, {}, lostError_};
@@ -117,11 +147,13 @@ std::optional<ChunkHandoff::Event> ChunkHandoff::TakeLocked() {
     return std::nullopt;
 }
 
-void ChunkHandoff::ReleaseLocked() {
-    if (chunkTaken_) {
-        chunkTaken_ = false;
-        changed_.notify_all();
+void ChunkHandoff::NotifyIfFirst(std::unique_lock<std::mutex>& lock, bool wasPending) {
+    changed_.notify_all();
+    if (wasPending || !notify_) {
+        return;
     }
+    lock.unlock();
+    notify_();
 }
 
 }  // namespace harvold

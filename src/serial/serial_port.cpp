@@ -42,14 +42,6 @@ speed_t SpeedCode(unsigned bitsPerSecond) {
     return row != std::end(kSpeeds) ? row->code : B9600;
 }
 
-// Open reports success as 1, so a failure must never be 1 (EPERM) or 0.
-int FailureCode(int error) {
-    if (error == EPERM) {
-        return EACCES;
-    }
-    return error == 0 ? EIO : error;
-}
-
 // 8 data bits, no parity, one stop bit, no flow control, at the given speed.
 bool ConfigureLine(int fd, unsigned bitsPerSecond) {
     termios tio{};
@@ -77,28 +69,37 @@ bool ConfigureLine(int fd, unsigned bitsPerSecond) {
 
 }  // namespace
 
-CSerialPort::CSerialPort(SerialSink& sink) : sink_(sink) {}
+PortOpenResult PortOpenResult::Failure(int error) {
+    // Callers that speak in numbers take 1 for success, so a failure is never
+    // 1 (EPERM, which means the same as EACCES here) or 0.
+    if (error == EPERM) {
+        error = EACCES;
+    }
+    return {Status::Failed, error == 0 ? EIO : error};
+}
 
-CSerialPort::~CSerialPort() {
+SerialPort::SerialPort(SerialSink& sink) : sink_(sink) {}
+
+SerialPort::~SerialPort() {
     Close();
 }
 
-void CSerialPort::SetLineSpeed(InstrumentType instrument) {
+void SerialPort::SetLineSpeed(InstrumentType instrument) {
     Close();
     baudRate_ = static_cast<unsigned>(LineSpeed(instrument));
 }
 
-void CSerialPort::SetPort(int portNumber, std::string devicePath) {
+void SerialPort::SetPort(int portNumber, std::string devicePath) {
     portNumber_ = portNumber;
     devicePath_ = std::move(devicePath);
 }
 
-int CSerialPort::Open() {
+PortOpenResult SerialPort::Open() {
     if (IsOpen()) {
-        return 0;
+        return {PortOpenResult::Status::AlreadyOpen, 0};
     }
     if (devicePath_.empty()) {
-        return ENOENT;
+        return PortOpenResult::Failure(ENOENT);
     }
     // Non-blocking so that neither the open (waiting for a carrier) nor a read
     // can hang; no controlling terminal; not inherited by programs we start.
@@ -106,28 +107,27 @@ int CSerialPort::Open() {
     if (const int error =
             OpenFile(devicePath_, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0, port);
         error != 0) {
-        return FailureCode(error);
+        return PortOpenResult::Failure(error);
     }
     // Refuse anything that is not a terminal before changing it.
     termios probe{};
     if (tcgetattr(port.Get(), &probe) != 0) {
-        return FailureCode(errno);
+        return PortOpenResult::Failure(errno);
     }
     // The advisory lock is what other careful programs check, and it also
     // stops root, whom TIOCEXCL lets through.
     if (RetryOnInterrupt([&] { return flock(port.Get(), LOCK_EX | LOCK_NB); }) != 0) {
-        return FailureCode(errno);
+        return PortOpenResult::Failure(errno);
     }
     // While we hold the port, other users' opens fail with EBUSY.
     if (ioctl(port.Get(), TIOCEXCL) != 0) {
-        return FailureCode(errno);
+        return PortOpenResult::Failure(errno);
     }
     // A port left at a wrong speed or framing would deliver garbage; fail now.
     if (!ConfigureLine(port.Get(), baudRate_)) {
-        return FailureCode(errno);
+        return PortOpenResult::Failure(errno);
     }
-    // Discard what the device queued before anyone listened. The kernel's
-    // 4096-byte receive buffer absorbs data while the sink is busy.
+    // Discard what the device queued before anyone listened.
     tcflush(port.Get(), TCIOFLUSH);
     // DTR up and RTS down, as the instruments expect; a pseudo-terminal has no
     // modem lines and refuses both, which is harmless.
@@ -139,7 +139,7 @@ int CSerialPort::Open() {
     // Close writes to this eventfd instead.
     FileDescriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.Valid()) {
-        return FailureCode(errno);
+        return PortOpenResult::Failure(errno);
     }
 
     ResetBuffers();
@@ -149,17 +149,17 @@ int CSerialPort::Open() {
     open_.store(true, std::memory_order_release);
     sink_.OnPortOpened();
     try {
-        reader_ = std::thread(&CSerialPort::ReaderLoop, this);
+        reader_ = std::thread(&SerialPort::ReaderLoop, this);
     } catch (const std::system_error& failure) {
         open_.store(false, std::memory_order_release);
         handle_.Reset();
         wakeEvent_.Reset();
-        return FailureCode(failure.code().value());
+        return PortOpenResult::Failure(failure.code().value());
     }
-    return 1;
+    return {PortOpenResult::Status::Opened, 0};
 }
 
-int CSerialPort::Close() {
+int SerialPort::Close() {
     if (!IsOpen()) {
         return 1;
     }
@@ -168,7 +168,7 @@ int CSerialPort::Close() {
     closing_.store(true);
     const std::uint64_t one = 1;
     WriteAll(wakeEvent_.Get(), {reinterpret_cast<const char*>(&one), sizeof one});
-    // Frees a reader that waits inside the hand-off.
+    // A reader inside OnChunk stops at its next chunk.
     sink_.OnPortClosing();
     if (reader_.joinable()) {
         reader_.join();
@@ -180,12 +180,12 @@ int CSerialPort::Close() {
     return 1;
 }
 
-void CSerialPort::ResetBuffers() {
+void SerialPort::ResetBuffers() {
     rxData_.fill(0);
     rxCount_ = 0;
 }
 
-void CSerialPort::ReaderLoop() {
+void SerialPort::ReaderLoop() {
     pollfd watched[2] = {
         {handle_.Get(), POLLIN, 0},
         {wakeEvent_.Get(), POLLIN, 0},
@@ -214,13 +214,15 @@ void CSerialPort::ReaderLoop() {
     }
 }
 
-bool CSerialPort::DrainPort(bool hungUp) {
+bool SerialPort::DrainPort(bool hungUp) {
     while (!closing_.load()) {
         size_t count = 0;
         const int error = ReadSome(handle_.Get(), rxData_.data(), rxData_.size(), count);
         if (count > 0) {
             rxCount_ = count;
-            sink_.OnChunk(std::span<const char>(rxData_.data(), rxCount_));
+            if (!sink_.OnChunk(std::span<const char>(rxData_.data(), rxCount_))) {
+                return false;
+            }
             continue;
         }
         const bool nothingYet = error == EAGAIN || error == EWOULDBLOCK;

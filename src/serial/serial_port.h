@@ -20,8 +20,8 @@
 
 // The link to an instrument: one serial device opened raw (8 data bits, no
 // parity, one stop bit, the model's speed, no flow control, DTR raised) and a
-// reader thread that hands every chunk of received bytes to a sink and waits
-// until the sink has handled it.
+// reader thread that hands every chunk of received bytes to a sink. The reader
+// never waits for the program to handle what it read: the sink queues it.
 //
 // Threads: Open, Close and SetLineSpeed belong to one controlling thread (the
 // user-interface thread or the command-line loop). The sink is called on the
@@ -37,31 +37,43 @@ class SerialSink {
 
     // Open, before the reader starts: the owner empties its receive buffer here.
     virtual void OnPortOpened() = 0;
-    // Reader thread: 1..kChunkSize bytes, in the order received. Returns only
-    // when the chunk has been handled, or soon after OnPortClosing. The bytes
-    // are valid during the call only.
-    virtual void OnChunk(std::span<const char> chunk) = 0;
+    // Reader thread: 1..kChunkSize bytes, in the order received, valid during
+    // the call only. Must not wait for the consumer. False when the sink can
+    // take nothing more (closing, or too much waiting): the reader then ends
+    // without a loss report and the port stays open until Close.
+    virtual bool OnChunk(std::span<const char> chunk) = 0;
     // Reader thread, at most once per Open, after the last chunk: the device is
     // gone (adapter unplugged, line hung up). error is the errno that reported
     // it, or 0 for a hang-up or end of file. The reader ends after this call
     // returns, so it must not block; the port stays open until Close.
     virtual void OnPortLost(int error) = 0;
-    // Close, before it waits for the reader: a pending OnChunk must return soon
-    // and later ones at once, whether or not their chunk was handled.
+    // Close, before it waits for the reader: later OnChunk calls return false.
     virtual void OnPortClosing() = 0;
 };
 
-class CSerialPort {
+// What Open did. Failed carries the errno of the step that failed (ENOENT for
+// an empty device path, EWOULDBLOCK when another program holds the port,
+// ENOTTY for a device that is not a terminal; EPERM as EACCES), never 0 or 1.
+struct PortOpenResult {
+    enum class Status { Opened, AlreadyOpen, Failed };
+    Status status = Status::Failed;
+    int error = 0;
+
+    static PortOpenResult Failure(int error);
+    bool operator==(const PortOpenResult&) const = default;
+};
+
+class SerialPort {
   public:
     // Bytes per hand-off; the reader never passes more at once.
     static constexpr std::size_t kChunkSize = 80;
 
     // The sink must outlive the port object.
-    explicit CSerialPort(SerialSink& sink);
+    explicit SerialPort(SerialSink& sink);
     // Closes the port if it is open.
-    ~CSerialPort();
-    CSerialPort(const CSerialPort&) = delete;
-    CSerialPort& operator=(const CSerialPort&) = delete;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
 
     // The instrument's speed for the next Open (always 8 data bits, no parity,
     // one stop bit). Closes the port first if it is open.
@@ -70,12 +82,9 @@ class CSerialPort {
     // Take effect at the next Open.
     void SetPort(int portNumber, std::string devicePath);
 
-    // 1 when the port is open and the reader runs; 0 when it was already open;
-    // otherwise the errno of the step that failed (ENOENT for an empty device
-    // path, EWOULDBLOCK when another program holds the port, ENOTTY for a
-    // device that is not a terminal; EPERM, whose value is 1, as EACCES), with
-    // the port left closed.
-    int Open();
+    // Opened when the port is open and the reader runs; AlreadyOpen leaves it
+    // as it was; Failed leaves it closed.
+    PortOpenResult Open();
     // Stops and joins the reader, then closes the device. Always 1; a no-op when
     // closed. Never call it from inside the sink (on the reader thread).
     int Close();

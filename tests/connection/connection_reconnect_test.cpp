@@ -187,6 +187,28 @@ TEST_F(ReconnectTest, OtherwiseALostDeviceEndsTheConnection) {
     }
 }
 
+// Received data that waited too long to be handled: the port has stopped
+// reading, so a Log must not wait for the device as after a loss; it ends with
+// what it had, and the message says why.
+TEST_F(ReconnectTest, ReceiveOverrunEndsEvenAResumingLog) {
+    ApplyResume(true, false);
+    StartLog(CaptureAll);
+    Line(record);
+    engine->OnReceiveOverrun();
+    host.DeliverAll(*engine);
+    EXPECT_FALSE(engine->ConnectionRunning());
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_FALSE(link.watching);
+    ASSERT_TRUE(engine->LastEnd().has_value());
+    EXPECT_EQ(engine->LastEnd()->result, ReceiveOverrun);
+    EXPECT_FALSE(engine->LastEnd()->succeeded);
+    EXPECT_NE(engine->LastEnd()->message.find("Received data could not be handled in time"),
+              std::string::npos)
+        << engine->LastEnd()->message;
+    EXPECT_NE(engine->LastEnd()->message.find("terminated after 1 Record(s)"), std::string::npos);
+    EXPECT_TRUE(Dat().ends_with(";Logging Stopped [Error]\r\n")) << Dat();
+}
+
 TEST_F(ReconnectTest, ViewOnlyResumesWithoutAFile) {
     ApplyResume(true);
     StartLog(ViewOnly);

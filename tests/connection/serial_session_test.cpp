@@ -113,32 +113,35 @@ TEST_F(SerialSessionTest, ChunksArriveInOrderAndTheLossOnlyAfterTheLast) {
     EXPECT_EQ(ReadFile(capturePath), sent);
 }
 
-TEST_F(SerialSessionTest, TheReaderWaitsUntilTheEngineHandledTheChunk) {
+TEST_F(SerialSessionTest, TheReaderKeepsReadingWhileTheEngineIsBusy) {
     StartCapture();
     Send("a");
     ASSERT_TRUE(WaitForHeldChunk());
-    // Held by the hand-off, the chunk is not the engine's yet, and the reader
-    // reads nothing more meanwhile.
+    // Nothing is pumped: the engine has not seen the first byte, and the
+    // reader takes the next one off the port all the same.
     Send("b");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (session.QueuedBytes() < 2 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(session.QueuedBytes(), 2u);
     EXPECT_EQ(CapturedBytes(), 0);
 
-    std::vector<long long> handled;
     int nestedDeliveries = -1;
     ASSERT_TRUE(PumpUntil([&] { return CapturedBytes() == 2; },
                           [&] {
-                              handled.push_back(CapturedBytes());
                               // A pump started while one runs (a dialog's own
                               // loop) returns at once and takes nothing.
                               const long long before = CapturedBytes();
                               session.Pump();
                               nestedDeliveries = static_cast<int>(CapturedBytes() - before);
                           }));
-    EXPECT_EQ(handled, (std::vector<long long>{1, 2}));
     EXPECT_EQ(nestedDeliveries, 0);
     EXPECT_EQ(ReadFile(capturePath), "ab");
+    EXPECT_EQ(session.QueuedBytes(), 0u);
 }
 
-TEST_F(SerialSessionTest, CloseFreesAReaderWaitingForItsHandOff) {
+TEST_F(SerialSessionTest, CloseDiscardsWhatNoPumpTook) {
     StartCapture();
     Send("held");
     ASSERT_TRUE(WaitForHeldChunk());

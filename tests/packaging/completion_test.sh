@@ -40,7 +40,7 @@ mkdir "$work/sub"
 # program | words (| between them) | expected offer
 cases=(
     "harvold-cli|t|transfer"
-    "harvold-cli||--help --version capture check export log ports transfer"
+    "harvold-cli||--help --version capture check export log ports status transfer"
     "harvold-cli|transfer|--instrument||KOLVA-3 DYK-2 MAB-6 VOQ WID-7"
     "harvold-cli|log|--instrument||DYK-2 LUN-3 MAB-6 VOQ WID-7"
     "harvold-cli|log|--instrument|W|WID-7"
@@ -56,7 +56,7 @@ cases=(
     "harvold-cli|check|$work/|$work/run1.dat $work/run2.DAT $work/sub"
     "harvold-cli|export|--keep-gh|$work/r|$work/run1.dat $work/run2.DAT"
     "harvold-cli|log|--interval||"
-    "harvold-cli|capture|--|--duration --help --output --port"
+    "harvold-cli|capture|--|--duration --help --output --port --quiet --verbose"
     "harvold-cli|ports|--|--help"
     "harvold-sim|--model|D|DYK-2"
     "harvold-sim|--fault|u|unplug"
@@ -99,7 +99,7 @@ check_covered() {
 }
 
 cli=$build_dir/harvold-cli
-for command in capture check export log ports transfer; do
+for command in capture check export log ports status transfer; do
     check_covered "harvold-cli $command" "$source_dir/packaging/man/harvold-cli.1.in" \
         "$("$cli" "$command" --help)" harvold-cli "$command" --
 done

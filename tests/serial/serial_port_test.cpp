@@ -1,8 +1,10 @@
 #include "serial/serial_port.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +16,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <span>
+#include <thread>
 
 #include "serial_test_support.h"
 
@@ -32,9 +36,9 @@ void WriteAll(int fd, const std::string& bytes) {
 TEST(SerialPortTest, BurstArrivesInOrderInChunksOfAtMost80Bytes) {
     PtyPair pty;
     ChunkHandoff handoff;
-    CSerialPort port(handoff);
+    SerialPort port(handoff);
     port.SetPort(1, pty.slavePath);
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
 
     std::string burst;
     for (int i = 0; i < 200; ++i) {
@@ -47,7 +51,7 @@ TEST(SerialPortTest, BurstArrivesInOrderInChunksOfAtMost80Bytes) {
     EXPECT_EQ(received.bytes, burst);
     EXPECT_GE(received.chunks.size(), 3u);
     for (const std::string& chunk : received.chunks) {
-        EXPECT_LE(chunk.size(), CSerialPort::kChunkSize);
+        EXPECT_LE(chunk.size(), SerialPort::kChunkSize);
     }
     EXPECT_EQ(port.Close(), 1);
 }
@@ -61,10 +65,10 @@ TEST(SerialPortTest, LineIsRawEightNoneOneAtTheModelSpeed) {
         SCOPED_TRACE(InstrumentName(c.instrument));
         PtyPair pty;
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetLineSpeed(c.instrument);
         port.SetPort(2, pty.slavePath);
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
 
         termios tio{};
         ASSERT_EQ(tcgetattr(port.Handle(), &tio), 0);
@@ -90,12 +94,12 @@ TEST(SerialPortTest, LineIsRawEightNoneOneAtTheModelSpeed) {
 TEST(SerialPortTest, OpenAndCloseFollowTheReturnContract) {
     PtyPair pty;
     ChunkHandoff handoff;
-    CSerialPort port(handoff);
+    SerialPort port(handoff);
     EXPECT_EQ(port.Close(), 1);  // never opened
     port.SetPort(1, pty.slavePath);
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     const int handle = port.Handle();
-    EXPECT_EQ(port.Open(), 0);
+    EXPECT_EQ(port.Open(), test::kAlreadyOpen);
     EXPECT_EQ(port.Handle(), handle);  // the second Open did not touch the port
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.Close(), 1);
@@ -103,7 +107,7 @@ TEST(SerialPortTest, OpenAndCloseFollowTheReturnContract) {
     EXPECT_EQ(port.Handle(), -1);
     EXPECT_EQ(port.Close(), 1);
     // The port can be opened again, and data flows again.
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     WriteAll(pty.master.Get(), "again");
     EXPECT_EQ(Collect(handoff, [](const Received& r) { return r.bytes.size() >= 5; }).bytes,
               "again");
@@ -126,9 +130,9 @@ TEST(SerialPortTest, FailedOpensReturnTheSystemErrorAndStayClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(3, c.path);
-        EXPECT_EQ(port.Open(), c.error);
+        EXPECT_EQ(port.Open(), PortOpenResult::Failure(c.error));
         EXPECT_FALSE(port.IsOpen());
         EXPECT_EQ(port.Handle(), -1);
         EXPECT_THAT(OpenFailureReason(c.error), HasSubstr(c.hint));
@@ -140,21 +144,23 @@ TEST(SerialPortTest, SecondOpenOfABusyPortFailsAsBusy) {
     PtyPair pty;
     ChunkHandoff first;
     ChunkHandoff second;
-    CSerialPort holder(first);
-    CSerialPort other(second);
+    SerialPort holder(first);
+    SerialPort other(second);
     holder.SetPort(1, pty.slavePath);
     other.SetPort(2, pty.slavePath);
-    ASSERT_EQ(holder.Open(), 1);
+    ASSERT_EQ(holder.Open(), test::kOpened);
 
     // EBUSY from TIOCEXCL for ordinary users, EWOULDBLOCK from the lock for root.
-    const int error = other.Open();
+    const PortOpenResult result = other.Open();
+    EXPECT_EQ(result.status, PortOpenResult::Status::Failed);
+    const int error = result.error;
     EXPECT_THAT(error, ::testing::AnyOf(EBUSY, EWOULDBLOCK));
     EXPECT_FALSE(other.IsOpen());
     EXPECT_THAT(OpenFailureDetail(pty.slavePath, error), HasSubstr(pty.slavePath + ": "));
     EXPECT_THAT(OpenFailureReason(error), HasSubstr("Another program is using the port"));
 
     holder.Close();
-    EXPECT_EQ(other.Open(), 1);
+    EXPECT_EQ(other.Open(), test::kOpened);
 }
 
 TEST(SerialPortTest, PortWithoutAccessGivesEaccesAndTheDialoutHint) {
@@ -174,9 +180,9 @@ TEST(SerialPortTest, PortWithoutAccessGivesEaccesAndTheDialoutHint) {
             }
         }
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, pty.slavePath);
-        const int result = port.Open();
+        const int result = port.Open().error;
         _exit(::write(results[1], &result, sizeof result) == sizeof result ? 0 : 3);
     }
     close(results[1]);
@@ -202,9 +208,9 @@ TEST(SerialPortTest, UnpluggedDeviceDeliversWhatWasReadThenReportsLossOnce) {
         const FileDescriptor hangUp(::open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY));
         ASSERT_TRUE(hangUp.Valid());
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, pty.slavePath);
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
 
         WriteAll(pty.master.Get(), "R0123456789\r");
         Received received =
@@ -229,9 +235,9 @@ TEST(SerialPortTest, UnpluggedDeviceDeliversWhatWasReadThenReportsLossOnce) {
     }
 }
 
-// A consumer that is itself closing the port must not wait for the reader,
-// which waits for the consumer: Close cancels the hand-off.
-TEST(SerialPortTest, CloseWhileTheReaderWaitsInTheHandoffDoesNotDeadlock) {
+// Close ends the reader whatever the consumer did with the queue, and what
+// was not taken is not delivered after it.
+TEST(SerialPortTest, CloseWithBytesQueuedEndsTheReaderAndReportsClosed) {
     enum class Consumer { NeverTakes, TakesButNeverDone };
     for (const Consumer consumer : {Consumer::NeverTakes, Consumer::TakesButNeverDone}) {
         SCOPED_TRACE(consumer == Consumer::NeverTakes ? "chunk pending" : "chunk taken");
@@ -244,9 +250,9 @@ TEST(SerialPortTest, CloseWhileTheReaderWaitsInTheHandoffDoesNotDeadlock) {
             arrived.notify_all();
         });
         PtyPair pty;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, pty.slavePath);
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         WriteAll(pty.master.Get(), std::string(300, 'x'));
         {
             std::unique_lock lock(mutex);
@@ -267,19 +273,133 @@ TEST(SerialPortTest, CloseWhileTheReaderWaitsInTheHandoffDoesNotDeadlock) {
     }
 }
 
+// Bytes written to the master side until every one of them was taken off the
+// terminal; false when the terminal stopped taking them (nobody reads the port).
+bool WriteWhileTheTerminalTakes(int master, const std::string& bytes) {
+    const int flags = fcntl(master, F_GETFL);
+    if (flags < 0 || fcntl(master, F_SETFL, flags | O_NONBLOCK) != 0) {
+        return false;
+    }
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t written = ::write(master, bytes.data() + sent, bytes.size() - sent);
+        if (written > 0) {
+            sent += static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        // The terminal is full: it must take more within a long grace period.
+        pollfd writable{master, POLLOUT, 0};
+        if (::poll(&writable, 1, 20000) <= 0) {
+            return false;
+        }
+    }
+    return fcntl(master, F_SETFL, flags) == 0;
+}
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>('0' + (i * 7 + i / 251) % 75);
+    }
+    return bytes;
+}
+
+// A consumer that takes nothing for a long while (a blocked terminal, a long
+// export on the window's thread) must not stop the reader: a real line drops
+// what the driver's few kilobytes cannot hold. A megabyte is minutes of the
+// fastest line and far more than any kernel buffer.
+TEST(SerialPortTest, ReaderDrainsThePortWhileTheConsumerTakesNothing) {
+    PtyPair pty;
+    ChunkHandoff handoff;
+    SerialPort port(handoff);
+    port.SetPort(1, pty.slavePath);
+    ASSERT_EQ(port.Open(), test::kOpened);
+
+    const std::string sent = Pattern(1 << 20);
+    ASSERT_TRUE(WriteWhileTheTerminalTakes(pty.master.Get(), sent));
+    const Received received =
+        Collect(handoff, [&](const Received& r) { return r.bytes.size() >= sent.size(); });
+    EXPECT_EQ(received.bytes.size(), sent.size());
+    EXPECT_TRUE(received.bytes == sent);
+    for (const std::string& chunk : received.chunks) {
+        ASSERT_LE(chunk.size(), SerialPort::kChunkSize);
+    }
+    EXPECT_EQ(received.overruns, 0);
+    EXPECT_EQ(port.Close(), 1);
+}
+
+// Past its limit the queue keeps what fitted, in order, tells the consumer
+// after the last of it, and asks the reader to stop.
+TEST(ChunkHandoffTest, OverrunKeepsWhatFittedAndComesAfterIt) {
+    const std::string sent = Pattern(300);
+    ChunkHandoff handoff({}, 200);
+    handoff.OnPortOpened();
+    EXPECT_TRUE(handoff.OnChunk(std::span<const char>(sent.data(), 80)));
+    EXPECT_TRUE(handoff.OnChunk(std::span<const char>(sent.data() + 80, 80)));
+    EXPECT_FALSE(handoff.OnChunk(std::span<const char>(sent.data() + 160, 80)));
+    EXPECT_EQ(handoff.QueuedBytes(), 160u);
+
+    const Received received =
+        Collect(handoff, [](const Received& r) { return r.overruns > 0 || r.lost > 0; });
+    EXPECT_EQ(received.bytes, sent.substr(0, 160));
+    EXPECT_EQ(received.overruns, 1);
+    EXPECT_EQ(received.lost, 0);
+    EXPECT_FALSE(received.chunkAfterLoss);
+    EXPECT_FALSE(handoff.Poll().has_value());
+
+    // Opened again, the queue starts empty.
+    handoff.OnPortOpened();
+    EXPECT_TRUE(handoff.OnChunk(std::span<const char>(sent.data(), 80)));
+    EXPECT_EQ(handoff.QueuedBytes(), 80u);
+}
+
+// A sink that refuses more makes the reader end without a loss report; the
+// port stays open until Close.
+TEST(SerialPortTest, ReaderEndsWhenTheSinkRefusesMore) {
+    struct Refusing final : SerialSink {
+        std::atomic<int> chunks{0};
+        std::atomic<int> losses{0};
+        void OnPortOpened() override {}
+        bool OnChunk(std::span<const char>) override { return ++chunks < 2; }
+        void OnPortLost(int) override { ++losses; }
+        void OnPortClosing() override {}
+    } sink;
+    PtyPair pty;
+    SerialPort port(sink);
+    port.SetPort(1, pty.slavePath);
+    ASSERT_EQ(port.Open(), test::kOpened);
+    WriteAll(pty.master.Get(), "a");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (sink.chunks < 1 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    WriteAll(pty.master.Get(), "b");
+    while (sink.chunks < 2 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    WriteAll(pty.master.Get(), "more");
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(port.Close(), 1);
+    EXPECT_EQ(sink.chunks, 2);
+    EXPECT_EQ(sink.losses, 0);
+}
+
 TEST(SerialPortTest, DestroyingAnOpenPortStopsItsReader) {
     PtyPair pty;
     ChunkHandoff handoff;
     {
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, pty.slavePath);
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         WriteAll(pty.master.Get(), "abc");
     }
     // The device was released: it can be taken again.
-    CSerialPort again(handoff);
+    SerialPort again(handoff);
     again.SetPort(1, pty.slavePath);
-    EXPECT_EQ(again.Open(), 1);
+    EXPECT_EQ(again.Open(), test::kOpened);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,22 @@
 #include "serial/chunk_handoff.h"
 #include "serial/serial_port.h"
 
+namespace harvold {
+
+inline void PrintTo(const PortOpenResult& result, std::ostream* out) {
+    constexpr const char* kNames[] = {"Opened", "AlreadyOpen", "Failed"};
+    *out << kNames[static_cast<int>(result.status)] << " (errno " << result.error << ")";
+}
+
+}  // namespace harvold
+
 namespace harvold::test {
 
+inline const PortOpenResult kOpened{PortOpenResult::Status::Opened, 0};
+inline const PortOpenResult kAlreadyOpen{PortOpenResult::Status::AlreadyOpen, 0};
+
 // A pseudo-terminal pair: the test plays the instrument on the master side and
-// CSerialPort opens the slave path.
+// SerialPort opens the slave path.
 struct PtyPair {
     FileDescriptor master;
     std::string slavePath;
@@ -38,6 +51,7 @@ struct Received {
     std::string bytes;
     int lost = 0;
     int lostError = -1;
+    int overruns = 0;
     bool chunkAfterLoss = false;
 };
 
@@ -48,16 +62,17 @@ inline Received Collect(ChunkHandoff& handoff, const std::function<bool(const Re
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done(received)) {
         const bool delivered = handoff.DeliverNext(
-            giveUp,
-            [&](std::string_view data) {
-                received.chunkAfterLoss = received.chunkAfterLoss || received.lost > 0;
-                received.chunks.emplace_back(data);
-                received.bytes.append(data);
-            },
-            [&](int error) {
-                ++received.lost;
-                received.lostError = error;
-            });
+            giveUp, {[&](std::string_view data) {
+                         received.chunkAfterLoss =
+                             received.chunkAfterLoss || received.lost > 0 || received.overruns > 0;
+                         received.chunks.emplace_back(data);
+                         received.bytes.append(data);
+                     },
+                     [&](int error) {
+                         ++received.lost;
+                         received.lostError = error;
+                     },
+                     [&] { ++received.overruns; }});
         if (!delivered) {
             break;
         }

@@ -142,10 +142,10 @@ TEST(SimulatorTest, DumpsFrameAsStoredRecordsWithTheEndMarker) {
         Simulator simulator({"--model", ModelArg(c.model), "--dump", "3", "--fast"});
         ASSERT_FALSE(simulator.Path().empty());
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetLineSpeed(c.model);
         port.SetPort(1, simulator.Path());
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         const std::string end = c.endMarker + "\r";
         const Received received = Collect(handoff, [&](const Received& r) {
             return r.bytes.size() >= end.size() &&
@@ -176,9 +176,9 @@ TEST(SimulatorTest, SameSeedSameBytesOtherSeedOtherValues) {
     const auto dump = [](const char* seed) {
         Simulator simulator({"--model", "WID-7", "--dump", "2", "--fast", "--seed", seed});
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, simulator.Path());
-        EXPECT_EQ(port.Open(), 1);
+        EXPECT_EQ(port.Open(), test::kOpened);
         const Received received = Collect(handoff, [](const Received& r) {
             return r.bytes.size() >= 2 && r.bytes.compare(r.bytes.size() - 2, 2, "Z\r") == 0;
         });
@@ -215,10 +215,10 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         Simulator simulator(args);
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetLineSpeed(c.model);
         port.SetPort(1, simulator.Path());
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         const Received received = Collect(
             handoff, [&](const Received& r) { return LineEnds(r.bytes, terminator) >= lineCount; });
         port.Close();
@@ -302,9 +302,9 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
         Simulator simulator(
             {"--model", ModelArg(c.model), "--live", "--count", "12", "--every", "0", "--fast"});
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, simulator.Path());
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         const size_t expectedLines = 12 + c.statusKinds.size();
         const Received received = Collect(handoff, [&](const Received& r) {
             return LineEnds(r.bytes, terminator) >= expectedLines;
@@ -337,9 +337,9 @@ TEST(SimulatorTest, UnplugFaultDeliversTheRecordsThenLosesTheDevice) {
     Simulator simulator(
         {"--model", "MAB-6", "--dump", "5", "--fast", "--fault", "unplug", "--fault-after", "2"});
     ChunkHandoff handoff;
-    CSerialPort port(handoff);
+    SerialPort port(handoff);
     port.SetPort(1, simulator.Path());
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     const Received received = Collect(handoff, [](const Received& r) { return r.lost > 0; });
     EXPECT_EQ(simulator.Wait(), 0);
     EXPECT_EQ(received.lost, 1);
@@ -376,9 +376,9 @@ TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
         }
         Simulator simulator(args);
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, simulator.Path());
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         const Received received = Collect(
             handoff, [&](const Received& r) { return LineEnds(r.bytes, c.terminator) >= 3; });
         port.Close();
@@ -397,9 +397,9 @@ TEST(SimulatorTest, GarbageAndForeignCharactersLieOutsideEveryCharacterSet) {
     Simulator simulator({"--model", "LUN-3", "--live", "--count", "2", "--every", "0", "--fast",
                          "--no-status", "--fault", "garbage", "--garbage-bytes", "40"});
     ChunkHandoff handoff;
-    CSerialPort port(handoff);
+    SerialPort port(handoff);
     port.SetPort(1, simulator.Path());
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     const Received received = Collect(handoff, [](const Received& r) {
         return std::count(r.bytes.begin(), r.bytes.end(), '\n') >= 2;
     });
@@ -442,9 +442,9 @@ TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
         args.insert(args.end(), {"--count", "6"});
         Simulator simulator(args);
         ChunkHandoff handoff;
-        CSerialPort port(handoff);
+        SerialPort port(handoff);
         port.SetPort(1, simulator.Path());
-        ASSERT_EQ(port.Open(), 1);
+        ASSERT_EQ(port.Open(), test::kOpened);
         reference = Lines(Collect(handoff,
                                   [](const Received& r) {
                                       return std::count(r.bytes.begin(), r.bytes.end(), '\r') == 6;
@@ -458,15 +458,15 @@ TEST(SimulatorTest, ReplugComesBackUnderTheLinkAndCarriesOn) {
                              "--link", link});
     Simulator simulator(args);
     ChunkHandoff handoff;
-    CSerialPort port(handoff);
+    SerialPort port(handoff);
     port.SetPort(1, link);
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     const Received before = Collect(handoff, [](const Received& r) { return r.lost > 0; });
     port.Close();
     // The name went with the adapter and comes back with the new one.
     EXPECT_FALSE(std::filesystem::exists(link));
     ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::exists(link); }));
-    ASSERT_EQ(port.Open(), 1);
+    ASSERT_EQ(port.Open(), test::kOpened);
     const Received after = Collect(handoff, [](const Received& r) {
         return std::count(r.bytes.begin(), r.bytes.end(), '\r') == 3;
     });

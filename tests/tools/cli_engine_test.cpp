@@ -210,8 +210,14 @@ TEST_F(CliSimTest, UsageErrorsNameTheArgument) {
          "--duration"},
         {{"log", "--instrument", "2", "--port", "1", "--option", "view", "--settings", "no.ini"},
          "no.ini"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "view", "--quiet", "--verbose"},
+         "--quiet and --verbose"},
+        {{"log", "--instrument", "2", "--port", "1", "--option", "view", "--status-file", ""},
+         "--status-file"},
         {{"capture", "--output", "x"}, "--port"},
         {{"ports", "extra"}, "extra"},
+        {{"status"}, "status file"},
+        {{"status", "--all"}, "--all"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);

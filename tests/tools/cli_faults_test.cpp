@@ -103,9 +103,9 @@ TEST_F(CliFaultsTest, HangUpAndClosedOutputsEndALogWithItsTrailer) {
 TEST_F(CliFaultsTest, KillNineDuringATransferLosesNoRecordShown) {
     StartSim({"--model", "WID-7", "--dump", "400"});
     StartCli({"transfer", "--instrument", "WID-7", "--port", Path("pty"), "--output", "cut",
-              "--settings", Path("Harvold.ini")});
+              "--settings", Path("Harvold.ini"), "--verbose"});
     const auto shown = [&] {
-        // Status lines are "N Records", one per line when stderr is a file.
+        // Status lines are "N Records", one per line with --verbose.
         int last = 0;
         std::istringstream err(CliErr());
         for (std::string line; std::getline(err, line);) {

@@ -10,7 +10,7 @@ namespace harvold::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: harvold-cli capture --port N|PATH --output FILE [--duration S]\n";
+    "Usage: harvold-cli capture --port N|PATH --output FILE [--duration S] [--quiet|--verbose]\n";
 
 constexpr const char* kHelp =
     "Writes every byte that arrives on the port into FILE.cap, unchecked, until\n"
@@ -20,10 +20,13 @@ constexpr const char* kHelp =
     "Exit status: 0 when stopped with every byte written, 1 otherwise, 2 usage error.\n";
 
 int RunCapture(const std::vector<std::string>& args) {
-    const ParsedOptions options =
-        ParseOptions(args, {{"--port", true}, {"--output", true}, {"--duration", true}});
+    const ParsedOptions options = ParseOptions(args, {{"--port", true},
+                                                      {"--output", true},
+                                                      {"--duration", true},
+                                                      {"--quiet", false},
+                                                      {"--verbose", false}});
     if (options.help) {
-        std::printf("%s%s", kUsage, kHelp);
+        std::printf("%s%s%s", kUsage, kHelp, kVerbosityHelp);
         return 0;
     }
     if (!options.error.empty()) {
@@ -47,6 +50,9 @@ int RunCapture(const std::vector<std::string>& args) {
     config.kind = SessionKind::Capture;
     config.command = "capture";
     std::string error;
+    if (!ApplyVerbosity(options, config, error)) {
+        return UsageError("capture", error, kUsage);
+    }
     config.iniPath = SettingsFileFor(std::nullopt, error);
     WarnAboutSettings("capture", config.iniPath);
     config.settings = LoadSettingsFor(config.iniPath);

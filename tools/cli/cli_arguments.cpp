@@ -225,6 +225,26 @@ bool PrepareConnection(const ParsedOptions& options, SessionConfig& config, std:
     return true;
 }
 
+const char* const kVerbosityHelp =
+    "On a terminal one status line is updated in place; on a pipe, a file or the journal\n"
+    "the messages come with one summary line a minute instead.\n"
+    "  --quiet     only failures and the end of the run\n"
+    "  --verbose   every status change on a line of its own\n";
+
+bool ApplyVerbosity(const ParsedOptions& options, SessionConfig& config, std::string& error) {
+    if (options.Has("--quiet") && options.Has("--verbose")) {
+        error = "--quiet and --verbose exclude each other";
+        return false;
+    }
+    if (options.Has("--quiet")) {
+        config.verbosity = Verbosity::Quiet;
+    }
+    if (options.Has("--verbose")) {
+        config.verbosity = Verbosity::Verbose;
+    }
+    return true;
+}
+
 int UsageError(const char* command, const std::string& message, const char* usage) {
     std::fprintf(stderr, "harvold-cli %s: %s\n%s", command, message.c_str(), usage);
     return 2;

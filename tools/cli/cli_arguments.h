@@ -64,6 +64,11 @@ PreferenceSettings LoadSettingsFor(const std::string& iniPath);
 // underneath. False with `error` naming the bad argument.
 bool PrepareConnection(const ParsedOptions& options, SessionConfig& config, std::string& error);
 
+// --quiet and --verbose, which exclude each other, into config.verbosity.
+bool ApplyVerbosity(const ParsedOptions& options, SessionConfig& config, std::string& error);
+// The help text of --quiet and --verbose.
+extern const char* const kVerbosityHelp;
+
 // Prints "harvold-cli COMMAND: message" and the usage; returns 2.
 int UsageError(const char* command, const std::string& message, const char* usage);
 

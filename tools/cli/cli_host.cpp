@@ -7,8 +7,10 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "common/clock.h"
@@ -19,6 +21,7 @@
 #include "connection/reception.h"
 #include "connection/serial_session.h"
 #include "serial/serial_port.h"
+#include "station_status.h"
 
 namespace harvold::cli {
 namespace {
@@ -91,11 +94,14 @@ void SetTimer(int fd, std::chrono::milliseconds period, bool repeat) {
     ::timerfd_settime(fd, 0, &timerSpec, nullptr);
 }
 
-// Empties a timerfd or eventfd that poll() reported readable.
-void Drain(int fd) {
+// Empties a timerfd or eventfd that poll() reported readable; false when it
+// had nothing after all (a timer set again meanwhile).
+bool Drain(int fd) {
     uint64_t count = 0;
-    while (::read(fd, &count, sizeof count) < 0 && errno == EINTR) {
+    ssize_t got = 0;
+    while ((got = ::read(fd, &count, sizeof count)) < 0 && errno == EINTR) {
     }
+    return got == static_cast<ssize_t>(sizeof count) && count > 0;
 }
 
 // Owns a descriptor for the loop's lifetime.
@@ -197,8 +203,8 @@ void CliHost::AddRecord(InstrumentType, const std::string&, RecordMarks) {}
 void CliHost::ResetDisplay() {}
 
 void CliHost::ShowMessage(int show, const std::string& text) {
-    if (started_ && show == 1) {
-        PrintBlock(text);
+    if (started_ && show == 1 && config_.verbosity != Verbosity::Quiet) {
+        PrintBlock(NameDevice(text));
     }
 }
 
@@ -206,11 +212,45 @@ void CliHost::SetStatus(int show, LineKind kind, const std::string& text) {
     if (show != 1) {
         return;
     }
-    PrintStatus(StatusText(kind, text));
+    const std::string shown = StatusText(kind, text);
+    if (kind == LineKind::Error && ForTerminal(shown) != lastStatus_) {
+        ++instrumentErrors_;
+    }
+    PrintStatus(shown);
+}
+
+std::string CliHost::NameDevice(const std::string& text) const {
+    const std::string opened = FormatText("Com Port %d opened", config_.settings.comPort);
+    if (config_.devicePath.empty() || !text.starts_with(opened)) {
+        return text;
+    }
+    return EscapeControls(config_.devicePath) + " opened" + text.substr(opened.size());
+}
+
+void CliHost::PrintNote(const std::string& text) {
+    if (config_.verbosity == Verbosity::Quiet) {
+        return;
+    }
+    EndStatusLine();
+    std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
+    std::fflush(stderr);
+    // The status line is drawn again at its next change.
+    lastStatus_.clear();
+}
+
+void CliHost::PrintSummary(const std::string& text) {
+    if (terminal_ || config_.verbosity != Verbosity::Normal) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", ForTerminal(text).c_str());
+    std::fflush(stderr);
 }
 
 void CliHost::ShowCaptureDialog() {
-    PrintBlock("Capturing into " + EnsureExtension(config_.output, "cap") + " (interrupt to stop)");
+    if (config_.verbosity != Verbosity::Quiet) {
+        PrintBlock("Capturing into " + EnsureExtension(config_.output, "cap") +
+                   " (interrupt to stop)");
+    }
     PrintStatus("0 bytes received");
 }
 
@@ -229,11 +269,16 @@ void CliHost::PrintStatus(const std::string& text) {
         return;
     }
     lastStatus_ = shown;
-    if (terminal_) {
+    if (config_.verbosity == Verbosity::Verbose) {
+        EndStatusLine();
+        std::fprintf(stderr, "%s\n", shown.c_str());
+    } else if (config_.verbosity == Verbosity::Normal && terminal_) {
         std::fprintf(stderr, "\r\033[K%s", shown.c_str());
         statusOpen_ = true;
     } else {
-        std::fprintf(stderr, "%s\n", shown.c_str());
+        // A pipe, a file or the journal gets the minute's summary instead of
+        // a line per record.
+        return;
     }
     std::fflush(stderr);
 }
@@ -269,6 +314,7 @@ class Session {
           host_(config),
           wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
           duration_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+          minute_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
           serial_(
               [this] {
                   const uint64_t one = 1;
@@ -299,14 +345,125 @@ class Session {
         if (config_.duration) {
             SetTimer(duration_.fd, *config_.duration, false);
         }
+        SetTimer(minute_.fd, kSummaryPeriod, true);
+        Observe();
         Loop(signals);
         if (config_.kind == SessionKind::Capture) {
             return engine_.LastCaptureEnd() && engine_.LastCaptureEnd()->succeeded ? 0 : 1;
         }
-        return engine_.LastEnd() && engine_.LastEnd()->succeeded ? 0 : 1;
+        const bool succeeded = engine_.LastEnd() && engine_.LastEnd()->succeeded;
+        failed_ = !succeeded;
+        Observe();
+        if (!WriteStatus() && succeeded) {
+            return 1;
+        }
+        if (config_.kind == SessionKind::Log && config_.option != ViewOnly) {
+            host_.PrintNote(FormatText("harvold-cli log: %lld %s in %lld %s", Records(),
+                                       Records() == 1 ? "record" : "records", files_,
+                                       files_ == 1 ? "file" : "files"));
+        }
+        return succeeded ? 0 : 1;
     }
 
   private:
+    static constexpr std::chrono::milliseconds kSummaryPeriod{60000};
+
+    // Records kept in this run: those of the files a capture-all log left
+    // behind (each full when it continued) and those of the current file.
+    long long Records() const {
+        const ConnectionState& state = engine_.State();
+        const bool viewOnly = config_.kind == SessionKind::Log && config_.option == ViewOnly;
+        return banked_ + (viewOnly ? state.recordsShown : state.recordCount);
+    }
+
+    tools::StationState CurrentState() const {
+        if (!engine_.ConnectionRunning()) {
+            return tools::StationState::Stopped;
+        }
+        return engine_.State().waitingForDevice ? tools::StationState::Waiting
+                                                : tools::StationState::Logging;
+    }
+
+    // Takes note of what the engine did since the last call: files continued,
+    // records kept, state changes (which rewrite the status file at once).
+    void Observe() {
+        const ConnectionState& state = engine_.State();
+        if (files_ == 0 && !state.datPath.empty()) {
+            datPath_ = state.datPath;
+            files_ = 1;
+        }
+        // A capture-all log goes on in a new file once one is full, and the
+        // engine counts that file's lines from 0 again.
+        if (state.recordCount < lastFileCount_) {
+            banked_ += std::max<long long>(lastFileCount_, Connection::kRecordsPerFile);
+            ++files_;
+        }
+        lastFileCount_ = state.recordCount;
+        const long long records = Records();
+        if (records != lastRecords_) {
+            lastRecords_ = records;
+            lastRecordTime_ = static_cast<std::int64_t>(::time(nullptr));
+        }
+        const tools::StationState current = CurrentState();
+        if (current != state_) {
+            if (state_ == tools::StationState::Waiting && current == tools::StationState::Logging) {
+                ++reconnects_;
+            }
+            state_ = current;
+            WriteStatus();
+        }
+    }
+
+    tools::StationStatus Status() const {
+        tools::StationStatus status;
+        status.state = state_;
+        status.port = config_.devicePath.empty() ? FormatText("COM%d", config_.settings.comPort)
+                                                 : config_.devicePath;
+        status.output = datPath_.empty() ? config_.output : datPath_;
+        status.records = Records();
+        status.files = files_;
+        status.lastRecordTime = lastRecordTime_;
+        status.updatedTime = static_cast<std::int64_t>(::time(nullptr));
+        status.reconnects = reconnects_;
+        status.errors = host_.InstrumentErrors() + (failed_ ? 1 : 0);
+        if (!status.output.empty()) {
+            status.bytesFree = tools::FreeBytesAt(status.output);
+        }
+        return status;
+    }
+
+    // False when the status file was asked for and could not be written; the
+    // reason is told once until a write succeeds again.
+    bool WriteStatus() {
+        if (config_.statusFile.empty()) {
+            return true;
+        }
+        const std::optional<std::string> failure =
+            tools::WriteStatusFile(config_.statusFile, Status());
+        if (failure && !statusFailing_) {
+            std::fprintf(stderr, "harvold-cli %s: %s\n", config_.command, failure->c_str());
+        }
+        statusFailing_ = failure.has_value();
+        return !statusFailing_;
+    }
+
+    void OnMinute() {
+        Drain(minute_.fd);
+        Observe();
+        WriteStatus();
+        if (config_.kind == SessionKind::Log && config_.option != ViewOnly) {
+            std::string summary = FormatText("harvold-cli log: %s, %lld records",
+                                             tools::StateWord(state_), Records());
+            if (lastRecordTime_) {
+                summary += FormatText(", last %llds ago",
+                                      static_cast<long long>(::time(nullptr) - *lastRecordTime_));
+            }
+            host_.PrintSummary(summary);
+        } else if (!host_.LastStatus().empty()) {
+            host_.PrintSummary(host_.LastStatus());
+        }
+    }
+
     bool Running() const {
         return config_.kind == SessionKind::Capture ? engine_.Capturing()
                                                     : engine_.ConnectionRunning();
@@ -342,7 +499,10 @@ class Session {
 
     void OnSerial() {
         Drain(wake_.fd);
-        serial_.Pump([this] { DeliverPosted(); });
+        serial_.Pump([this] {
+            DeliverPosted();
+            Observe();
+        });
     }
 
     void Loop(int signals) {
@@ -352,8 +512,9 @@ class Session {
                             {host_.TimerFd(), POLLIN, 0},
                             {duration_.fd, POLLIN, 0},
                             {wake_.fd, POLLIN, 0},
-                            {serial_.WatchDescriptor(), POLLIN, 0}};
-            if (::poll(fds, 5, -1) < 0) {
+                            {serial_.WatchDescriptor(), POLLIN, 0},
+                            {minute_.fd, POLLIN, 0}};
+            if (::poll(fds, 6, -1) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -369,8 +530,9 @@ class Session {
             if (fds[0].revents != 0) {
                 OnSignal(signals);
             }
-            if (fds[1].revents != 0) {
-                Drain(host_.TimerFd());
+            // Data handled just above (after a stall, say) set the inactivity
+            // timer again: an expiry seen before that is void.
+            if (fds[1].revents != 0 && Drain(host_.TimerFd())) {
                 engine_.OnTimer(host_.TimerId());
                 DeliverPosted();
             }
@@ -382,6 +544,10 @@ class Session {
             if (fds[4].revents != 0) {
                 serial_.PumpDeviceWatch([this] { DeliverPosted(); });
             }
+            if (fds[5].revents != 0) {
+                OnMinute();
+            }
+            Observe();
         }
         // A capture or connection that ended through an error closed the
         // port already; this covers a loop that gave up.
@@ -393,8 +559,20 @@ class Session {
     CliHost host_;
     Fd wake_;
     Fd duration_;
+    Fd minute_;  // the summary line and the status file
     SerialSession serial_;
     Connection engine_;
+    // The run so far, across continuation files and reconnects.
+    std::string datPath_;
+    long long files_ = 0;
+    long long banked_ = 0;
+    int lastFileCount_ = 0;
+    long long lastRecords_ = 0;
+    std::optional<std::int64_t> lastRecordTime_;
+    long long reconnects_ = 0;
+    bool failed_ = false;
+    bool statusFailing_ = false;
+    tools::StationState state_ = tools::StationState::Stopped;
 };
 
 }  // namespace

@@ -20,6 +20,12 @@ namespace harvold::cli {
 
 enum class SessionKind { Transfer, Log, Capture };
 
+// Quiet: only what a window would put in a message box (failures and the end).
+// Normal: on a terminal one status line updated in place; elsewhere (a pipe, a
+// file, the journal) the messages and one summary line a minute. Verbose:
+// every status change on a line of its own.
+enum class Verbosity { Quiet, Normal, Verbose };
+
 struct SessionConfig {
     SessionKind kind = SessionKind::Transfer;
     const char* command = "transfer";  // for messages
@@ -30,6 +36,8 @@ struct SessionConfig {
     std::optional<std::string> org;    // the raw copy; nullopt: the proposed name
     LoggingOption option = ViewOnly;
     std::optional<std::chrono::milliseconds> duration;
+    Verbosity verbosity = Verbosity::Normal;
+    std::string statusFile;  // --status-file; empty for none
 };
 
 class CliHost final : public ConnectionHost {
@@ -62,6 +70,13 @@ class CliHost final : public ConnectionHost {
     // not for a terminal.
     void BeginCommand() { started_ = true; }
     std::optional<PostedMessage> TakePosted();
+    // A line of its own, unless quiet; shown on a terminal too.
+    void PrintNote(const std::string& text);
+    // The minute's summary: for a pipe, a file or the journal only.
+    void PrintSummary(const std::string& text);
+    // Error reports of the instrument seen so far.
+    long long InstrumentErrors() const { return instrumentErrors_; }
+    const std::string& LastStatus() const { return lastStatus_; }
     int TimerFd() const { return timerFd_; }
     int TimerId() const { return timerId_; }
     ~CliHost() override;
@@ -70,6 +85,8 @@ class CliHost final : public ConnectionHost {
     void PrintStatus(const std::string& text);
     void EndStatusLine();
     void PrintBlock(const std::string& text);
+    // The engine names COM numbers; a run given a device path names the device.
+    std::string NameDevice(const std::string& text) const;
 
     const SessionConfig& config_;
     std::deque<PostedMessage> posted_;
@@ -80,6 +97,7 @@ class CliHost final : public ConnectionHost {
     bool statusOpen_ = false;  // a status line without its line end is on the terminal
     std::string lastStatus_;
     std::string lastBlock_;
+    long long instrumentErrors_ = 0;
     InstrumentType instrument_ = kKolva3;
 };
 

@@ -13,7 +13,8 @@ constexpr const char* kUsage =
     "Usage: harvold-cli log --instrument NAME|ID --port N|PATH --option view|auto|manual|all\n"
     "                       [--output FILE] [--org FILE] [--decimal .|,] [--interval S]\n"
     "                       [--blocks --frequency S --per-block N | --no-blocks]\n"
-    "                       [--duration S] [--reconnect] [--settings INI]\n";
+    "                       [--duration S] [--reconnect] [--settings INI]\n"
+    "                       [--status-file PATH] [--quiet|--verbose]\n";
 
 constexpr const char* kHelp =
     "Logs the instrument's live records (put it in Record mode) into FILE.dat:\n"
@@ -27,6 +28,9 @@ constexpr const char* kHelp =
     "  --duration S     stop after S seconds\n"
     "  --reconnect      when the port is lost, wait for the device to come back and\n"
     "                   go on logging into the same file\n"
+    "  --status-file P  keep the station's state in P (Prometheus text format, for a\n"
+    "                   node exporter's textfile collector), rewritten atomically at\n"
+    "                   every state change and once a minute; harvold-cli status reads it\n"
     "Values not given come from the settings file, which is never written.\n"
     "Interrupt (Ctrl-C), SIGTERM, SIGHUP (a closed terminal or SSH session) or the end\n"
     "of --duration stops the log, with its trailer written: nohup is not needed.\n"
@@ -88,9 +92,12 @@ int RunLog(const std::vector<std::string>& args) {
                                                       {"--per-block", true},
                                                       {"--duration", true},
                                                       {"--reconnect", false},
-                                                      {"--settings", true}});
+                                                      {"--settings", true},
+                                                      {"--status-file", true},
+                                                      {"--quiet", false},
+                                                      {"--verbose", false}});
     if (options.help) {
-        std::printf("%s%s", kUsage, kHelp);
+        std::printf("%s%s%s", kUsage, kHelp, kVerbosityHelp);
         return 0;
     }
     if (!options.error.empty()) {
@@ -116,7 +123,8 @@ int RunLog(const std::vector<std::string>& args) {
     }
     std::string error;
     if (!PrepareConnection(options, config, error) ||
-        !ApplySchedule(options, config.settings, error)) {
+        !ApplySchedule(options, config.settings, error) ||
+        !ApplyVerbosity(options, config, error)) {
         return UsageError("log", error, kUsage);
     }
     if (options.Has("--reconnect")) {
@@ -127,6 +135,12 @@ int RunLog(const std::vector<std::string>& args) {
     }
     if (config.option != ViewOnly && config.output.empty()) {
         return UsageError("log", "--output is required with --option " + *optionText, kUsage);
+    }
+    if (const std::optional<std::string> statusFile = options.Get("--status-file")) {
+        if (statusFile->empty()) {
+            return UsageError("log", "--status-file: the file name is empty", kUsage);
+        }
+        config.statusFile = *statusFile;
     }
     if (const std::optional<std::string> duration = options.Get("--duration")) {
         const std::optional<double> seconds = ParseSeconds(*duration);
@@ -144,7 +158,7 @@ HARVOLD_CLI_COMMAND("log",
                     "--instrument NAME|ID --port N|PATH --option view|auto|manual|all "
                     "[--output FILE] [--org FILE] [--decimal .|,] [--interval S] [--blocks "
                     "--frequency S --per-block N | --no-blocks] [--duration S] [--reconnect] "
-                    "[--settings INI]  "
+                    "[--settings INI] [--status-file PATH] [--quiet|--verbose]  "
                     "log live records",
                     &RunLog)
 

@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: harvold-cli transfer --instrument NAME|ID --port N|PATH --output FILE [--org FILE]\n"
-    "                            [--decimal .|,] [--settings INI]\n";
+    "                            [--decimal .|,] [--settings INI] [--quiet|--verbose]\n";
 
 constexpr const char* kHelp =
     "Downloads the records stored in the instrument (start the dump on the instrument)\n"
@@ -30,9 +30,11 @@ int RunTransfer(const std::vector<std::string>& args) {
                                                       {"--output", true},
                                                       {"--org", true},
                                                       {"--decimal", true},
-                                                      {"--settings", true}});
+                                                      {"--settings", true},
+                                                      {"--quiet", false},
+                                                      {"--verbose", false}});
     if (options.help) {
-        std::printf("%s%s", kUsage, kHelp);
+        std::printf("%s%s%s", kUsage, kHelp, kVerbosityHelp);
         return 0;
     }
     if (!options.error.empty()) {
@@ -42,7 +44,7 @@ int RunTransfer(const std::vector<std::string>& args) {
     config.kind = SessionKind::Transfer;
     config.command = "transfer";
     std::string error;
-    if (!PrepareConnection(options, config, error)) {
+    if (!PrepareConnection(options, config, error) || !ApplyVerbosity(options, config, error)) {
         return UsageError("transfer", error, kUsage);
     }
     if (config.output.empty()) {

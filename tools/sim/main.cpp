@@ -173,6 +173,9 @@ class Simulator {
                 Pump(TimePoint::max(), false);
             }
         } while (options_.repeat && !stop_);
+        // A line stays up until the program has read what was sent or let go
+        // of the port: closing our end now would discard what it had not read.
+        WaitUntilRead(TimePoint::max());
         return failed_ ? kExitFailure : kExitOk;
     }
 
@@ -269,22 +272,27 @@ class Simulator {
         return true;
     }
 
-    // The adapter disappears: the program gets a hang-up. Waits first until it
-    // has read what was sent, since a hang-up discards unread input; the bytes
-    // reach the terminal's input queue shortly after the write, so the queue
-    // must stay empty for a while.
+    // The adapter disappears: the program gets a hang-up. Waits first, for a
+    // while, until it has read what was sent, since a hang-up discards unread
+    // input.
     void Unplug() {
-        const TimePoint limit = SteadyClock::now() + kUnplugDrainLimit;
+        WaitUntilRead(SteadyClock::now() + kUnplugDrainLimit);
+        terminal_.master.Reset();
+        terminal_.monitor.Reset();
+    }
+
+    // Waits until the program has read everything sent, has closed the
+    // terminal, or the limit passed. The bytes reach the terminal's input
+    // queue shortly after the write, so the queue must stay empty for a while.
+    void WaitUntilRead(TimePoint limit) {
         int emptyChecks = 0;
-        while (!stop_ && emptyChecks < 5 && SteadyClock::now() < limit) {
+        while (!stop_ && openCount_ > 0 && emptyChecks < 5 && SteadyClock::now() < limit) {
             Pump(SteadyClock::now() + 10ms, false);
             int unread = 0;
             const bool empty =
                 ioctl(terminal_.monitor.Get(), FIONREAD, &unread) == 0 && unread == 0;
             emptyChecks = empty ? emptyChecks + 1 : 0;
         }
-        terminal_.master.Reset();
-        terminal_.monitor.Reset();
     }
 
     // The adapter goes away, its name with it, and a new one comes up under the
