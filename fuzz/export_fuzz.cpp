@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
-#include "export/reference_line_reader.h"
+#include "datafile/reference_line_reader.h"
 
 namespace {
 

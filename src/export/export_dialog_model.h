@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 #include "common/message_icon.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
 #include "settings/export_settings.h"
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "common/numbers.h"
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one

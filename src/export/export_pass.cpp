@@ -6,7 +6,7 @@
 #include "common/text_escape.h"
 #include "common/text_format.h"
 
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 
 namespace harvold {

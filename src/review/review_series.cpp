@@ -13,8 +13,8 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_format.h"
-#include "export/data_file_reader.h"
-#include "export/line_classifier.h"
+#include "datafile/data_file_reader.h"
+#include "datafile/line_classifier.h"
 #include "instrument/instrument_traits.h"
 
 namespace harvold {

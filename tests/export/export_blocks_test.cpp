@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
 #include "export_test_util.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 #include "export_test_util.h"
 #include "settings/export_settings.h"
 

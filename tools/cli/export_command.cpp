@@ -14,7 +14,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text_escape.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
 #include "export_progress_bar.h"

@@ -1,4 +1,4 @@
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "export/reference_line_reader.h"
-#include "export_test_util.h"
+#include "datafile/reference_line_reader.h"
+#include "export/export_test_util.h"
 
 namespace harvold {
 namespace {

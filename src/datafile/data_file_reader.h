@@ -12,7 +12,7 @@
 #include "common/clock.h"
 #include "common/file_io.h"
 #include "export/export_formatter.h"
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 #include "instrument/instrument_catalogue.h"
 
 // Reads a data file back: line by line, every line classified and checked

@@ -1,4 +1,4 @@
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
