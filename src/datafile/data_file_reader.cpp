@@ -152,6 +152,11 @@ bool DataFileReader::Rewind() {
     return true;
 }
 
+bool DataFileReader::Restart() {
+    Reset();
+    return Rewind();
+}
+
 void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
     cause_.clear();
@@ -370,11 +375,6 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
                            InstrumentName(need.layoutOf).c_str(), needed.c_str()));
         }
     }
-    if (splitLines_ && blockState_ == kBlockDiagnostics) {
-        formatter_.KeepAsIs(line);
-    } else if (splitLines_) {
-        formatter_.Split(line, instrument_, blockState_);
-    }
     if (blockState_ == kBlockDiagnostics) {
         ++diagnosticsCount_;
     } else if (blockState_ == kBlockWid7Data) {
@@ -385,7 +385,7 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
     return FileLineKind::Record;
 }
 
-FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind, std::string_view line) {
+FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind) {
     bool accepted =
         kind == FileLineKind::Wid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
     for (const ColumnAcceptance& row : kColumnAcceptance) {
@@ -396,16 +396,12 @@ FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind, std::string_v
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
     }
-    if (splitLines_ && kind == FileLineKind::DiagnosticsColumns) {
-        formatter_.KeepAsIs(line.substr(1));
-    } else if (splitLines_) {
-        formatter_.Split(line.substr(1), instrument_, blockState_);
-    }
     return kind;
 }
 
 FileLineKind DataFileReader::NextLine() {
     const std::string_view line = ReadLine();
+    line_ = line;
     if (lineTooLong_) {
         classifier_.KeepRawLine(line.substr(0, kQuotedPrefix));
         status_ = kReaderLineError;
@@ -469,7 +465,7 @@ FileLineKind DataFileReader::NextLine() {
         case FileLineKind::Lun3Columns:
         case FileLineKind::SecondsColumns:
         case FileLineKind::DiagnosticsColumns:
-            return AcceptColumnHeader(kind, line);
+            return AcceptColumnHeader(kind);
         case FileLineKind::Received:
         case FileLineKind::LoggingStoppedAfter:
         case FileLineKind::LoggingStoppedError:
@@ -604,6 +600,11 @@ std::optional<int> DataFileReader::FileCreationYear() const {
         return std::nullopt;
     }
     return local.tm_year + 1900;
+}
+
+bool DataFileReader::SourceShrank() const {
+    struct stat info {};
+    return ::fstat(file_.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
 }
 
 bool DataFileReader::IsSource(const std::string& path) const {

@@ -200,12 +200,11 @@ void ExportDialogModel::ShowProgress(std::string_view text, std::uint64_t, std::
     SetProgressText(text);
 }
 
-std::string ExportResultText(const DataFileReader& reader, int result,
-                             const std::string& outputPath) {
+std::string ExportResultText(const ExportPass& pass, int result, const std::string& outputPath) {
     if (result != 1) {
-        return reader.ExportFailure(outputPath);
+        return pass.Failure(outputPath);
     }
-    return FormatText("Exported %d of %d to %s", reader.Exported(), reader.ExportTotal(),
+    return FormatText("Exported %d of %d to %s", pass.Exported(), pass.ExportTotal(),
                       EscapeControls(outputPath).c_str());
 }
 
@@ -242,8 +241,9 @@ void ExportDialogModel::OnFileOpen() {
             "it exists.]",
             sourcePath_.c_str(), outputPath.c_str());
         if (host_.AskYesNo(question)) {
-            const int result = reader_.Export(outputPath, this, options, clock_);
-            SetProgressText(ExportResultText(reader_, result, outputPath));
+            ExportPass pass(reader_);
+            const int result = pass.Run(outputPath, this, options, clock_);
+            SetProgressText(ExportResultText(pass, result, outputPath));
         }
     }
     reader_.Close();

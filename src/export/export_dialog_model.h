@@ -9,6 +9,7 @@
 #include "common/message_icon.h"
 #include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "settings/export_settings.h"
 
 // The rules of the "Export Data Files" dialog without any toolkit: what its
@@ -57,7 +58,7 @@ struct ExportDialogView {
 
 // The progress text an export pass ends with: the count and where it went, or,
 // when nothing was written, what failed, where and why.
-std::string ExportResultText(const DataFileReader& reader, int result,
+std::string ExportResultText(const ExportPass& pass, int result,
                              const std::string& outputPath);
 
 class ExportDialogModel : private ProgressTarget {

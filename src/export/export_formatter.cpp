@@ -6,12 +6,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "common/numbers.h"
 #include "datafile/line_classifier.h"
-#include "instrument/instrument_traits.h"
+#include "datafile/record_fields.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
@@ -96,42 +95,6 @@ static_assert(OneRowPerModel(kLayouts));
 
 // The layout of a Diagnostics block line: the line as it stands.
 constexpr int kLayoutAsIs = 100;
-
-constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
-
-struct FieldCountRule {
-    InstrumentType instrument;
-    int layout;
-    size_t minFields;
-    size_t maxFields;
-};
-
-// Records of either direction, as the model's row counts them.
-constexpr FieldCountRule Counted(InstrumentType instrument, int layout) {
-    return {instrument, layout, static_cast<size_t>(MinFieldCount(instrument)),
-            static_cast<size_t>(MaxFieldCount(instrument))};
-}
-
-// The MAB-6 takes any count; its missing fields read as empty, so its
-// diagnostics records (11 fields) export too.
-constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
-    Counted(kKolva3, 0),
-    {kMab6, 1, 0, kAnyCount},
-    Counted(kWid7, 2),
-    Counted(kVoq, 3),
-    Counted(kLun3, 4),
-    Counted(kDyk2, 5),
-});
-static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
-const FieldCountRule* RuleFor(InstrumentType instrument, int blockState) {
-    for (const FieldCountRule& rule : kFieldCounts) {
-        if (rule.instrument == instrument) {
-            const bool wid7Block = instrument == kDyk2 && blockState == kBlockWid7Data;
-            return wid7Block ? &kFieldCounts[ModelIndex(kWid7)] : &rule;
-        }
-    }
-    return nullptr;
-}
 
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
@@ -259,12 +222,6 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
 
 }  // namespace
 
-FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState) {
-    const FieldCountRule* rule = RuleFor(instrument, blockState);
-    return rule == nullptr ? FieldCountNeed{instrument, 0, kAnyCount}
-                           : FieldCountNeed{rule->instrument, rule->minFields, rule->maxFields};
-}
-
 ExportOptions ExportOptions::From(const ExportSettings& settings) {
     ExportOptions options;
     options.dateTimeFlags = settings.dateTimeFlags;
@@ -303,10 +260,11 @@ int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrumen
         fields_.emplace_back(fieldStart,
                              static_cast<size_t>(text.data() + text.size() - fieldStart));
     }
-    if (const FieldCountRule* rule = RuleFor(instrument, blockState)) {
-        layout_ = rule->layout;
-        const bool countFits =
-            fields_.size() >= rule->minFields && fields_.size() <= rule->maxFields;
+    if (IsKnownInstrument(instrument)) {
+        // The layouts stand in model order.
+        const FieldCountNeed need = NeededFieldCount(instrument, blockState);
+        layout_ = static_cast<int>(ModelIndex(need.layoutOf));
+        const bool countFits = fields_.size() >= need.minFields && fields_.size() <= need.maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     }
     return static_cast<int>(fields_.size());

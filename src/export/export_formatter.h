@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datafile/line_classifier.h"
+#include "datafile/record_fields.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
@@ -30,11 +31,6 @@ inline constexpr int kFormatterReset = 10;
 inline constexpr int kFormatterOk = 100;
 inline constexpr int kFormatterBadFieldCount = 1007;
 
-// Reader block states; the formatter picks the WID-7 layout inside a WID7Data block.
-inline constexpr int kBlockNone = 0;
-inline constexpr int kBlockDiagnostics = 1001;
-inline constexpr int kBlockWid7Data = 1002;
-
 // The year of each record, counted on from a seed: a month below the month
 // before it starts the next year, so a file running from December into
 // January numbers January with the next year. A month outside 1..12 (a line
@@ -56,15 +52,6 @@ struct ExportOptions {
 
     static ExportOptions From(const ExportSettings& settings);
 };
-
-// How many fields a record needs: a DYK-2 inside a WID7Data block takes the
-// WID-7's count; the MAB-6 takes any.
-struct FieldCountNeed {
-    InstrumentType layoutOf;  // the model whose records the line must match
-    size_t minFields;
-    size_t maxFields;
-};
-FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState);
 
 class ExportRecordFormatter {
   public:

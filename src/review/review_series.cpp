@@ -13,6 +13,7 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_format.h"
+#include "datafile/data_file_lines.h"
 #include "datafile/data_file_reader.h"
 #include "datafile/line_classifier.h"
 #include "instrument/instrument_traits.h"
@@ -128,27 +129,6 @@ std::optional<FileEnd> ReadFileEnd(const std::string& path, int& error) {
     return end;
 }
 
-std::string Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '\\' &&
-            (text[i + 2] == 'n' || text[i + 2] == 't')) {
-            // A backslash-n or -t the user typed, escaped when written.
-            out += '\\';
-            out += text[i + 2];
-            i += 2;
-        } else if (text[i] == '\\' && i + 1 < text.size() &&
-                   (text[i + 1] == 'n' || text[i + 1] == 't')) {
-            out += text[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool ParseCommentLine(std::string_view line, CommentMark& mark) {
@@ -170,7 +150,7 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark) {
     }
     mark.time = ToReviewSeconds({year, month, day, hour, minute, second});
     const std::size_t tab = line.find('\t');
-    mark.text = tab == std::string_view::npos ? std::string() : Unescape(line.substr(tab + 1));
+    mark.text = tab == std::string_view::npos ? std::string() : UnescapeComment(line.substr(tab + 1));
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 
 namespace harvold {
@@ -96,13 +97,14 @@ TEST(CheckPassTest, AFileWithATornLastLineExportsItsWholeRecords) {
               Lines({";WID-7 Data", test::kWid7Columns, test::kWid7Record, test::kWid7Record}) +
                   "01\t0649\t15\t06\t09\t0");
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(path), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     EXPECT_EQ(reader.RecordCount(), 2);
     test::ProgressRecorder progress;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    ASSERT_EQ(reader.Export(dir.File("torn.tab"), &progress, ExportOptions(), clock), 1)
-        << reader.ExportFailure(dir.File("torn.tab"));
+    ASSERT_EQ(pass.Run(dir.File("torn.tab"), &progress, ExportOptions(), clock), 1)
+        << pass.Failure(dir.File("torn.tab"));
     EXPECT_EQ(progress.texts.back(), "Exported 2 of 2");
     const std::string text = ReadFile(dir.File("torn.tab"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
@@ -144,13 +146,14 @@ TEST(CheckPassTest, StoppedExportLeavesTheEarlierOutputIntact) {
     std::atomic<bool> stop{false};
     StopAtFirstReport progress(stop);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(output, &progress, ExportOptions(), clock, &stop), 0);
-    EXPECT_TRUE(reader.ExportStopped());
+    EXPECT_EQ(pass.Run(output, &progress, ExportOptions(), clock, &stop), 0);
+    EXPECT_TRUE(pass.Stopped());
     EXPECT_EQ(ReadFile(output), "an earlier export\r\n");
-    EXPECT_EQ(reader.ExportFailure(output),
+    EXPECT_EQ(pass.Failure(output),
               "Export stopped.\r\n'" + output +
                   "' was not written; an earlier file of that name is unchanged.");
     // Nothing of the pass is left beside it.
@@ -186,15 +189,16 @@ TEST(CheckPassTest, ASourceCutShortDuringTheExportIsNamedAsSuch) {
     const std::string source = dir.File("log.dat");
     WriteFile(source, content);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     TruncateAtFirstReport progress(source);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 0);
-    EXPECT_TRUE(reader.SourceShrankDuringExport());
-    EXPECT_TRUE(reader.ExportFailure(dir.File("log.tab"))
+    EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions(), clock), 0);
+    EXPECT_TRUE(pass.SourceShrank());
+    EXPECT_TRUE(pass.Failure(dir.File("log.tab"))
                     .starts_with("The file became shorter while it was exported"))
-        << reader.ExportFailure(dir.File("log.tab"));
+        << pass.Failure(dir.File("log.tab"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("log.tab")));
 }
 

@@ -12,6 +12,7 @@
 #include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 #include "settings/export_settings.h"
 
@@ -47,13 +48,14 @@ ExportSettings Settings(int dateTime, int seedYear, int modify, int fieldSep, in
 // Copies a fixture into `dir`, checks and exports it; returns the output path.
 std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
                            const ExportOptions& options, const Clock& clock, int* result,
-                           DataFileReader& reader, test::ProgressRecorder* progress = nullptr) {
+                           DataFileReader& reader, ExportPass& pass,
+                           test::ProgressRecorder* progress = nullptr) {
     const std::string source = dir.File(fixture);
     std::filesystem::copy_file(DataFile(fixture), source);
     EXPECT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
     const std::string output = OutputPathFor(source, options);
-    *result = reader.Export(output, progress, options, clock);
+    *result = pass.Run(output, progress, options, clock);
     return output;
 }
 
@@ -79,12 +81,13 @@ TEST(ExportGoldenTest, WholeFileExports) {
         SCOPED_TRACE(c.golden);
         TempDir dir;
         DataFileReader reader;
+        ExportPass pass(reader);
         int result = -1;
         const std::string output =
-            CheckAndExport(dir, c.source, ExportOptions::From(c.settings), clock, &result, reader);
+            CheckAndExport(dir, c.source, ExportOptions::From(c.settings), clock, &result, reader, pass);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(reader.Exported(), c.exported);
-        EXPECT_EQ(reader.ExportTotal(), c.total);
+        EXPECT_EQ(pass.Exported(), c.exported);
+        EXPECT_EQ(pass.ExportTotal(), c.total);
         const std::string golden = DataFile(std::string("golden/") + c.golden);
         if (update) {
             WriteFile(golden, ReadFile(output));
@@ -100,12 +103,13 @@ TEST(ExportGoldenTest, WholeFileExports) {
 TEST(ExportGoldenTest, YearFromTheFileTime) {
     TempDir dir;
     DataFileReader reader;
+    ExportPass pass(reader);
     int result = -1;
     // The clock says 1990; the file was made just now.
     const FakeClock clock(LocalDateTime{1990, 1, 1, 0, 0, 0, 0});
     const std::string output =
         CheckAndExport(dir, "wid7_transfer.dat", ExportOptions::From(Settings(1, 1, 0, 0, 1, 1)),
-                       clock, &result, reader);
+                       clock, &result, reader, pass);
     ASSERT_EQ(result, 1);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -127,11 +131,12 @@ TEST(ExportGoldenTest, ProgressTextsAddUp) {
     const std::string source = dir.File("log.dat");
     WriteFile(source, content);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     test::ProgressRecorder progress;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
+    EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
     EXPECT_EQ(progress.texts,
               (std::vector<std::string>{"Exporting Line 8 of 21", "Exporting Line 18 of 21",
                                         "Exported 21 of 21"}));
@@ -163,13 +168,14 @@ TEST(ExportGoldenTest, RefusedOutputsWriteNothingAndKeepTheSource) {
         WriteFile(source, original);
         ASSERT_EQ(::symlink(source.c_str(), dir.File("link.tab").c_str()), 0);
         DataFileReader reader;
+        ExportPass pass(reader);
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1);
         const std::string output = std::string(c.output).empty()
                                        ? OutputPathFor(source, ExportOptions())
                                        : dir.File(c.output);
-        EXPECT_EQ(reader.Export(output, nullptr, ExportOptions(), clock), 0);
-        EXPECT_EQ(reader.WriterStatus(), kWriterCannotOpen);
+        EXPECT_EQ(pass.Run(output, nullptr, ExportOptions(), clock), 0);
+        EXPECT_EQ(pass.WriterStatus(), kWriterCannotOpen);
         EXPECT_EQ(ReadFile(source), original);
         EXPECT_FALSE(reader.IsOpen());
     }
@@ -222,10 +228,11 @@ TEST(ExportGoldenTest, ExportNeedsASuccessfulCheck) {
     const std::string source = dir.File("bad.dat");
     WriteFile(source, ";Logged KOLVA-3 Data\r\n1\t2\r\n");
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 0);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("bad.tab"), nullptr, ExportOptions(), clock), 0);
+    EXPECT_EQ(pass.Run(dir.File("bad.tab"), nullptr, ExportOptions(), clock), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("bad.tab")));
 }
 

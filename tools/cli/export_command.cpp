@@ -17,6 +17,7 @@
 #include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_progress_bar.h"
 #include "settings/export_settings.h"
 #include "settings/settings_location.h"
@@ -235,19 +236,20 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
                      WithNewlines(reader.Summary()).c_str());
     }
     int result = 0;
+    ExportPass pass(reader);
     {
         ExportProgressBar bar(source, "Exporting");
-        result = reader.Export(output, &bar, options, clock, &stopRequested);
+        result = pass.Run(output, &bar, options, clock, &stopRequested);
     }
     if (result != 1) {
         std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
-                     WithNewlines(reader.ExportFailure(output)).c_str());
+                     WithNewlines(pass.Failure(output)).c_str());
         return false;
     }
-    std::printf("%s: Exported %d of %d to %s\n", source.c_str(), reader.Exported(),
-                reader.ExportTotal(), EscapeControls(output).c_str());
+    std::printf("%s: Exported %d of %d to %s\n", source.c_str(), pass.Exported(),
+                pass.ExportTotal(), EscapeControls(output).c_str());
     FlushStdout();
-    return clean && reader.Exported() == reader.ExportTotal();
+    return clean && pass.Exported() == pass.ExportTotal();
 }
 
 int RunExport(const std::vector<std::string>& argv) {
