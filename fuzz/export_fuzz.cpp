@@ -12,9 +12,9 @@
 
 #include "common/clock.h"
 #include "datafile/data_file_reader.h"
+#include "datafile/reference_line_reader.h"
 #include "export/export_formatter.h"
 #include "export/export_pass.h"
-#include "datafile/reference_line_reader.h"
 
 namespace {
 

@@ -251,26 +251,16 @@ std::string_view DataFileReader::ReadLine() {
     size_t scan = bufferPosition_;
     size_t contentEnd = 0;
     size_t next = 0;
-    bool endedWithCrLf = false;
+    bool endedWithLf = false;
     for (;;) {
-        const void* found = std::memchr(buffer_.data() + scan, '\r', bufferLength_ - scan);
+        const void* found = std::memchr(buffer_.data() + scan, '\n', bufferLength_ - scan);
         if (found != nullptr) {
-            const size_t at = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
-            if (at + 1 < bufferLength_) {
-                if (buffer_[at + 1] == '\n') {
-                    contentEnd = at;
-                    next = at + 2;
-                    endedWithCrLf = true;
-                    break;
-                }
-                // A CR and the byte after it belong to the line, whatever that byte is.
-                scan = at + 2;
-                continue;
-            }
-            scan = at;  // the CR needs the byte after it
-        } else {
-            scan = bufferLength_;
+            contentEnd = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
+            next = contentEnd + 1;
+            endedWithLf = true;
+            break;
         }
+        scan = bufferLength_;
         if (!Refill(scan)) {
             if (readErrorNumber_ != 0) {
                 return std::string_view();
@@ -281,9 +271,20 @@ std::string_view DataFileReader::ReadLine() {
             break;
         }
     }
+    // Files written here end lines with CR LF; files that went through other
+    // tools may end them with LF alone. A CR elsewhere belongs to the line.
+    size_t crBeforeLf = 0;
+    if (endedWithLf && contentEnd > bufferPosition_ && buffer_[contentEnd - 1] == '\r') {
+        --contentEnd;
+    } else if (endedWithLf && contentEnd == bufferPosition_ && longLineBytes_ > 0 &&
+               longLine_.size() == longLineBytes_ && longLine_.back() == '\r') {
+        // The CR was the last byte of a long line's part gathered apart.
+        longLine_.pop_back();
+        crBeforeLf = 1;
+    }
     const size_t inBuffer = contentEnd - bufferPosition_;
     const std::uint64_t consumed = longLineBytes_ + (next - bufferPosition_);
-    if (endedWithCrLf) {
+    if (endedWithLf) {
         // Bytes still in the buffer lie before the end; only a line that
         // ends the buffered text needs the file's length.
         struct stat info {};
@@ -296,7 +297,7 @@ std::string_view DataFileReader::ReadLine() {
         longLine_.append(text.substr(0, room));
         text = longLine_;
     }
-    lineTooLong_ = longLineBytes_ + inBuffer > kMaxLineLength;
+    lineTooLong_ = longLineBytes_ - crBeforeLf + inBuffer > kMaxLineLength;
     if (text.size() > kMaxLineLength) {
         text = text.substr(0, kMaxLineLength);
     }
@@ -537,7 +538,7 @@ std::string DataFileReader::Summary() const {
     if (status_ != kReaderOk) {
         std::string text =
             FormatText("Errors processing file\r\nLine %d, Error = %d\r\nLine = '%s'", lineNumber_,
-                       status_, EscapeControls(classifier_.RawLine()).c_str());
+                       status_, QuotedLine().c_str());
         const std::string cause = StopCause();
         if (!cause.empty()) {
             text += "\r\n" + cause;
@@ -553,6 +554,14 @@ std::string DataFileReader::Summary() const {
         text += FormatText("\r\n%d WID-7 Records", zavRecordCount_);
     }
     return text;
+}
+
+std::string DataFileReader::QuotedLine() const {
+    const std::string& line = classifier_.RawLine();
+    if (line.size() <= kQuotedWidth) {
+        return EscapeControls(line);
+    }
+    return EscapeControls(std::string_view(line).substr(0, kQuotedWidth)) + "...";
 }
 
 std::string DataFileReader::StopCause() const {

@@ -37,6 +37,10 @@ inline constexpr int kReaderMisplacedMarker = 1005;
 inline constexpr InstrumentType kNotSet = static_cast<InstrumentType>(-100);
 inline constexpr InstrumentType kUnknownInstrument = static_cast<InstrumentType>(-10);
 
+// How much of a line an error text quotes: one line of a message box or a
+// terminal, whatever the file holds.
+inline constexpr size_t kQuotedWidth = 200;
+
 // Longer lines are not kept whole: they are error lines.
 inline constexpr size_t kMaxLineLength = 1024 * 1024;
 
@@ -71,6 +75,9 @@ class DataFileReader {
     // The checking pass's result as the dialog shows it; an error ends with
     // one sentence saying why the line stopped the pass.
     std::string Summary() const;
+    // The last line classified as an error text quotes it: control bytes
+    // escaped, cut to kQuotedWidth bytes with "..." after a cut.
+    std::string QuotedLine() const;
     // Why the last pass stopped where it did; empty when it ran to the end.
     std::string StopCause() const;
 

@@ -233,18 +233,14 @@ void ExportDialogModel::OnFileOpen() {
                                    std::strerror(reader_.OpenErrorNumber())));
         return;
     }
-    reader_.Prescan(this);
-    SetProgressText(reader_.Summary());
-    if (reader_.PrescanOk()) {
-        const std::string question = FormatText(
-            "Export data from\r\n'%s'\r\n\tto\r\n'%s' ?\r\n[Output file will be overwritten if "
-            "it exists.]",
-            sourcePath_.c_str(), outputPath.c_str());
-        if (host_.AskYesNo(question)) {
-            ExportPass pass(reader_);
-            const int result = pass.Run(outputPath, this, options, clock_);
-            SetProgressText(ExportResultText(pass, result, outputPath));
-        }
+    const std::string question = FormatText(
+        "Export data from\r\n'%s'\r\n\tto\r\n'%s' ?\r\n[Output file will be overwritten if "
+        "it exists.]",
+        sourcePath_.c_str(), outputPath.c_str());
+    if (host_.AskYesNo(question)) {
+        ExportPass pass(reader_);
+        const int result = pass.Run(outputPath, this, options, clock_);
+        SetProgressText(ExportResultText(pass, result, outputPath));
     }
     reader_.Close();
 }

@@ -58,8 +58,7 @@ struct ExportDialogView {
 
 // The progress text an export pass ends with: the count and where it went, or,
 // when nothing was written, what failed, where and why.
-std::string ExportResultText(const ExportPass& pass, int result,
-                             const std::string& outputPath);
+std::string ExportResultText(const ExportPass& pass, int result, const std::string& outputPath);
 
 class ExportDialogModel : private ProgressTarget {
   public:

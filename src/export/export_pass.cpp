@@ -25,18 +25,12 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
                     const ExportOptions& options, const Clock& clock,
                     const std::atomic<bool>* stop) {
     exported_ = 0;
+    exportTotal_ = 0;
     writerStatus_ = kWriterNotOpen;
     writerErrorNumber_ = 0;
     stopped_ = false;
     sourceShrank_ = false;
-    if (!reader_.PrescanOk() || !reader_.IsOpen()) {
-        return 0;
-    }
-    // Every data line the checking pass counted is exported, so a whole
-    // export ends "Exported N of N".
-    const int total =
-        reader_.RecordCount() + reader_.DiagnosticsCount() + reader_.ZavRecordCount();
-    exportTotal_ = total;
+    refused_ = false;
     if (!reader_.Restart()) {
         return 0;
     }
@@ -57,6 +51,8 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
         return 0;
     }
 
+    // The file is checked as it is exported: the output goes to a hidden
+    // file that takes the output's name only when the whole file checked.
     int result = 1;
     formatter_.SetYearSeed(clock.Now().year);
     if (options.seedYear == kSeedYearFile) {
@@ -72,6 +68,20 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
         }
         const int blockBefore = reader_.BlockState();
         const FileLineKind kind = reader_.NextLine();
+        if (kind == FileLineKind::PassStopped && !reader_.AtEnd()) {
+            // A source cut short is named as such, rather than the torn line
+            // it then ends in.
+            sourceShrank_ = reader_.SourceShrank();
+            refused_ = !sourceShrank_;
+            End(writer, false);
+            return 0;
+        }
+        if (kind == FileLineKind::Record && !IsKnownInstrument(reader_.Instrument())) {
+            // No header named the instrument: nothing says how to read the line.
+            refused_ = true;
+            End(writer, false);
+            return 0;
+        }
         const int block = reader_.BlockState();
         if (block != blockBefore && !writer.WriteBlankLine()) {
             result = 0;
@@ -91,35 +101,41 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
             if (result == 1 && !writer.WriteLine(kind, formatter_, options)) {
                 result = 0;
             }
-            if (kind == FileLineKind::Record) {
+            if (record) {
                 ++exported_;
             }
         }
-        if (kind == FileLineKind::PassStopped && !reader_.AtEnd()) {
-            sourceShrank_ = reader_.SourceShrank();
-            End(writer, false);
-            return 0;
-        }
         if (result == 0 || reader_.AtEnd()) {
-            // A source cut short while it was read ends early, perhaps inside
-            // a line: what was read is not the file that was checked.
-            sourceShrank_ = reader_.SourceShrank();
-            if (sourceShrank_) {
-                result = 0;
-            }
-            End(writer, result == 1);
-            if (result == 1 && writerStatus_ != kWriterOk) {
-                result = 0;
-            }
-            if (result == 1) {
-                reader_.Report(progress, "Exported %d of %d", exported_, total);
-            }
-            return result;
+            break;
         }
         if (reader_.LineNumber() % 10 == 0) {
-            reader_.Report(progress, "Exporting Line %d of %d", exported_, total);
+            reader_.Report(progress, "Exporting Line %d", reader_.LineNumber(), 0);
         }
     }
+    // Every data line the check counted was exported, so a whole export ends
+    // "Exported N of N".
+    exportTotal_ = reader_.RecordCount() + reader_.DiagnosticsCount() + reader_.ZavRecordCount();
+    // An error on the last line still lets the records before it out; a file
+    // with no record before its error is refused like any other.
+    if (result == 1 && reader_.Status() != kReaderOk && exported_ == 0) {
+        refused_ = true;
+        End(writer, false);
+        return 0;
+    }
+    // A source cut short while it was read ends early, perhaps inside a
+    // line: what was read is not the whole file.
+    sourceShrank_ = reader_.SourceShrank();
+    if (sourceShrank_) {
+        result = 0;
+    }
+    End(writer, result == 1);
+    if (result == 1 && writerStatus_ != kWriterOk) {
+        result = 0;
+    }
+    if (result == 1) {
+        reader_.Report(progress, "Exported %d of %d", exported_, exportTotal_);
+    }
+    return result;
 }
 
 std::string ExportPass::Failure(const std::string& outputPath) const {
@@ -128,6 +144,15 @@ std::string ExportPass::Failure(const std::string& outputPath) const {
         "\r\n'%s' was not written; an earlier file of that name is unchanged.";
     if (stopped_) {
         return std::string("Export stopped.") + FormatText(notWritten, shown.c_str());
+    }
+    if (refused_) {
+        // The check's own account: the line, its number and the reason.
+        const std::string why =
+            reader_.Status() != kReaderOk
+                ? reader_.Summary()
+                : FormatText("The export stopped at line %d.", reader_.LineNumber()) +
+                      (reader_.StopCause().empty() ? std::string() : "\r\n" + reader_.StopCause());
+        return why + FormatText(notWritten, shown.c_str());
     }
     if (sourceShrank_) {
         return std::string(

@@ -7,8 +7,8 @@
 #include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
 
-// The export pass: reads a checked data file through its reader and writes
-// the .tab (or .csv) file.
+// The export pass: reads a data file through its reader, which checks every
+// line, and writes the .tab (or .csv) file.
 
 namespace harvold {
 
@@ -20,10 +20,12 @@ class ExportPass {
     ExportPass(const ExportPass&) = delete;
     ExportPass& operator=(const ExportPass&) = delete;
 
-    // 1 when every line went out and the output took its name. Only after a
-    // successful Prescan of the reader. Closes the source. On any failure, or
-    // when `stop` becomes true, no output is left and an earlier one stays as
-    // it was.
+    // Checks and exports the file in one reading, from its first line.
+    // 1 when every line went out and the output took its name. Closes the
+    // source. A file the check refuses, an error, or `stop` set leave no
+    // output, and an earlier one as it was. An error on the last line lets
+    // the records before it out (the reader's Status() then tells); a file
+    // refused before any record is never exported.
     int Run(const std::string& outputPath, ProgressTarget* progress, const ExportOptions& options,
             const Clock& clock, const std::atomic<bool>* stop = nullptr);
 
@@ -37,6 +39,8 @@ class ExportPass {
     std::string Failure(const std::string& outputPath) const;
     // The last pass ended because `stop` was set.
     bool Stopped() const { return stopped_; }
+    // The check refused the file: no output was written.
+    bool Refused() const { return refused_; }
     // The source became shorter than it was when opened, during the last pass.
     bool SourceShrank() const { return sourceShrank_; }
     const ExportRecordFormatter& Formatter() const { return formatter_; }
@@ -52,6 +56,7 @@ class ExportPass {
     int writerErrorNumber_ = 0;
     bool stopped_ = false;
     bool sourceShrank_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace harvold

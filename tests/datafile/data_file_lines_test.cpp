@@ -67,7 +67,8 @@ TEST(DataFileLinesTest, CommentEscaping) {
         // Read back, every line break is one LF.
         std::string typed;
         for (size_t i = 0; i < c.typed.size(); ++i) {
-            const bool crlf = c.typed[i] == '\r' && i + 1 < c.typed.size() && c.typed[i + 1] == '\n';
+            const bool crlf =
+                c.typed[i] == '\r' && i + 1 < c.typed.size() && c.typed[i + 1] == '\n';
             typed += c.typed[i] == '\r' ? '\n' : c.typed[i];
             i += crlf ? 1 : 0;
         }

@@ -115,8 +115,7 @@ TEST(ExportDiagnosticsTest, BlocksBecomeTablesOfTheirOwnAndThePassGoesOn) {
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
         test::ProgressRecorder progress;
-        EXPECT_EQ(
-            pass.Run(dir.File("log.tab"), &progress, ExportOptions::From(settings), clock), 1)
+        EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions::From(settings), clock), 1)
             << pass.Failure(dir.File("log.tab"));
         EXPECT_EQ(ReadFile(dir.File("log.tab")), c.expected);
         ASSERT_FALSE(progress.texts.empty());

@@ -83,8 +83,8 @@ TEST(ExportGoldenTest, WholeFileExports) {
         DataFileReader reader;
         ExportPass pass(reader);
         int result = -1;
-        const std::string output =
-            CheckAndExport(dir, c.source, ExportOptions::From(c.settings), clock, &result, reader, pass);
+        const std::string output = CheckAndExport(dir, c.source, ExportOptions::From(c.settings),
+                                                  clock, &result, reader, pass);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(pass.Exported(), c.exported);
         EXPECT_EQ(pass.ExportTotal(), c.total);

@@ -219,22 +219,6 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
                      std::strerror(reader.OpenErrorNumber()));
         return false;
     }
-    {
-        ExportProgressBar bar(source, "Checking");
-        reader.Prescan(&bar);
-    }
-    if (!reader.PrescanOk()) {
-        std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
-                     WithNewlines(reader.Summary()).c_str());
-        return false;
-    }
-    // An error on the last line still lets the file be exported, as the
-    // dialog offers it; the exit status tells that the file was not clean.
-    const bool clean = reader.Status() == kReaderOk;
-    if (!clean) {
-        std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
-                     WithNewlines(reader.Summary()).c_str());
-    }
     int result = 0;
     ExportPass pass(reader);
     {
@@ -245,6 +229,13 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
         std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
                      WithNewlines(pass.Failure(output)).c_str());
         return false;
+    }
+    // An error on the last line still lets the records before it out; the
+    // exit status tells that the file was not clean.
+    const bool clean = reader.Status() == kReaderOk;
+    if (!clean) {
+        std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
+                     WithNewlines(reader.Summary()).c_str());
     }
     std::printf("%s: Exported %d of %d to %s\n", source.c_str(), pass.Exported(),
                 pass.ExportTotal(), EscapeControls(output).c_str());
