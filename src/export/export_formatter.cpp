@@ -182,7 +182,7 @@ class LineWriter {
     char* at_;
 };
 
-enum class DateOrder { None, DayMonth, MonthDay };
+enum class DateOrder { None, DayMonth, MonthDay, Iso };
 
 // The header gets its "Date" column exactly when the records get a date, so
 // the columns always line up; 0 (date/time switched back on before a layout
@@ -198,6 +198,8 @@ DateOrder DateOrderOf(int dateTimeFlags) {
             return DateOrder::DayMonth;
         case kDateTimeMmdd:
             return DateOrder::MonthDay;
+        case kDateTimeIso:
+            return DateOrder::Iso;
         default:
             return DateOrder::None;
     }
@@ -205,6 +207,40 @@ DateOrder DateOrderOf(int dateTimeFlags) {
 
 void Replace(std::string& text, size_t from, char oldChar, char newChar) {
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), oldChar, newChar);
+}
+
+// Comma fields follow RFC 4180: a field holding a comma or a quote is quoted,
+// its quotes doubled. `out` holds tab-separated fields from `start` on.
+void JoinAsCsv(std::string& out, size_t start) {
+    if (out.find_first_of(",\"", start) == std::string::npos) {
+        Replace(out, start, '\t', ',');
+        return;
+    }
+    std::string line;
+    line.reserve(out.size() - start + 8);
+    size_t from = start;
+    for (;;) {
+        const size_t tab = std::min(out.find('\t', from), out.size());
+        const std::string_view field(out.data() + from, tab - from);
+        if (field.find_first_of(",\"") == std::string_view::npos) {
+            line += field;
+        } else {
+            line += '"';
+            for (const char c : field) {
+                line += c;
+                if (c == '"') {
+                    line += '"';
+                }
+            }
+            line += '"';
+        }
+        if (tab == out.size()) {
+            break;
+        }
+        line += ',';
+        from = tab + 1;
+    }
+    out.replace(start, out.size() - start, line);
 }
 
 // "Change File Format": the separators of the line written from `start` on.
@@ -217,7 +253,19 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
     } else if (options.decimalChar != ',') {
         Replace(out, start, ',', options.decimalChar);
     }
-    Replace(out, start, '\t', options.fieldSepChar);
+    if (options.fieldSepChar == ',') {
+        JoinAsCsv(out, start);
+    } else {
+        Replace(out, start, '\t', options.fieldSepChar);
+    }
+}
+
+// A day, month or time field as two digits.
+void PutTwoDigits(LineWriter& line, std::string_view field) {
+    if (field.size() < 2) {
+        line.Put('0');
+    }
+    line.Put(field.empty() ? std::string_view("0") : field);
 }
 
 }  // namespace
@@ -331,7 +379,25 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
     // Every field appears at most once, with at most one separator after it.
     LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);
-    if (kind == FileLineKind::Record && order != DateOrder::None) {
+    if (kind == FileLineKind::Record && order == DateOrder::Iso) {
+        char digits[16];
+        const int year = NextYear(options);
+        line.Put(std::string_view(
+            digits,
+            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, year).ptr - digits)));
+        line.Put('-');
+        PutTwoDigits(line, field(layout.dateFields[1]));
+        line.Put('-');
+        PutTwoDigits(line, field(layout.dateFields[0]));
+        line.Put(' ');
+        PutTwoDigits(line, field(layout.dateFields[2]));
+        line.Put(':');
+        PutTwoDigits(line, field(layout.dateFields[3]));
+        line.Put(':');
+        PutTwoDigits(line, layout.dateFields[4] == kNoField ? std::string_view("00")
+                                                            : field(layout.dateFields[4]));
+        line.Put('\t');
+    } else if (kind == FileLineKind::Record && order != DateOrder::None) {
         const bool dayFirst = order == DateOrder::DayMonth;
         line.PutField(field(layout.dateFields[dayFirst ? 0 : 1]));
         line.Put('/');
@@ -378,6 +444,13 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
 
 void ExportRecordFormatter::SetYearSeed(int year) {
     yearCounter_ = RecordYearCounter{year, 0};
+}
+
+std::string OptionsRefusal(const ExportOptions& options) {
+    if (DateOrderOf(options.dateTimeFlags) == DateOrder::Iso && options.seedYear == kSeedYearNone) {
+        return "An ISO 8601 date needs a year: take it from the PC time or from the file time.";
+    }
+    return std::string();
 }
 
 bool CommaSeparated(const ExportOptions& options) {

@@ -20,6 +20,8 @@ inline constexpr int kDateTimeDdmm = 1;
 inline constexpr int kDateTimeMmdd = 2;
 inline constexpr int kDateTimeDefault = 4;
 inline constexpr int kDateTimeNotExported = 8;
+// One "YYYY-MM-DD hh:mm:ss" column; needs a year (PC or file).
+inline constexpr int kDateTimeIso = 16;
 
 inline constexpr int kSeedYearPc = 0;
 inline constexpr int kSeedYearFile = 1;
@@ -89,6 +91,9 @@ class ExportRecordFormatter {
     int layout_ = -100;
     RecordYearCounter yearCounter_;
 };
+
+// Why these options cannot export, for the user; empty when they can.
+std::string OptionsRefusal(const ExportOptions& options);
 
 // True when the export writes commas between fields.
 bool CommaSeparated(const ExportOptions& options);

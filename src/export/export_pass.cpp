@@ -31,6 +31,11 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
     stopped_ = false;
     sourceShrank_ = false;
     refused_ = false;
+    optionsRefusal_ = OptionsRefusal(options);
+    if (!optionsRefusal_.empty()) {
+        reader_.Close();
+        return 0;
+    }
     if (!reader_.Restart()) {
         return 0;
     }
@@ -142,6 +147,9 @@ std::string ExportPass::Failure(const std::string& outputPath) const {
     const std::string shown = EscapeControls(outputPath);
     const char* const notWritten =
         "\r\n'%s' was not written; an earlier file of that name is unchanged.";
+    if (!optionsRefusal_.empty()) {
+        return optionsRefusal_ + FormatText(notWritten, shown.c_str());
+    }
     if (stopped_) {
         return std::string("Export stopped.") + FormatText(notWritten, shown.c_str());
     }

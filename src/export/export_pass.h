@@ -57,6 +57,7 @@ class ExportPass {
     bool stopped_ = false;
     bool sourceShrank_ = false;
     bool refused_ = false;
+    std::string optionsRefusal_;
 };
 
 }  // namespace harvold

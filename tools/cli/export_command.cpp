@@ -26,7 +26,7 @@ namespace harvold::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: harvold-cli export [--date ddmm|mmdd|default|none] [--year pc|file|none]\n"
+    "Usage: harvold-cli export [--date ddmm|mmdd|default|iso|none] [--year pc|file|none]\n"
     "                          [--fields tab|comma] [--decimal dot|comma|.|,] [--keep-gh]\n"
     "                          [--settings INI] FILE...\n";
 
@@ -37,7 +37,8 @@ constexpr const char* kHelp =
     "and an earlier output as it was. Diagnostics blocks are written as small\n"
     "tables of their own.\n"
     "Options not given come from the [EXPORT] section of the settings file.\n"
-    "  --date      date/time column layout, or none for no date/time column\n"
+    "  --date      date/time column layout, or none for no date/time column; iso writes\n"
+    "              YYYY-MM-DD hh:mm:ss and needs a year (--year pc or file)\n"
     "  --year      year added to dates: from the PC clock, the file's time, or none\n"
     "  --fields    field separator (switches \"Change File Format\" on)\n"
     "  --decimal   decimal separator, dot (.) or comma (,) (switches \"Change File Format\" on)\n"
@@ -111,6 +112,7 @@ int ParseArguments(const std::vector<std::string>& args, ExportArguments& out) {
             chosen = ChooseWord(value, {{"ddmm", kDateTimeDdmm},
                                         {"mmdd", kDateTimeMmdd},
                                         {"default", kDateTimeDefault},
+                                        {"iso", kDateTimeIso},
                                         {"none", kDateTimeNotExported}});
             out.dateLayout = chosen;
         } else if (arg == "--year") {
@@ -254,6 +256,9 @@ int RunExport(const std::vector<std::string>& argv) {
         return 2;
     }
     const ExportOptions options = ExportOptions::From(*settings);
+    if (const std::string refusal = OptionsRefusal(options); !refusal.empty()) {
+        return UsageError(refusal);
+    }
     const SystemClock clock;
     StopOnSignals();
     bool allWhole = true;
@@ -271,10 +276,11 @@ int RunExport(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-HARVOLD_CLI_COMMAND("export",
-                    "[--date ddmm|mmdd|default|none] [--year pc|file|none] [--fields tab|comma] "
-                    "[--decimal dot|comma|.|,] [--keep-gh] [--settings INI] FILE...  export data "
-                    "files as .tab or .csv files",
-                    &RunExport)
+HARVOLD_CLI_COMMAND(
+    "export",
+    "[--date ddmm|mmdd|default|iso|none] [--year pc|file|none] [--fields tab|comma] "
+    "[--decimal dot|comma|.|,] [--keep-gh] [--settings INI] FILE...  export data "
+    "files as .tab or .csv files",
+    &RunExport)
 
 }  // namespace harvold::cli
