@@ -1,17 +1,31 @@
 #!/usr/bin/env bash
-# Times harvold-cli export against a plain copy and an awk one-liner doing the
-# same layout change, on a generated WID-7 log file.
+# Times harvold-cli export, in one run, against a plain copy, a durable copy
+# (dd bs=1M conv=fsync), an awk one-liner doing the same layout change, and
+# optionally a second harvold-cli (the build of an earlier commit), on a
+# generated WID-7 log file.
 #
-#   bench/export_bench.sh [HARVOLD_CLI] [SIZE_MB]
+#   bench/export_bench.sh [HARVOLD_CLI] [--vs BASELINE_CLI] [SIZE_MB]
 #
 # HARVOLD_CLI defaults to build/harvold-cli beside this script's repository,
 # SIZE_MB to 100. Each command runs five times; the median time counts.
+# Speeds are stated as ratios: how many times faster the export is than each.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-cli=${1:-$repo/build/harvold-cli}
-size_mb=${2:-100}
+cli=$repo/build/harvold-cli
+base=
+size_mb=100
+positional=()
+while (( $# > 0 )); do
+    case $1 in
+        --vs) base=${2:?--vs needs a harvold-cli}; shift 2 ;;
+        *) positional+=("$1"); shift ;;
+    esac
+done
+(( ${#positional[@]} > 0 )) && cli=${positional[0]}
+(( ${#positional[@]} > 1 )) && size_mb=${positional[1]}
 [[ -x $cli ]] || { echo "export_bench: no harvold-cli at '$cli'" >&2; exit 2; }
+[[ -z $base || -x $base ]] || { echo "export_bench: no harvold-cli at '$base'" >&2; exit 2; }
 command -v mawk >/dev/null || { echo "export_bench: mawk is needed" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/harvold-bench.XXXXXX")
@@ -63,8 +77,14 @@ awk_export() {
     }' "$work/log.dat" > "$work/awk.out"
 }
 
+durable_copy() { dd if="$work/log.dat" of="$work/dd.out" bs=1M conv=fsync status=none; }
+
 cli_export() {
     "$cli" export --date ddmm --year none --keep-gh "$work/log.dat" > /dev/null
+}
+
+base_export() {
+    "$base" export --date ddmm --year none --keep-gh "$work/base.dat" > /dev/null
 }
 
 max_rss_kb() {  # max_rss_kb FILE: peak memory of one export
@@ -81,12 +101,23 @@ generate "$work/log.dat" "$size_mb"
 cat "$work/log.dat" > /dev/null  # into the page cache
 
 cat_s=$(median_seconds copy_file)
+dd_s=$(median_seconds durable_copy)
 awk_s=$(median_seconds awk_export)
 cli_s=$(median_seconds cli_export)
+base_s=
+if [[ -n $base ]]; then
+    # Its own copy of the log, so the two exports never share an output.
+    cp "$work/log.dat" "$work/base.dat"
+    base_s=$(median_seconds base_export)
+fi
 
 # The one-liner and the export must agree, or the comparison means nothing.
 if ! tail -n +2 "$work/log.tab" | cmp -s - "$work/awk.out"; then
     echo "export_bench: harvold-cli and the awk one-liner disagree" >&2
+    exit 1
+fi
+if [[ -n $base ]] && ! cmp -s "$work/log.tab" "$work/base.tab"; then
+    echo "export_bench: the two harvold-cli builds write different files" >&2
     exit 1
 fi
 
@@ -94,10 +125,14 @@ generate "$work/small.dat" $(( size_mb / 10 > 0 ? size_mb / 10 : 1 ))
 rss_small=$(max_rss_kb "$work/small.dat")
 rss_large=$(max_rss_kb "$work/log.dat")
 
-printf '%-28s %8s s\n' "(a) cat FILE > OUT" "$cat_s" "(b) mawk one-liner" "$awk_s" \
-    "(c) harvold-cli export" "$cli_s"
-awk -v a="$cat_s" -v b="$awk_s" -v c="$cli_s" 'BEGIN {
-    printf "(c)/(a) = %.2f   (goal: at most 4)\n", c / a
-    printf "(c)/(b) = %.2f   (goal: at most 0.25)\n", c / b
+printf '%-34s %8s s\n' "(a) cat FILE > OUT" "$cat_s" "(b) dd bs=1M conv=fsync" "$dd_s" \
+    "(c) mawk one-liner" "$awk_s" "(d) harvold-cli export" "$cli_s"
+[[ -n $base ]] && printf '%-34s %8s s\n' "(e) baseline harvold-cli export" "$base_s"
+awk -v size="$size_mb" -v a="$cat_s" -v b="$dd_s" -v c="$awk_s" -v d="$cli_s" -v e="$base_s" 'BEGIN {
+    printf "export: %.0f MB/s\n", size * 1.048576 / d
+    printf "speed against the mawk one-liner (c)/(d) = %.2f   (goal: at least 12)\n", c / d
+    printf "speed against the durable copy   (b)/(d) = %.2f   (goal: at least 0.5)\n", b / d
+    printf "speed against cat                (a)/(d) = %.2f\n", a / d
+    if (e != "") printf "speed against the baseline       (e)/(d) = %.2f\n", e / d
 }'
 echo "peak memory: ${rss_small} kB on $(( size_mb / 10 > 0 ? size_mb / 10 : 1 )) MB, ${rss_large} kB on ${size_mb} MB"

@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
+#include "datafile/reference_line_reader.h"
 #include "export/export_formatter.h"
-#include "export/reference_line_reader.h"
+#include "export/export_pass.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.modifyFormat = (selector >> 6) & 1;
     options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
     const FakeClock clock(LocalDateTime{2006, 12, 31, 23, 59, 0, 0});
-    reader.Export(output, nullptr, options, clock);
+    ExportPass(reader).Run(output, nullptr, options, clock);
 
     const size_t lineEnd = file.find('\n');
     FormatOneLine(file.substr(0, std::min<size_t>(lineEnd, 4096)), selector);

@@ -116,6 +116,27 @@ std::string EscapeComment(const std::string& text) {
     return escaped;
 }
 
+std::string UnescapeComment(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '\\' &&
+            (text[i + 2] == 'n' || text[i + 2] == 't')) {
+            // A backslash-n or -t the user typed, escaped when written.
+            out += '\\';
+            out += text[i + 2];
+            i += 2;
+        } else if (text[i] == '\\' && i + 1 < text.size() &&
+                   (text[i + 1] == 'n' || text[i + 1] == 't')) {
+            out += text[i + 1] == 'n' ? '\n' : '\t';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string CommentLine(const std::string& text, const Clock& clock) {
     const LocalDateTime now = clock.Now();
     return FormatWithText(kCommentLineFormat, EscapeComment(text), now.day, now.month, now.year,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/clock.h"
 #include "instrument/instrument_catalogue.h"
@@ -67,6 +68,8 @@ std::string InstrumentLine(const std::string& bannerText);
 // a second backslash, then a line break (CR LF, or a lone CR or LF) becomes
 // backslash-n and a tab becomes backslash-t.
 std::string EscapeComment(const std::string& text);
+// The comment text EscapeComment wrote back as it was typed, line breaks as LF.
+std::string UnescapeComment(std::string_view text);
 
 // ";Comment=dd/mm/yyyy hh:mm:ss\t<escaped text>\r\n", stamped with the
 // clock's local time. Escapes the text itself; the text's bytes are otherwise

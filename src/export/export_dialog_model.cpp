@@ -18,14 +18,16 @@ struct DateTimeItem {
     int value;
 };
 
-constexpr std::array<DateTimeItem, 3> kDateTimeItems{{
+constexpr std::array<DateTimeItem, 4> kDateTimeItems{{
     {"DDMMYY", "DDMM", kDateTimeDdmm},
     {"MMDDYY", "MMDD", kDateTimeMmdd},
     {"Default", "Default", kDateTimeDefault},
+    {"ISO 8601 (YYYY-MM-DD)", "ISO 8601 (needs a year)", kDateTimeIso},
 }};
 
 // The item shown as chosen: the first layout bit set, Default first.
-constexpr std::array<int, 3> kSelectionOrder{kDateTimeDefault, kDateTimeMmdd, kDateTimeDdmm};
+constexpr std::array<int, 4> kSelectionOrder{kDateTimeIso, kDateTimeDefault, kDateTimeMmdd,
+                                             kDateTimeDdmm};
 
 }  // namespace
 
@@ -75,7 +77,8 @@ bool ExportDialogModel::OnInitDialog() {
 }
 
 int ExportDialogModel::OnClose() {
-    reader_.Close();
+    run_.Cancel();
+    WaitForExport();
     if (settings_.dirty && SaveExportSettings(settings_) == 0) {
         host_.ShowMessage(kInvalidIniFileMessage, MessageIcon::None);
         return 2;
@@ -196,20 +199,18 @@ void ExportDialogModel::SetProgressText(std::string_view text) {
     host_.ShowProgressText(text);
 }
 
-void ExportDialogModel::ShowProgress(std::string_view text, std::uint64_t, std::uint64_t) {
-    SetProgressText(text);
-}
-
-std::string ExportResultText(const DataFileReader& reader, int result,
-                             const std::string& outputPath) {
+std::string ExportResultText(const ExportPass& pass, int result, const std::string& outputPath) {
     if (result != 1) {
-        return reader.ExportFailure(outputPath);
+        return pass.Failure(outputPath);
     }
-    return FormatText("Exported %d of %d to %s", reader.Exported(), reader.ExportTotal(),
+    return FormatText("Exported %d of %d to %s", pass.Exported(), pass.ExportTotal(),
                       EscapeControls(outputPath).c_str());
 }
 
 void ExportDialogModel::OnFileOpen() {
+    if (view_.running) {
+        return;
+    }
     const std::optional<std::string> chosen = host_.ChooseDataFile();
     if (!chosen) {
         return;
@@ -220,33 +221,81 @@ void ExportDialogModel::OnFileOpen() {
     if (source != *chosen && !FileExists(source, false)) {
         source = *chosen;
     }
-    const ExportOptions options = ExportOptions::From(settings_);
-    const std::string outputPath = OutputPathFor(source, options);
+    const std::string outputPath = OutputPathFor(source, ExportOptions::From(settings_));
     if (outputPath.empty() || outputPath == source) {
         SetProgressText(
             FormatText("Only data files named '*.dat' can be exported:\r\n'%s'", chosen->c_str()));
         return;
     }
     sourcePath_ = source;
+    view_.chosenFile = source;
+    view_.exportEnabled = true;
+    view_.progressPercent = 0;
+    view_.progressText.clear();
     host_.Refresh();
-    if (reader_.Open(sourcePath_) == 0) {
-        SetProgressText(FormatText("Unable to Open\r\n'%s'\r\n%s", sourcePath_.c_str(),
-                                   std::strerror(reader_.OpenErrorNumber())));
+}
+
+void ExportDialogModel::OnExport() {
+    if (view_.running || sourcePath_.empty()) {
         return;
     }
-    reader_.Prescan(this);
-    SetProgressText(reader_.Summary());
-    if (reader_.PrescanOk()) {
-        const std::string question = FormatText(
-            "Export data from\r\n'%s'\r\n\tto\r\n'%s' ?\r\n[Output file will be overwritten if "
-            "it exists.]",
-            sourcePath_.c_str(), outputPath.c_str());
-        if (host_.AskYesNo(question)) {
-            const int result = reader_.Export(outputPath, this, options, clock_);
-            SetProgressText(ExportResultText(reader_, result, outputPath));
-        }
+    const ExportOptions options = ExportOptions::From(settings_);
+    if (const std::string refusal = OptionsRefusal(options); !refusal.empty()) {
+        SetProgressText(refusal);
+        return;
     }
-    reader_.Close();
+    const std::string outputPath = OutputPathFor(sourcePath_, options);
+    const std::string question = FormatText(
+        "Export data from\r\n'%s'\r\n\tto\r\n'%s' ?\r\n[Output file will be overwritten if "
+        "it exists.]",
+        sourcePath_.c_str(), outputPath.c_str());
+    if (!host_.AskYesNo(question)) {
+        return;
+    }
+    if (!run_.Start({{sourcePath_, outputPath}}, options, clock_)) {
+        return;
+    }
+    view_.running = true;
+    view_.exportEnabled = false;
+    view_.progressPercent = 0;
+    SetProgressText(FormatText("Exporting '%s'...", sourcePath_.c_str()));
+    host_.WatchExport(true);
+    host_.Refresh();
+}
+
+void ExportDialogModel::OnCancel() {
+    run_.Cancel();
+}
+
+void ExportDialogModel::OnTick() {
+    if (!view_.running) {
+        return;
+    }
+    const ExportRunState state = run_.State();
+    if (state.running) {
+        const double part =
+            state.size == 0 ? 0.0
+                            : static_cast<double>(state.position) / static_cast<double>(state.size);
+        view_.progressPercent = static_cast<int>(100.0 * part);
+        host_.Refresh();
+        return;
+    }
+    run_.Wait();
+    view_.running = false;
+    view_.exportEnabled = true;
+    view_.progressPercent = 100;
+    std::string text;
+    for (const std::string& result : state.results) {
+        text += (text.empty() ? "" : "\r\n") + result;
+    }
+    host_.WatchExport(false);
+    SetProgressText(text);
+    host_.Refresh();
+}
+
+void ExportDialogModel::WaitForExport() {
+    run_.Wait();
+    OnTick();
 }
 
 }  // namespace harvold

@@ -7,14 +7,16 @@
 
 #include "common/clock.h"
 #include "common/message_icon.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
+#include "export/export_run.h"
 #include "settings/export_settings.h"
 
 // The rules of the "Export Data Files" dialog without any toolkit: what its
 // lists hold, what is selected, checked and enabled, how each change alters
-// the settings, and the File > Open run. The dialog window only presents the
-// view and forwards the user's actions.
+// the settings, the file chosen with File > Open and its export. The dialog
+// window only presents the view and forwards the user's actions.
 
 namespace harvold {
 
@@ -31,8 +33,10 @@ class ExportDialogHost {
     virtual bool AskYesNo(const std::string& question) = 0;
     // The open-file dialog; nullopt when cancelled.
     virtual std::optional<std::string> ChooseDataFile() = 0;
-    // The progress text changed; show it at once (the passes run on the caller's thread).
+    // The progress text changed; show it.
     virtual void ShowProgressText(std::string_view text) = 0;
+    // While an export runs (on a thread of its own), call OnTick now and then.
+    virtual void WatchExport(bool running) = 0;
     // Lists, selections or enabling changed; present View() again.
     virtual void Refresh() = 0;
 };
@@ -53,14 +57,17 @@ struct ExportDialogView {
     DropDownList fieldSeparator;
     bool dropFieldsGH = true;
     std::string progressText;
+    std::string chosenFile;  // the data file Export exports
+    bool exportEnabled = false;
+    bool running = false;  // an export runs: Cancel stops it
+    int progressPercent = 0;
 };
 
 // The progress text an export pass ends with: the count and where it went, or,
 // when nothing was written, what failed, where and why.
-std::string ExportResultText(const DataFileReader& reader, int result,
-                             const std::string& outputPath);
+std::string ExportResultText(const ExportPass& pass, int result, const std::string& outputPath);
 
-class ExportDialogModel : private ProgressTarget {
+class ExportDialogModel {
   public:
     ExportDialogModel(ExportDialogHost& host, const Clock& clock, InstrumentType instrument,
                       std::string iniPath);
@@ -74,7 +81,16 @@ class ExportDialogModel : private ProgressTarget {
     bool OnInitDialog();
     // Saves the settings when they changed; returns the dialog's result.
     int OnClose();
+    // Chooses the data file to export; nothing is read yet.
     void OnFileOpen();
+    // Checks and exports the chosen file on a thread of its own.
+    void OnExport();
+    // Stops the export; it leaves no output, an earlier one as it was.
+    void OnCancel();
+    // Takes the export's progress, and its result once it ended.
+    void OnTick();
+    // Waits for a running export to end, and takes its result.
+    void WaitForExport();
     void OnDateTimeFormatChanged(int index);
     void OnExportDateTimeClicked(bool checked);
     void OnYearBasedOnChanged(int position);
@@ -89,7 +105,6 @@ class ExportDialogModel : private ProgressTarget {
     InstrumentType Instrument() const { return instrument_; }
 
   private:
-    void ShowProgress(std::string_view text, std::uint64_t position, std::uint64_t size) override;
     void SetProgressText(std::string_view text);
     void FillDateTimeList();
     void ApplyDateTimeRule();
@@ -100,8 +115,8 @@ class ExportDialogModel : private ProgressTarget {
     InstrumentType instrument_;
     ExportSettings settings_;
     std::string sourcePath_;
-    DataFileReader reader_;
     ExportDialogView view_;
+    ExportRun run_;
 };
 
 }  // namespace harvold

@@ -6,12 +6,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "common/numbers.h"
-#include "export/line_classifier.h"
-#include "instrument/instrument_traits.h"
+#include "datafile/line_classifier.h"
+#include "datafile/record_fields.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
@@ -96,42 +95,6 @@ static_assert(OneRowPerModel(kLayouts));
 
 // The layout of a Diagnostics block line: the line as it stands.
 constexpr int kLayoutAsIs = 100;
-
-constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
-
-struct FieldCountRule {
-    InstrumentType instrument;
-    int layout;
-    size_t minFields;
-    size_t maxFields;
-};
-
-// Records of either direction, as the model's row counts them.
-constexpr FieldCountRule Counted(InstrumentType instrument, int layout) {
-    return {instrument, layout, static_cast<size_t>(MinFieldCount(instrument)),
-            static_cast<size_t>(MaxFieldCount(instrument))};
-}
-
-// The MAB-6 takes any count; its missing fields read as empty, so its
-// diagnostics records (11 fields) export too.
-constexpr auto kFieldCounts = std::to_array<FieldCountRule>({
-    Counted(kKolva3, 0),
-    {kMab6, 1, 0, kAnyCount},
-    Counted(kWid7, 2),
-    Counted(kVoq, 3),
-    Counted(kLun3, 4),
-    Counted(kDyk2, 5),
-});
-static_assert(InModelOrder(kFieldCounts, &FieldCountRule::instrument));
-const FieldCountRule* RuleFor(InstrumentType instrument, int blockState) {
-    for (const FieldCountRule& rule : kFieldCounts) {
-        if (rule.instrument == instrument) {
-            const bool wid7Block = instrument == kDyk2 && blockState == kBlockWid7Data;
-            return wid7Block ? &kFieldCounts[ModelIndex(kWid7)] : &rule;
-        }
-    }
-    return nullptr;
-}
 
 constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
@@ -219,7 +182,7 @@ class LineWriter {
     char* at_;
 };
 
-enum class DateOrder { None, DayMonth, MonthDay };
+enum class DateOrder { None, DayMonth, MonthDay, Iso };
 
 // The header gets its "Date" column exactly when the records get a date, so
 // the columns always line up; 0 (date/time switched back on before a layout
@@ -235,6 +198,8 @@ DateOrder DateOrderOf(int dateTimeFlags) {
             return DateOrder::DayMonth;
         case kDateTimeMmdd:
             return DateOrder::MonthDay;
+        case kDateTimeIso:
+            return DateOrder::Iso;
         default:
             return DateOrder::None;
     }
@@ -242,6 +207,40 @@ DateOrder DateOrderOf(int dateTimeFlags) {
 
 void Replace(std::string& text, size_t from, char oldChar, char newChar) {
     std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), oldChar, newChar);
+}
+
+// Comma fields follow RFC 4180: a field holding a comma or a quote is quoted,
+// its quotes doubled. `out` holds tab-separated fields from `start` on.
+void JoinAsCsv(std::string& out, size_t start) {
+    if (out.find_first_of(",\"", start) == std::string::npos) {
+        Replace(out, start, '\t', ',');
+        return;
+    }
+    std::string line;
+    line.reserve(out.size() - start + 8);
+    size_t from = start;
+    for (;;) {
+        const size_t tab = std::min(out.find('\t', from), out.size());
+        const std::string_view field(out.data() + from, tab - from);
+        if (field.find_first_of(",\"") == std::string_view::npos) {
+            line += field;
+        } else {
+            line += '"';
+            for (const char c : field) {
+                line += c;
+                if (c == '"') {
+                    line += '"';
+                }
+            }
+            line += '"';
+        }
+        if (tab == out.size()) {
+            break;
+        }
+        line += ',';
+        from = tab + 1;
+    }
+    out.replace(start, out.size() - start, line);
 }
 
 // "Change File Format": the separators of the line written from `start` on.
@@ -254,16 +253,22 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
     } else if (options.decimalChar != ',') {
         Replace(out, start, ',', options.decimalChar);
     }
-    Replace(out, start, '\t', options.fieldSepChar);
+    if (options.fieldSepChar == ',') {
+        JoinAsCsv(out, start);
+    } else {
+        Replace(out, start, '\t', options.fieldSepChar);
+    }
+}
+
+// A day, month or time field as two digits.
+void PutTwoDigits(LineWriter& line, std::string_view field) {
+    if (field.size() < 2) {
+        line.Put('0');
+    }
+    line.Put(field.empty() ? std::string_view("0") : field);
 }
 
 }  // namespace
-
-FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState) {
-    const FieldCountRule* rule = RuleFor(instrument, blockState);
-    return rule == nullptr ? FieldCountNeed{instrument, 0, kAnyCount}
-                           : FieldCountNeed{rule->instrument, rule->minFields, rule->maxFields};
-}
 
 ExportOptions ExportOptions::From(const ExportSettings& settings) {
     ExportOptions options;
@@ -303,10 +308,11 @@ int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrumen
         fields_.emplace_back(fieldStart,
                              static_cast<size_t>(text.data() + text.size() - fieldStart));
     }
-    if (const FieldCountRule* rule = RuleFor(instrument, blockState)) {
-        layout_ = rule->layout;
-        const bool countFits =
-            fields_.size() >= rule->minFields && fields_.size() <= rule->maxFields;
+    if (IsKnownInstrument(instrument)) {
+        // The layouts stand in model order.
+        const FieldCountNeed need = NeededFieldCount(instrument, blockState);
+        layout_ = static_cast<int>(ModelIndex(need.layoutOf));
+        const bool countFits = fields_.size() >= need.minFields && fields_.size() <= need.maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     }
     return static_cast<int>(fields_.size());
@@ -373,7 +379,25 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
     // Every field appears at most once, with at most one separator after it.
     LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);
-    if (kind == FileLineKind::Record && order != DateOrder::None) {
+    if (kind == FileLineKind::Record && order == DateOrder::Iso) {
+        char digits[16];
+        const int year = NextYear(options);
+        line.Put(std::string_view(
+            digits,
+            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, year).ptr - digits)));
+        line.Put('-');
+        PutTwoDigits(line, field(layout.dateFields[1]));
+        line.Put('-');
+        PutTwoDigits(line, field(layout.dateFields[0]));
+        line.Put(' ');
+        PutTwoDigits(line, field(layout.dateFields[2]));
+        line.Put(':');
+        PutTwoDigits(line, field(layout.dateFields[3]));
+        line.Put(':');
+        PutTwoDigits(line, layout.dateFields[4] == kNoField ? std::string_view("00")
+                                                            : field(layout.dateFields[4]));
+        line.Put('\t');
+    } else if (kind == FileLineKind::Record && order != DateOrder::None) {
         const bool dayFirst = order == DateOrder::DayMonth;
         line.PutField(field(layout.dateFields[dayFirst ? 0 : 1]));
         line.Put('/');
@@ -420,6 +444,13 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
 
 void ExportRecordFormatter::SetYearSeed(int year) {
     yearCounter_ = RecordYearCounter{year, 0};
+}
+
+std::string OptionsRefusal(const ExportOptions& options) {
+    if (DateOrderOf(options.dateTimeFlags) == DateOrder::Iso && options.seedYear == kSeedYearNone) {
+        return "An ISO 8601 date needs a year: take it from the PC time or from the file time.";
+    }
+    return std::string();
 }
 
 bool CommaSeparated(const ExportOptions& options) {

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
+#include "datafile/record_fields.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
@@ -19,6 +20,8 @@ inline constexpr int kDateTimeDdmm = 1;
 inline constexpr int kDateTimeMmdd = 2;
 inline constexpr int kDateTimeDefault = 4;
 inline constexpr int kDateTimeNotExported = 8;
+// One "YYYY-MM-DD hh:mm:ss" column; needs a year (PC or file).
+inline constexpr int kDateTimeIso = 16;
 
 inline constexpr int kSeedYearPc = 0;
 inline constexpr int kSeedYearFile = 1;
@@ -29,11 +32,6 @@ inline constexpr int kDropFieldsGH = 2;
 inline constexpr int kFormatterReset = 10;
 inline constexpr int kFormatterOk = 100;
 inline constexpr int kFormatterBadFieldCount = 1007;
-
-// Reader block states; the formatter picks the WID-7 layout inside a WID7Data block.
-inline constexpr int kBlockNone = 0;
-inline constexpr int kBlockDiagnostics = 1001;
-inline constexpr int kBlockWid7Data = 1002;
 
 // The year of each record, counted on from a seed: a month below the month
 // before it starts the next year, so a file running from December into
@@ -56,15 +54,6 @@ struct ExportOptions {
 
     static ExportOptions From(const ExportSettings& settings);
 };
-
-// How many fields a record needs: a DYK-2 inside a WID7Data block takes the
-// WID-7's count; the MAB-6 takes any.
-struct FieldCountNeed {
-    InstrumentType layoutOf;  // the model whose records the line must match
-    size_t minFields;
-    size_t maxFields;
-};
-FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState);
 
 class ExportRecordFormatter {
   public:
@@ -102,6 +91,9 @@ class ExportRecordFormatter {
     int layout_ = -100;
     RecordYearCounter yearCounter_;
 };
+
+// Why these options cannot export, for the user; empty when they can.
+std::string OptionsRefusal(const ExportOptions& options);
 
 // True when the export writes commas between fields.
 bool CommaSeparated(const ExportOptions& options);

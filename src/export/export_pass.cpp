@@ -1,17 +1,15 @@
-#include <sys/stat.h>
+#include "export/export_pass.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "common/text_escape.h"
 #include "common/text_format.h"
-
-#include "export/data_file_reader.h"
 #include "export/export_file_writer.h"
 
 namespace harvold {
 
-void DataFileReader::EndExport(ExportFileWriter& writer, bool keep) {
+void ExportPass::End(ExportFileWriter& writer, bool keep) {
     // A failed close shows in the writer's status, taken below.
     if (keep) {
         writer.Close();
@@ -20,111 +18,149 @@ void DataFileReader::EndExport(ExportFileWriter& writer, bool keep) {
     }
     writerStatus_ = writer.Status();
     writerErrorNumber_ = writer.ErrorNumber();
-    splitLines_ = false;
-    Close();
+    reader_.Close();
 }
 
-bool DataFileReader::SourceShrank() const {
-    struct stat info {};
-    return ::fstat(file_.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
-}
-
-int DataFileReader::Export(const std::string& outputPath, ProgressTarget* progress,
-                           const ExportOptions& options, const Clock& clock,
-                           const std::atomic<bool>* stop) {
+int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
+                    const ExportOptions& options, const Clock& clock,
+                    const std::atomic<bool>* stop) {
     exported_ = 0;
+    exportTotal_ = 0;
     writerStatus_ = kWriterNotOpen;
     writerErrorNumber_ = 0;
-    exportStopped_ = false;
+    stopped_ = false;
     sourceShrank_ = false;
-    if (!prescanOk_ || !file_.Valid() || !Rewind()) {
+    refused_ = false;
+    optionsRefusal_ = OptionsRefusal(options);
+    if (!optionsRefusal_.empty()) {
+        reader_.Close();
         return 0;
     }
-    // Every data line the checking pass counted is exported, so a whole
-    // export ends "Exported N of N".
-    const int total = recordCount_ + diagnosticsCount_ + zavRecordCount_;
-    exportTotal_ = total;
-    Reset();
+    if (!reader_.Restart()) {
+        return 0;
+    }
 
     ExportFileWriter writer;
     // The lock already keeps the writer off the source; the identity test
     // also covers file systems where locks are per process.
-    if (IsSource(outputPath)) {
+    if (reader_.IsSource(outputPath)) {
         writerStatus_ = kWriterCannotOpen;
         writerErrorNumber_ = EBUSY;
-        Close();
+        reader_.Close();
         return 0;
     }
     if (!writer.Open(outputPath)) {
         writerStatus_ = writer.Status();
         writerErrorNumber_ = writer.ErrorNumber();
-        Close();
+        reader_.Close();
         return 0;
     }
 
+    // The file is checked as it is exported: the output goes to a hidden
+    // file that takes the output's name only when the whole file checked.
     int result = 1;
-    splitLines_ = true;
     formatter_.SetYearSeed(clock.Now().year);
     if (options.seedYear == kSeedYearFile) {
-        if (const std::optional<int> year = FileCreationYear()) {
+        if (const std::optional<int> year = reader_.FileCreationYear()) {
             formatter_.SetYearSeed(*year);
         }
     }
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            exportStopped_ = true;
-            EndExport(writer, false);
+            stopped_ = true;
+            End(writer, false);
             return 0;
         }
-        const int blockBefore = blockState_;
-        const FileLineKind kind = NextLine();
-        if (blockState_ != blockBefore && !writer.WriteBlankLine()) {
+        const int blockBefore = reader_.BlockState();
+        const FileLineKind kind = reader_.NextLine();
+        if (kind == FileLineKind::PassStopped && !reader_.AtEnd()) {
+            // A source cut short is named as such, rather than the torn line
+            // it then ends in.
+            sourceShrank_ = reader_.SourceShrank();
+            refused_ = !sourceShrank_;
+            End(writer, false);
+            return 0;
+        }
+        if (kind == FileLineKind::Record && !IsKnownInstrument(reader_.Instrument())) {
+            // No header named the instrument: nothing says how to read the line.
+            refused_ = true;
+            End(writer, false);
+            return 0;
+        }
+        const int block = reader_.BlockState();
+        if (block != blockBefore && !writer.WriteBlankLine()) {
             result = 0;
         }
         const bool diagnosticsColumns =
-            kind == FileLineKind::DiagnosticsColumns && blockState_ == kBlockDiagnostics;
+            kind == FileLineKind::DiagnosticsColumns && block == kBlockDiagnostics;
         if (kind == FileLineKind::Record || diagnosticsColumns ||
             (IsColumnHeaderKind(kind) && kind != FileLineKind::DiagnosticsColumns)) {
+            // A column line is formatted without its leading ';'.
+            const bool record = kind == FileLineKind::Record;
+            const std::string_view line = record ? reader_.Line() : reader_.Line().substr(1);
+            if (record ? block == kBlockDiagnostics : kind == FileLineKind::DiagnosticsColumns) {
+                formatter_.KeepAsIs(line);
+            } else {
+                formatter_.Split(line, reader_.Instrument(), block);
+            }
             if (result == 1 && !writer.WriteLine(kind, formatter_, options)) {
                 result = 0;
             }
-            if (kind == FileLineKind::Record) {
+            if (record) {
                 ++exported_;
             }
         }
-        if (kind == FileLineKind::PassStopped && !atEnd_) {
-            sourceShrank_ = SourceShrank();
-            EndExport(writer, false);
-            return 0;
+        if (result == 0 || reader_.AtEnd()) {
+            break;
         }
-        if (result == 0 || atEnd_) {
-            // A source cut short while it was read ends early, perhaps inside
-            // a line: what was read is not the file that was checked.
-            sourceShrank_ = SourceShrank();
-            if (sourceShrank_) {
-                result = 0;
-            }
-            EndExport(writer, result == 1);
-            if (result == 1 && writerStatus_ != kWriterOk) {
-                result = 0;
-            }
-            if (result == 1) {
-                Report(progress, "Exported %d of %d", exported_, total);
-            }
-            return result;
-        }
-        if (lineNumber_ % 10 == 0) {
-            Report(progress, "Exporting Line %d of %d", exported_, total);
+        if (reader_.LineNumber() % 10 == 0) {
+            reader_.Report(progress, "Exporting Line %d", reader_.LineNumber(), 0);
         }
     }
+    // Every data line the check counted was exported, so a whole export ends
+    // "Exported N of N".
+    exportTotal_ = reader_.RecordCount() + reader_.DiagnosticsCount() + reader_.ZavRecordCount();
+    // An error on the last line still lets the records before it out; a file
+    // with no record before its error is refused like any other.
+    if (result == 1 && reader_.Status() != kReaderOk && exported_ == 0) {
+        refused_ = true;
+        End(writer, false);
+        return 0;
+    }
+    // A source cut short while it was read ends early, perhaps inside a
+    // line: what was read is not the whole file.
+    sourceShrank_ = reader_.SourceShrank();
+    if (sourceShrank_) {
+        result = 0;
+    }
+    End(writer, result == 1);
+    if (result == 1 && writerStatus_ != kWriterOk) {
+        result = 0;
+    }
+    if (result == 1) {
+        reader_.Report(progress, "Exported %d of %d", exported_, exportTotal_);
+    }
+    return result;
 }
 
-std::string DataFileReader::ExportFailure(const std::string& outputPath) const {
+std::string ExportPass::Failure(const std::string& outputPath) const {
     const std::string shown = EscapeControls(outputPath);
     const char* const notWritten =
         "\r\n'%s' was not written; an earlier file of that name is unchanged.";
-    if (exportStopped_) {
+    if (!optionsRefusal_.empty()) {
+        return optionsRefusal_ + FormatText(notWritten, shown.c_str());
+    }
+    if (stopped_) {
         return std::string("Export stopped.") + FormatText(notWritten, shown.c_str());
+    }
+    if (refused_) {
+        // The check's own account: the line, its number and the reason.
+        const std::string why =
+            reader_.Status() != kReaderOk
+                ? reader_.Summary()
+                : FormatText("The export stopped at line %d.", reader_.LineNumber()) +
+                      (reader_.StopCause().empty() ? std::string() : "\r\n" + reader_.StopCause());
+        return why + FormatText(notWritten, shown.c_str());
     }
     if (sourceShrank_) {
         return std::string(
@@ -135,8 +171,8 @@ std::string DataFileReader::ExportFailure(const std::string& outputPath) const {
     switch (writerStatus_) {
         case kWriterLineRefused:
             return FormatText("Line %d has %zu fields, which do not fit the %s layout.",
-                              lineNumber_, formatter_.FieldCount(),
-                              InstrumentName(instrument_).c_str()) +
+                              reader_.LineNumber(), formatter_.FieldCount(),
+                              DataFileReader::InstrumentName(reader_.Instrument()).c_str()) +
                    FormatText(notWritten, shown.c_str());
         case kWriterCannotOpen:
         case kWriterFailed:
@@ -148,8 +184,8 @@ std::string DataFileReader::ExportFailure(const std::string& outputPath) const {
         default:
             break;
     }
-    const std::string cause = StopCause();
-    return FormatText("The export stopped at line %d.", lineNumber_) +
+    const std::string cause = reader_.StopCause();
+    return FormatText("The export stopped at line %d.", reader_.LineNumber()) +
            (cause.empty() ? std::string() : "\r\n" + cause) + FormatText(notWritten, shown.c_str());
 }
 

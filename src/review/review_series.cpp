@@ -13,8 +13,9 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/text_format.h"
-#include "export/data_file_reader.h"
-#include "export/line_classifier.h"
+#include "datafile/data_file_lines.h"
+#include "datafile/data_file_reader.h"
+#include "datafile/line_classifier.h"
 #include "instrument/instrument_traits.h"
 
 namespace harvold {
@@ -124,29 +125,8 @@ std::optional<FileEnd> ReadFileEnd(const std::string& path, int& error) {
         error = file.Error();
         return std::nullopt;
     }
-    end.endsWithLineBreak = tail.size() == 2 && tail == "\r\n";
+    end.endsWithLineBreak = tail.ends_with('\n');
     return end;
-}
-
-std::string Unescape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 2 < text.size() && text[i + 1] == '\\' &&
-            (text[i + 2] == 'n' || text[i + 2] == 't')) {
-            // A backslash-n or -t the user typed, escaped when written.
-            out += '\\';
-            out += text[i + 2];
-            i += 2;
-        } else if (text[i] == '\\' && i + 1 < text.size() &&
-                   (text[i + 1] == 'n' || text[i + 1] == 't')) {
-            out += text[i + 1] == 'n' ? '\n' : '\t';
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -170,7 +150,8 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark) {
     }
     mark.time = ToReviewSeconds({year, month, day, hour, minute, second});
     const std::size_t tab = line.find('\t');
-    mark.text = tab == std::string_view::npos ? std::string() : Unescape(line.substr(tab + 1));
+    mark.text =
+        tab == std::string_view::npos ? std::string() : UnescapeComment(line.substr(tab + 1));
     return true;
 }
 
@@ -422,11 +403,10 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
         result.status = reader.Status();
         // A pass that stopped without an error stopped at a line that must
         // end the file (a trailer); the summary alone would read as success.
-        const std::string why =
-            result.status == kReaderOk && IsKnownInstrument(reader.Instrument())
-                ? FormatText("Line %d = '%s' is not the last line", reader.LineNumber(),
-                             reader.Classifier().RawLine().c_str())
-                : reader.Summary();
+        const std::string why = result.status == kReaderOk && IsKnownInstrument(reader.Instrument())
+                                    ? FormatText("Line %d = '%s' is not the last line",
+                                                 reader.LineNumber(), reader.QuotedLine().c_str())
+                                    : reader.Summary();
         result.message = FormatText("Unable to review\r\n'%s'\r\n%s", path.c_str(), why.c_str());
         notices_.resize(firstNotice);
         return result;
@@ -803,15 +783,18 @@ ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, Ran
             return result;
         }
         offset += static_cast<std::uint64_t>(got);
-        // Lines end at CR LF as the reader ends them; the used part of a file
-        // ends with one.
+        // Lines end at LF, a CR before it dropped, as the reader ends them;
+        // the used part of a file ends with one.
         std::size_t lineStart = 0;
-        for (std::size_t lineEnd = buffer.find("\r\n");
+        for (std::size_t lineEnd = buffer.find('\n');
              lineEnd != std::string::npos && !reader.Done();
-             lineEnd = buffer.find("\r\n", lineStart)) {
-            const std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+             lineEnd = buffer.find('\n', lineStart)) {
+            std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
             reader.Take(line.substr(0, line.find('\0')));
-            lineStart = lineEnd + 2;
+            lineStart = lineEnd + 1;
         }
         buffer.erase(0, lineStart);
     }

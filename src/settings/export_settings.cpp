@@ -43,7 +43,7 @@ bool IsValidDateTimeFlags(int value) {
     // The whole value is tested, not only its low byte: 257 would pass a
     // low-byte test yet select no layout and write no dates.
     const int layout = value & ~8;
-    return value != 0 && (layout == 0 || layout == 1 || layout == 2 || layout == 4);
+    return value != 0 && (layout == 0 || layout == 1 || layout == 2 || layout == 4 || layout == 16);
 }
 
 bool CheckIniFile(const std::string& path) {

@@ -9,8 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/clock.h"
@@ -50,8 +52,13 @@ class CExportDlg::Host : public ExportDialogHost {
     }
     void ShowProgressText(std::string_view text) override {
         dialog_.progress_->setText(WidgetText(std::string(text)));
-        // The passes run on this thread: paint the text before they go on.
-        dialog_.progress_->repaint();
+    }
+    void WatchExport(bool running) override {
+        if (running) {
+            dialog_.tick_->start();
+        } else {
+            dialog_.tick_->stop();
+        }
     }
     void Refresh() override {
         if (dialog_.model_) {
@@ -118,10 +125,28 @@ CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QW
     progress_->setFrameShape(QFrame::StyledPanel);
     progress_->setMinimumSize(320, 120);
 
+    chosenFile_ = new QLabel(QStringLiteral("No data file chosen: File > Open"));
+    chosenFile_->setObjectName(QStringLiteral("chosenFile"));
+    chosenFile_->setTextFormat(Qt::PlainText);
+    chosenFile_->setWordWrap(true);
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+
+    export_ = new QPushButton(QStringLiteral("&Export"));
+    export_->setObjectName(QStringLiteral("export"));
+    export_->setDefault(true);
+    connect(export_, &QPushButton::clicked, this, [this] { model_->OnExport(); });
+    cancel_ = new QPushButton(QStringLiteral("C&ancel"));
+    cancel_->setObjectName(QStringLiteral("cancel"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { model_->OnCancel(); });
     auto* close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("close"));
-    close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &CExportDlg::CloseDialog);
+    tick_ = new QTimer(this);
+    tick_->setInterval(100);
+    connect(tick_, &QTimer::timeout, this, [this] { model_->OnTick(); });
 
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
@@ -133,8 +158,15 @@ CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QW
     options->addWidget(dateTime);
     options->addWidget(format);
     auto* right = new QVBoxLayout;
+    right->addWidget(chosenFile_);
     right->addWidget(progress_, 1);
-    right->addWidget(close, 0, Qt::AlignRight);
+    right->addWidget(progressBar_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(export_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(close);
+    right->addLayout(buttons);
     auto* layout = new QHBoxLayout(this);
     layout->setMenuBar(menuBar);
     layout->addLayout(options);
@@ -192,6 +224,12 @@ void CExportDlg::Present() {
     changeFileFormat_->setChecked(view.changeFileFormat);
     dropFieldsGH_->setChecked(view.dropFieldsGH);
     progress_->setText(WidgetText(view.progressText));
+    if (!view.chosenFile.empty()) {
+        chosenFile_->setText(WidgetText("Data file: " + view.chosenFile));
+    }
+    export_->setEnabled(view.exportEnabled);
+    cancel_->setEnabled(view.running);
+    progressBar_->setValue(view.progressPercent);
 }
 
 }  // namespace harvold

@@ -11,6 +11,9 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 
 namespace harvold {
 
@@ -18,8 +21,9 @@ class ExportDialogModel;
 class SystemClock;
 struct DropDownList;
 
-// File > Export: the export options, and File > Open to check a data file and
-// export it. The rules live in the export dialog model; this window presents
+// File > Export: the export options, File > Open to choose a data file, and
+// Export to check and export it on a thread of its own, with a progress bar
+// and Cancel. The rules live in the export dialog model; this window presents
 // them and forwards the user's actions.
 class CExportDlg : public QDialog {
     Q_OBJECT
@@ -58,6 +62,11 @@ class CExportDlg : public QDialog {
     std::unique_ptr<Host> host_;
     std::unique_ptr<ExportDialogModel> model_;
     QLabel* progress_ = nullptr;
+    QLabel* chosenFile_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QTimer* tick_ = nullptr;
     QCheckBox* exportDateTime_ = nullptr;
     QComboBox* dateTimeFormat_ = nullptr;
     QComboBox* yearBasedOn_ = nullptr;

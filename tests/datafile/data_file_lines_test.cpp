@@ -64,6 +64,15 @@ TEST(DataFileLinesTest, CommentEscaping) {
         const std::string escaped = EscapeComment(c.typed);
         EXPECT_EQ(escaped, c.written);
         EXPECT_EQ(escaped.find_first_of("\r\n\t"), std::string::npos);
+        // Read back, every line break is one LF.
+        std::string typed;
+        for (size_t i = 0; i < c.typed.size(); ++i) {
+            const bool crlf =
+                c.typed[i] == '\r' && i + 1 < c.typed.size() && c.typed[i + 1] == '\n';
+            typed += c.typed[i] == '\r' ? '\n' : c.typed[i];
+            i += crlf ? 1 : 0;
+        }
+        EXPECT_EQ(UnescapeComment(escaped), typed);
     }
 }
 

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 
 namespace harvold {
@@ -96,13 +97,14 @@ TEST(CheckPassTest, AFileWithATornLastLineExportsItsWholeRecords) {
               Lines({";WID-7 Data", test::kWid7Columns, test::kWid7Record, test::kWid7Record}) +
                   "01\t0649\t15\t06\t09\t0");
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(path), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     EXPECT_EQ(reader.RecordCount(), 2);
     test::ProgressRecorder progress;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    ASSERT_EQ(reader.Export(dir.File("torn.tab"), &progress, ExportOptions(), clock), 1)
-        << reader.ExportFailure(dir.File("torn.tab"));
+    ASSERT_EQ(pass.Run(dir.File("torn.tab"), &progress, ExportOptions(), clock), 1)
+        << pass.Failure(dir.File("torn.tab"));
     EXPECT_EQ(progress.texts.back(), "Exported 2 of 2");
     const std::string text = ReadFile(dir.File("torn.tab"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
@@ -144,13 +146,14 @@ TEST(CheckPassTest, StoppedExportLeavesTheEarlierOutputIntact) {
     std::atomic<bool> stop{false};
     StopAtFirstReport progress(stop);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(output, &progress, ExportOptions(), clock, &stop), 0);
-    EXPECT_TRUE(reader.ExportStopped());
+    EXPECT_EQ(pass.Run(output, &progress, ExportOptions(), clock, &stop), 0);
+    EXPECT_TRUE(pass.Stopped());
     EXPECT_EQ(ReadFile(output), "an earlier export\r\n");
-    EXPECT_EQ(reader.ExportFailure(output),
+    EXPECT_EQ(pass.Failure(output),
               "Export stopped.\r\n'" + output +
                   "' was not written; an earlier file of that name is unchanged.");
     // Nothing of the pass is left beside it.
@@ -186,16 +189,118 @@ TEST(CheckPassTest, ASourceCutShortDuringTheExportIsNamedAsSuch) {
     const std::string source = dir.File("log.dat");
     WriteFile(source, content);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     TruncateAtFirstReport progress(source);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 0);
-    EXPECT_TRUE(reader.SourceShrankDuringExport());
-    EXPECT_TRUE(reader.ExportFailure(dir.File("log.tab"))
+    EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions(), clock), 0);
+    EXPECT_TRUE(pass.SourceShrank());
+    EXPECT_TRUE(pass.Failure(dir.File("log.tab"))
                     .starts_with("The file became shorter while it was exported"))
-        << reader.ExportFailure(dir.File("log.tab"));
+        << pass.Failure(dir.File("log.tab"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("log.tab")));
+}
+
+}  // namespace
+}  // namespace harvold
+
+namespace harvold {
+namespace {
+
+// One reading checks and exports: what the check refuses leaves nothing
+// behind (an earlier output unchanged), named by line and reason; a file
+// refused before any record is never reported as exported.
+TEST(CheckPassTest, OnePassOutcomes) {
+    struct Case {
+        const char* name;
+        std::string content;
+        int result;
+        int exported;
+        std::string failureStart;  // of Failure(), when refused
+    };
+    const std::string& wid7 = test::kWid7Record;
+    const std::string huge(5000, 'x');
+    const Case cases[] = {
+        {"clean", Lines({";WID-7 Data", test::kWid7Columns, wid7, wid7}), 1, 2, ""},
+        {"refused mid-file", Lines({";WID-7 Data", wid7, "01\t02", wid7}), 0, 1,
+         "Errors processing file\r\nLine 3, Error = 0\r\n"},
+        {"empty file", "", 0, 0, "Errors processing file\r\nLine 0, Error = 10\r\n"},
+        {"one line that is no data line", "a\tb\tc", 0, 0,
+         "Errors processing file\r\nLine 1, Error = 10\r\nLine = 'a\tb\tc'"},
+        {"a long line is quoted cut, on one line", huge + "\r\n", 0, 0,
+         "Errors processing file\r\nLine 1, Error = 10\r\nLine = '" + std::string(200, 'x') +
+             "...'\r\n"},
+        {"error on the last line lets the records out",
+         Lines({";WID-7 Data", wid7}) + "01\t0649\t15", 1, 1, ""},
+    };
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string source = dir.File("in.dat");
+        const std::string output = dir.File("in.tab");
+        WriteFile(source, c.content);
+        WriteFile(output, "earlier\r\n");
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(source), 1);
+        ExportPass pass(reader);
+        test::ProgressRecorder progress;
+        EXPECT_EQ(pass.Run(output, &progress, ExportOptions(), clock), c.result);
+        EXPECT_EQ(pass.Exported(), c.exported);
+        if (c.result == 1) {
+            EXPECT_NE(ReadFile(output), "earlier\r\n");
+            EXPECT_EQ(progress.texts.back(), "Exported " + std::to_string(c.exported) + " of " +
+                                                 std::to_string(c.exported));
+            continue;
+        }
+        EXPECT_TRUE(pass.Refused());
+        EXPECT_EQ(ReadFile(output), "earlier\r\n");
+        const std::string failure = pass.Failure(output);
+        EXPECT_TRUE(failure.starts_with(c.failureStart)) << failure;
+        EXPECT_TRUE(failure.ends_with("'" + output +
+                                      "' was not written; an earlier file of that name is "
+                                      "unchanged."))
+            << failure;
+        EXPECT_LT(failure.size(), 512u);
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2);
+    }
+}
+
+// A file whose line ends became LF alone (a copy through another tool)
+// checks and exports like the file as written, into the same CR LF bytes.
+TEST(CheckPassTest, LfOnlyFileExportsLikeItsCrLfOriginal) {
+    const std::string original = ReadFile(test::DataFile("wid7_capture_diag.dat"));
+    std::string lf;
+    for (size_t i = 0; i < original.size(); ++i) {
+        if (!(original[i] == '\r' && i + 1 < original.size() && original[i + 1] == '\n')) {
+            lf += original[i];
+        }
+    }
+    ASSERT_NE(lf, original);
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    std::string outputs[2];
+    std::string summaries[2];
+    const std::string contents[2] = {original, lf.substr(0, lf.size() - 1)};  // no final LF
+    for (int i = 0; i < 2; ++i) {
+        TempDir dir;
+        WriteFile(dir.File("in.dat"), contents[i]);
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(dir.File("in.dat")), 1);
+        ASSERT_EQ(reader.Prescan(nullptr), 1);
+        summaries[i] = reader.Summary();
+        EXPECT_EQ(reader.Status(), kReaderOk) << summaries[i];
+        ExportPass pass(reader);
+        ASSERT_EQ(pass.Run(dir.File("in.tab"), nullptr, ExportOptions(), clock), 1)
+            << pass.Failure(dir.File("in.tab"));
+        outputs[i] = ReadFile(dir.File("in.tab"));
+    }
+    EXPECT_EQ(summaries[1], summaries[0]);
+    EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 }  // namespace

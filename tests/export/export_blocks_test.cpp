@@ -6,8 +6,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 
 namespace harvold {
@@ -112,9 +113,10 @@ TEST(ExportBlocksTest, BlocksAreSetOffByBlankLines) {
         TempDir dir;
         WriteFile(dir.File("in.dat"), c.source);
         DataFileReader reader;
+        ExportPass pass(reader);
         ASSERT_EQ(reader.Open(dir.File("in.dat")), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
-        EXPECT_EQ(reader.Export(dir.File("in.tab"), nullptr, c.options, clock), c.result);
+        EXPECT_EQ(pass.Run(dir.File("in.tab"), nullptr, c.options, clock), c.result);
         EXPECT_EQ(ReadFile(dir.File("in.tab")), c.expected);
     }
 }

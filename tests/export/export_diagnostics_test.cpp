@@ -7,8 +7,9 @@
 #include <string>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 #include "settings/export_settings.h"
 
@@ -110,12 +111,12 @@ TEST(ExportDiagnosticsTest, BlocksBecomeTablesOfTheirOwnAndThePassGoesOn) {
         const std::string source = dir.File("log.dat");
         WriteFile(source, c.source);
         DataFileReader reader;
+        ExportPass pass(reader);
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
         test::ProgressRecorder progress;
-        EXPECT_EQ(
-            reader.Export(dir.File("log.tab"), &progress, ExportOptions::From(settings), clock), 1)
-            << reader.ExportFailure(dir.File("log.tab"));
+        EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions::From(settings), clock), 1)
+            << pass.Failure(dir.File("log.tab"));
         EXPECT_EQ(ReadFile(dir.File("log.tab")), c.expected);
         ASSERT_FALSE(progress.texts.empty());
         EXPECT_EQ(progress.texts.back(), "Exported 5 of 5");

@@ -28,6 +28,7 @@ class FakeHost final : public ExportDialogHost {
     }
     std::optional<std::string> ChooseDataFile() override { return chosenFile; }
     void ShowProgressText(std::string_view text) override { progress.emplace_back(text); }
+    void WatchExport(bool running) override { watching = running; }
     void Refresh() override { ++refreshes; }
 
     std::vector<std::string> messages;
@@ -36,6 +37,7 @@ class FakeHost final : public ExportDialogHost {
     std::vector<std::string> progress;
     std::optional<std::string> chosenFile;
     bool answer = true;
+    bool watching = false;
     int refreshes = 0;
 };
 
@@ -57,8 +59,9 @@ class ExportDialogModelTest : public testing::Test {
 TEST_F(ExportDialogModelTest, OpeningShowsTheStoredSettings) {
     ASSERT_TRUE(model.OnInitDialog());
     const ExportDialogView& view = model.View();
-    EXPECT_EQ(view.dateTimeFormat.items, (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default"}));
-    EXPECT_EQ(view.dateTimeValues, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(view.dateTimeFormat.items,
+              (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default", "ISO 8601 (YYYY-MM-DD)"}));
+    EXPECT_EQ(view.dateTimeValues, (std::vector<int>{1, 2, 4, 16}));
     EXPECT_EQ(view.dateTimeFormat.selection, 1);
     EXPECT_TRUE(view.exportDateTime);
     EXPECT_TRUE(view.dateTimeFormat.enabled);
@@ -80,12 +83,12 @@ TEST_F(ExportDialogModelTest, DontAddYearRelabelsAndKeepsTheChoice) {
     ASSERT_TRUE(model.OnInitDialog());
     model.OnYearBasedOnChanged(2);
     EXPECT_EQ(model.View().dateTimeFormat.items,
-              (std::vector<std::string>{"DDMM", "MMDD", "Default"}));
+              (std::vector<std::string>{"DDMM", "MMDD", "Default", "ISO 8601 (needs a year)"}));
     EXPECT_EQ(model.View().dateTimeFormat.selection, 1);
     EXPECT_EQ(model.Settings().seedYear, 2);
     model.OnYearBasedOnChanged(1);
     EXPECT_EQ(model.View().dateTimeFormat.items,
-              (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default"}));
+              (std::vector<std::string>{"DDMMYY", "MMDDYY", "Default", "ISO 8601 (YYYY-MM-DD)"}));
     EXPECT_EQ(model.View().dateTimeFormat.selection, 1);
     EXPECT_TRUE(model.Settings().dirty);
 }
@@ -157,45 +160,110 @@ TEST_F(ExportDialogModelTest, MissingSettingsFile) {
     EXPECT_EQ(ExportDialogModel::CheckBeforeOpening(kDyk2, iniPath, host), 0);
 }
 
-TEST_F(ExportDialogModelTest, FileOpenChecksAsksAndExports) {
+TEST_F(ExportDialogModelTest, FileOpenChoosesExportChecksAsksAndExports) {
     ASSERT_TRUE(model.OnInitDialog());
     const std::string source = dir.File("run.dat");
     std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), source);
     const std::string output = dir.File("run.tab");
+    EXPECT_FALSE(model.View().exportEnabled);
 
     host.chosenFile = std::nullopt;
     model.OnFileOpen();
     EXPECT_TRUE(host.progress.empty());
+    EXPECT_FALSE(model.View().exportEnabled);
 
     host.chosenFile = dir.File("run");  // the extension is added
     host.answer = false;
     model.OnFileOpen();
     EXPECT_EQ(model.SourcePath(), source);
-    EXPECT_EQ(host.progress.back(), "WID-7 [Data Dump]\r\n3 Records");
+    EXPECT_EQ(model.View().chosenFile, source);
+    EXPECT_TRUE(model.View().exportEnabled);
+    EXPECT_TRUE(host.questions.empty());
+    model.OnExport();
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Export data from\r\n'" + source + "'\r\n\tto\r\n'" + output +
                                      "' ?\r\n[Output file will be overwritten if it exists.]");
+    EXPECT_FALSE(model.View().running);
     EXPECT_FALSE(std::filesystem::exists(output));
 
     host.answer = true;
-    model.OnFileOpen();
+    model.OnExport();
+    model.WaitForExport();
     EXPECT_EQ(host.progress.back(), "Exported 3 of 3 to " + output);
     EXPECT_TRUE(std::filesystem::exists(output));
+    EXPECT_FALSE(model.View().running);
+    EXPECT_FALSE(host.watching);
+    EXPECT_EQ(model.View().progressPercent, 100);
 
     host.chosenFile = dir.File("absent.dat");
     model.OnFileOpen();
+    model.OnExport();
+    model.WaitForExport();
     EXPECT_EQ(host.progress.back(),
               "Unable to Open\r\n'" + dir.File("absent.dat") + "'\r\nNo such file or directory");
-    EXPECT_EQ(host.questions.size(), 2u);
 
     const std::string bad = dir.File("bad.dat");
     WriteFile(bad, ";Logged KOLVA-3 Data\r\n1\r\n");
     host.chosenFile = bad;
     model.OnFileOpen();
+    model.OnExport();
+    model.WaitForExport();
+    EXPECT_EQ(
+        host.progress.back(),
+        "'" + bad + "' was not exported:\r\nErrors processing file\r\nLine 1, Error = 1002\r\n" +
+            "Line = ';Logged KOLVA-3 Data'\r\n" +
+            "This instrument does not write files of this logging type.\r\n'" +
+            dir.File("bad.tab") + "' was not written; an earlier file of that name is unchanged.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.tab")));
+}
+
+// An ISO date needs a year; without one the export is refused with the reason.
+TEST_F(ExportDialogModelTest, IsoDateNeedsAYear) {
+    ASSERT_TRUE(model.OnInitDialog());
+    std::filesystem::copy_file(test::DataFile("wid7_transfer.dat"), dir.File("run.dat"));
+    host.chosenFile = dir.File("run.dat");
+    model.OnFileOpen();
+    model.OnDateTimeFormatChanged(3);
+    EXPECT_EQ(model.Settings().dateTimeFlags, kDateTimeIso);
+    model.OnYearBasedOnChanged(kSeedYearNone);
+    model.OnExport();
     EXPECT_EQ(host.progress.back(),
-              "Errors processing file\r\nLine 1, Error = 1002\r\nLine = ';Logged KOLVA-3 Data'\r\n"
-              "This instrument does not write files of this logging type.");
-    EXPECT_EQ(host.questions.size(), 2u);
+              "An ISO 8601 date needs a year: take it from the PC time or from the file time.");
+    EXPECT_TRUE(host.questions.empty());
+    model.OnYearBasedOnChanged(kSeedYearPc);
+    model.OnExport();
+    model.WaitForExport();
+    const std::string text = ReadFile(dir.File("run.tab"));
+    EXPECT_NE(text.find("\r\n2006-"), std::string::npos) << text;
+}
+
+// Cancel stops the export on its thread and leaves nothing behind; closing
+// the window while it runs does the same.
+TEST_F(ExportDialogModelTest, CancelLeavesNothingBehind) {
+    ASSERT_TRUE(model.OnInitDialog());
+    std::string content = ";Logged WID-7 Data\r\n" + test::kWid7Columns + "\r\n";
+    for (int i = 0; i < 100000; ++i) {
+        content += test::kWid7Record + "\r\n";
+    }
+    WriteFile(dir.File("big.dat"), content);
+    WriteFile(dir.File("big.tab"), "earlier\r\n");
+    host.chosenFile = dir.File("big.dat");
+    model.OnFileOpen();
+    model.OnExport();
+    EXPECT_TRUE(model.View().running);
+    EXPECT_TRUE(host.watching);
+    model.OnCancel();
+    model.WaitForExport();
+    EXPECT_TRUE(host.progress.back().starts_with("Export stopped.")) << host.progress.back();
+    EXPECT_EQ(ReadFile(dir.File("big.tab")), "earlier\r\n");
+    model.OnExport();
+    EXPECT_EQ(model.OnClose(), 1);
+    EXPECT_EQ(ReadFile(dir.File("big.tab")), "earlier\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 3);  // the settings, the source and the earlier output
 }
 
 // The output is named for what it holds, and the question and the result
@@ -223,6 +291,8 @@ TEST_F(ExportDialogModelTest, CommaSeparatedOutputIsNamedCsv) {
         std::filesystem::remove(dir.File("run.csv"));
         std::filesystem::remove(dir.File("run.tab"));
         model.OnFileOpen();
+        model.OnExport();
+        model.WaitForExport();
         const std::string output = dir.File(c.output);
         EXPECT_NE(host.questions.back().find("\tto\r\n'" + output + "' ?"), std::string::npos);
         EXPECT_EQ(host.progress.back(), "Exported 3 of 3 to " + output);
@@ -254,6 +324,8 @@ TEST_F(ExportDialogModelTest, FailedExportNamesTheOutputAndTheReason) {
     std::filesystem::create_directory(dir.File("run.tab"));
     host.chosenFile = dir.File("run.dat");
     model.OnFileOpen();
+    model.OnExport();
+    model.WaitForExport();
     EXPECT_EQ(host.progress.back(),
               "Unable to write to\r\n'" + dir.File("run.tab") + "'\r\nIs a directory");
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("run.tab")));
@@ -269,6 +341,8 @@ TEST_F(ExportDialogModelTest, FailedExportShowsTheFileAndTheReason) {
     std::filesystem::create_symlink("/dev/full", output);
     host.chosenFile = source;
     model.OnFileOpen();
+    model.OnExport();
+    model.WaitForExport();
     ASSERT_FALSE(host.progress.empty());
     EXPECT_EQ(host.progress.back(),
               "Unable to write to\r\n'" + output + "'\r\nNo space left on device");

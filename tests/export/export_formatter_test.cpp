@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 #include "export_test_util.h"
 #include "settings/export_settings.h"
 
@@ -92,6 +92,14 @@ TEST(ExportFormatterTest, RecordLayouts) {
         {"separators only when changing the format", "1\t5\t9\t24\t12\t14\t30\t12.5", kMab6,
          Options(1, 2, 0, ',', ','), "24/12 14:30:00\t1\t5\t9\t12.5"},
         {"unknown instrument", wid7, kNotSet, Options(1, 0), ""},
+        {"iso", wid7, kWid7, Options(16, 0), "2006-12-24 14:30:00\t1\t5\t" + sixToEighteen},
+        {"iso pads one digit", "1\t5\t4\t2\t9\t5\t" + sixToEighteen, kWid7, Options(16, 0),
+         "2006-02-04 09:05:00\t1\t5\t" + sixToEighteen},
+        {"iso with seconds", lun3, kLun3, Options(16, 0),
+         "2006-02-28 23:59:58\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12"},
+        {"iso not exported", wid7, kWid7, Options(16 | 8, 0), "1\t5\t" + sixToEighteen},
+        {"csv quotes a field holding a quote", "1\t5\t9\t24\t12\t14\t30\tsay \"hi\"\t3", kMab6,
+         Options(1, 2, 1, ',', '.'), "24/12 14:30:00,1,5,9,\"say \"\"hi\"\"\",3"},
     };
     for (const RecordCase& c : cases) {
         EXPECT_EQ(FormatRecord(c.line, c.instrument, c.options), c.expected) << c.name;

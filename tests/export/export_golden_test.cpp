@@ -7,11 +7,13 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_test_util.h"
 #include "settings/export_settings.h"
 
@@ -47,13 +49,14 @@ ExportSettings Settings(int dateTime, int seedYear, int modify, int fieldSep, in
 // Copies a fixture into `dir`, checks and exports it; returns the output path.
 std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
                            const ExportOptions& options, const Clock& clock, int* result,
-                           DataFileReader& reader, test::ProgressRecorder* progress = nullptr) {
+                           DataFileReader& reader, ExportPass& pass,
+                           test::ProgressRecorder* progress = nullptr) {
     const std::string source = dir.File(fixture);
     std::filesystem::copy_file(DataFile(fixture), source);
     EXPECT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
     const std::string output = OutputPathFor(source, options);
-    *result = reader.Export(output, progress, options, clock);
+    *result = pass.Run(output, progress, options, clock);
     return output;
 }
 
@@ -79,12 +82,13 @@ TEST(ExportGoldenTest, WholeFileExports) {
         SCOPED_TRACE(c.golden);
         TempDir dir;
         DataFileReader reader;
+        ExportPass pass(reader);
         int result = -1;
-        const std::string output =
-            CheckAndExport(dir, c.source, ExportOptions::From(c.settings), clock, &result, reader);
+        const std::string output = CheckAndExport(dir, c.source, ExportOptions::From(c.settings),
+                                                  clock, &result, reader, pass);
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(reader.Exported(), c.exported);
-        EXPECT_EQ(reader.ExportTotal(), c.total);
+        EXPECT_EQ(pass.Exported(), c.exported);
+        EXPECT_EQ(pass.ExportTotal(), c.total);
         const std::string golden = DataFile(std::string("golden/") + c.golden);
         if (update) {
             WriteFile(golden, ReadFile(output));
@@ -100,12 +104,13 @@ TEST(ExportGoldenTest, WholeFileExports) {
 TEST(ExportGoldenTest, YearFromTheFileTime) {
     TempDir dir;
     DataFileReader reader;
+    ExportPass pass(reader);
     int result = -1;
     // The clock says 1990; the file was made just now.
     const FakeClock clock(LocalDateTime{1990, 1, 1, 0, 0, 0, 0});
     const std::string output =
         CheckAndExport(dir, "wid7_transfer.dat", ExportOptions::From(Settings(1, 1, 0, 0, 1, 1)),
-                       clock, &result, reader);
+                       clock, &result, reader, pass);
     ASSERT_EQ(result, 1);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -127,13 +132,14 @@ TEST(ExportGoldenTest, ProgressTextsAddUp) {
     const std::string source = dir.File("log.dat");
     WriteFile(source, content);
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     ASSERT_EQ(reader.Prescan(nullptr), 1);
     test::ProgressRecorder progress;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
+    EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
     EXPECT_EQ(progress.texts,
-              (std::vector<std::string>{"Exporting Line 8 of 21", "Exporting Line 18 of 21",
+              (std::vector<std::string>{"Exporting Line 10", "Exporting Line 20",
                                         "Exported 21 of 21"}));
     EXPECT_FALSE(reader.IsOpen());
 }
@@ -163,13 +169,14 @@ TEST(ExportGoldenTest, RefusedOutputsWriteNothingAndKeepTheSource) {
         WriteFile(source, original);
         ASSERT_EQ(::symlink(source.c_str(), dir.File("link.tab").c_str()), 0);
         DataFileReader reader;
+        ExportPass pass(reader);
         ASSERT_EQ(reader.Open(source), 1);
         ASSERT_EQ(reader.Prescan(nullptr), 1);
         const std::string output = std::string(c.output).empty()
                                        ? OutputPathFor(source, ExportOptions())
                                        : dir.File(c.output);
-        EXPECT_EQ(reader.Export(output, nullptr, ExportOptions(), clock), 0);
-        EXPECT_EQ(reader.WriterStatus(), kWriterCannotOpen);
+        EXPECT_EQ(pass.Run(output, nullptr, ExportOptions(), clock), 0);
+        EXPECT_EQ(pass.WriterStatus(), kWriterCannotOpen);
         EXPECT_EQ(ReadFile(source), original);
         EXPECT_FALSE(reader.IsOpen());
     }
@@ -222,11 +229,111 @@ TEST(ExportGoldenTest, ExportNeedsASuccessfulCheck) {
     const std::string source = dir.File("bad.dat");
     WriteFile(source, ";Logged KOLVA-3 Data\r\n1\t2\r\n");
     DataFileReader reader;
+    ExportPass pass(reader);
     ASSERT_EQ(reader.Open(source), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 0);
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
-    EXPECT_EQ(reader.Export(dir.File("bad.tab"), nullptr, ExportOptions(), clock), 0);
+    EXPECT_EQ(pass.Run(dir.File("bad.tab"), nullptr, ExportOptions(), clock), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("bad.tab")));
+}
+
+}  // namespace
+}  // namespace harvold
+
+namespace harvold {
+namespace {
+
+// Reads RFC 4180 text: fields split at commas, a quoted field may hold
+// commas and doubled quotes; records end at CR LF.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.empty()) {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(field));
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row.push_back(std::move(field));
+            field.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "an open quote at the end";
+    return rows;
+}
+
+std::vector<std::vector<std::string>> SplitTabs(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    size_t from = 0;
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", from)) {
+        std::vector<std::string> row;
+        const std::string line = text.substr(from, end - from);
+        size_t start = 0;
+        for (size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
+            row.push_back(line.substr(start, tab - start));
+            start = tab + 1;
+        }
+        row.push_back(line.substr(start));
+        rows.push_back(std::move(row));
+        from = end + 2;
+    }
+    return rows;
+}
+
+// What a spreadsheet or an analysis tool reads from the .csv is what the
+// .tab holds, field for field, the ISO date included.
+TEST(ExportGoldenTest, CsvReadsBackAsTheTabFields) {
+    TempDir dir;
+    const std::string source = dir.File("run.dat");
+    // The fixture, with a record whose last field holds a quote and a comma
+    // before its trailer.
+    std::string content = ReadFile(DataFile("mab6_capture.dat"));
+    const size_t trailer = content.find(";Logging Stopped");
+    ASSERT_NE(trailer, std::string::npos);
+    content.insert(trailer, "3\t42\t0003\t17\t03\t12\t02\t0403\t1003\tsay \"hi\", 2\r\n");
+    WriteFile(source, content);
+    const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
+    std::string texts[2];
+    const char separators[2] = {',', '\t'};
+    for (int i = 0; i < 2; ++i) {
+        ExportOptions options;
+        options.dateTimeFlags = kDateTimeIso;
+        options.seedYear = kSeedYearPc;
+        options.modifyFormat = 1;
+        options.fieldSepChar = separators[i];
+        options.decimalChar = '.';
+        DataFileReader reader;
+        ASSERT_EQ(reader.Open(source), 1);
+        ExportPass pass(reader);
+        const std::string output = dir.File(i == 0 ? "run.csv" : "run.tab");
+        ASSERT_EQ(pass.Run(output, nullptr, options, clock), 1) << pass.Failure(output);
+        texts[i] = ReadFile(output);
+    }
+    const auto csv = ParseCsv(texts[0]);
+    const auto tab = SplitTabs(texts[1]);
+    ASSERT_GT(tab.size(), 3u);
+    EXPECT_EQ(csv, tab);
+    EXPECT_EQ(tab[0][0], "Date");
+    EXPECT_EQ(tab[1][0], "2006-03-17 12:00:00");
+    EXPECT_EQ(csv[csv.size() - 1].back(), "say \"hi\". 2");  // comma fields take dot decimals
 }
 
 }  // namespace

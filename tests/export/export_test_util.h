@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "support/temp_dir.h"
 #include "support/text_files.h"
 

@@ -15,7 +15,7 @@
 
 #include "common/text_format.h"
 #include "datafile/data_file_lines.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "review_test_util.h"
 #include "support/temp_dir.h"
 

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -107,6 +108,8 @@ class MainWindowUxTest : public QObject {
         }
         ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
+        QVERIFY(user.requests.empty());
+        dialog.findChild<QPushButton*>(QStringLiteral("export"))->click();
 
         const QString path = dir().filePath(output);
         QCOMPARE(user.requests.size(), size_t{1});
@@ -114,8 +117,10 @@ class MainWindowUxTest : public QObject {
             user.requests[0].text.contains(QStringLiteral("\n'") + path + QStringLiteral("' ?")),
             qPrintable(user.requests[0].text));
         QCOMPARE(user.requests[0].icon, QMessageBox::Question);
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("progress"))->text(),
-                 QStringLiteral("Exported 3 of 3 to ") + path);
+        // The export runs on its own thread; the window takes its end from a timer.
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.findChild<QLabel*>(QStringLiteral("progress"))->text(),
+                                  QStringLiteral("Exported 3 of 3 to ") + path, 30000);
+        QCOMPARE(dialog.findChild<QProgressBar*>(QStringLiteral("progressBar"))->value(), 100);
         QVERIFY(QFile::exists(path));
     }
 
@@ -149,8 +154,11 @@ class MainWindowUxTest : public QObject {
         dialog.SetDataFileChooser([&] { return std::optional(source.toStdString()); });
         ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("progress"))->text(),
-                 QStringLiteral("Unable to write to\n'") + output + QStringLiteral("'\n") + reason);
+        dialog.findChild<QPushButton*>(QStringLiteral("export"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            dialog.findChild<QLabel*>(QStringLiteral("progress"))->text(),
+            QStringLiteral("Unable to write to\n'") + output + QStringLiteral("'\n") + reason,
+            30000);
     }
 
     void exportRefusesAFileThatIsNotADataFile() {

@@ -6,7 +6,7 @@
 
 #include "cli_command.h"
 #include "common/text_format.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export_progress_bar.h"
 
 namespace harvold::cli {

@@ -14,9 +14,10 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text_escape.h"
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
+#include "export/export_pass.h"
 #include "export_progress_bar.h"
 #include "settings/export_settings.h"
 #include "settings/settings_location.h"
@@ -25,7 +26,7 @@ namespace harvold::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: harvold-cli export [--date ddmm|mmdd|default|none] [--year pc|file|none]\n"
+    "Usage: harvold-cli export [--date ddmm|mmdd|default|iso|none] [--year pc|file|none]\n"
     "                          [--fields tab|comma] [--decimal dot|comma|.|,] [--keep-gh]\n"
     "                          [--settings INI] FILE...\n";
 
@@ -36,7 +37,8 @@ constexpr const char* kHelp =
     "and an earlier output as it was. Diagnostics blocks are written as small\n"
     "tables of their own.\n"
     "Options not given come from the [EXPORT] section of the settings file.\n"
-    "  --date      date/time column layout, or none for no date/time column\n"
+    "  --date      date/time column layout, or none for no date/time column; iso writes\n"
+    "              YYYY-MM-DD hh:mm:ss and needs a year (--year pc or file)\n"
     "  --year      year added to dates: from the PC clock, the file's time, or none\n"
     "  --fields    field separator (switches \"Change File Format\" on)\n"
     "  --decimal   decimal separator, dot (.) or comma (,) (switches \"Change File Format\" on)\n"
@@ -110,6 +112,7 @@ int ParseArguments(const std::vector<std::string>& args, ExportArguments& out) {
             chosen = ChooseWord(value, {{"ddmm", kDateTimeDdmm},
                                         {"mmdd", kDateTimeMmdd},
                                         {"default", kDateTimeDefault},
+                                        {"iso", kDateTimeIso},
                                         {"none", kDateTimeNotExported}});
             out.dateLayout = chosen;
         } else if (arg == "--year") {
@@ -218,36 +221,28 @@ bool ExportFile(const std::string& source, const ExportOptions& options, const C
                      std::strerror(reader.OpenErrorNumber()));
         return false;
     }
+    int result = 0;
+    ExportPass pass(reader);
     {
-        ExportProgressBar bar(source, "Checking");
-        reader.Prescan(&bar);
+        ExportProgressBar bar(source, "Exporting");
+        result = pass.Run(output, &bar, options, clock, &stopRequested);
     }
-    if (!reader.PrescanOk()) {
+    if (result != 1) {
         std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
-                     WithNewlines(reader.Summary()).c_str());
+                     WithNewlines(pass.Failure(output)).c_str());
         return false;
     }
-    // An error on the last line still lets the file be exported, as the
-    // dialog offers it; the exit status tells that the file was not clean.
+    // An error on the last line still lets the records before it out; the
+    // exit status tells that the file was not clean.
     const bool clean = reader.Status() == kReaderOk;
     if (!clean) {
         std::fprintf(stderr, "harvold-cli export: %s: exported despite:\n%s\n", source.c_str(),
                      WithNewlines(reader.Summary()).c_str());
     }
-    int result = 0;
-    {
-        ExportProgressBar bar(source, "Exporting");
-        result = reader.Export(output, &bar, options, clock, &stopRequested);
-    }
-    if (result != 1) {
-        std::fprintf(stderr, "harvold-cli export: %s: not exported:\n%s\n", source.c_str(),
-                     WithNewlines(reader.ExportFailure(output)).c_str());
-        return false;
-    }
-    std::printf("%s: Exported %d of %d to %s\n", source.c_str(), reader.Exported(),
-                reader.ExportTotal(), EscapeControls(output).c_str());
+    std::printf("%s: Exported %d of %d to %s\n", source.c_str(), pass.Exported(),
+                pass.ExportTotal(), EscapeControls(output).c_str());
     FlushStdout();
-    return clean && reader.Exported() == reader.ExportTotal();
+    return clean && pass.Exported() == pass.ExportTotal();
 }
 
 int RunExport(const std::vector<std::string>& argv) {
@@ -261,6 +256,9 @@ int RunExport(const std::vector<std::string>& argv) {
         return 2;
     }
     const ExportOptions options = ExportOptions::From(*settings);
+    if (const std::string refusal = OptionsRefusal(options); !refusal.empty()) {
+        return UsageError(refusal);
+    }
     const SystemClock clock;
     StopOnSignals();
     bool allWhole = true;
@@ -278,10 +276,11 @@ int RunExport(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-HARVOLD_CLI_COMMAND("export",
-                    "[--date ddmm|mmdd|default|none] [--year pc|file|none] [--fields tab|comma] "
-                    "[--decimal dot|comma|.|,] [--keep-gh] [--settings INI] FILE...  export data "
-                    "files as .tab or .csv files",
-                    &RunExport)
+HARVOLD_CLI_COMMAND(
+    "export",
+    "[--date ddmm|mmdd|default|iso|none] [--year pc|file|none] [--fields tab|comma] "
+    "[--decimal dot|comma|.|,] [--keep-gh] [--settings INI] FILE...  export data "
+    "files as .tab or .csv files",
+    &RunExport)
 
 }  // namespace harvold::cli

@@ -1,4 +1,4 @@
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -152,6 +152,11 @@ bool DataFileReader::Rewind() {
     return true;
 }
 
+bool DataFileReader::Restart() {
+    Reset();
+    return Rewind();
+}
+
 void DataFileReader::Reset() {
     status_ = kReaderNoHeader;
     cause_.clear();
@@ -246,26 +251,16 @@ std::string_view DataFileReader::ReadLine() {
     size_t scan = bufferPosition_;
     size_t contentEnd = 0;
     size_t next = 0;
-    bool endedWithCrLf = false;
+    bool endedWithLf = false;
     for (;;) {
-        const void* found = std::memchr(buffer_.data() + scan, '\r', bufferLength_ - scan);
+        const void* found = std::memchr(buffer_.data() + scan, '\n', bufferLength_ - scan);
         if (found != nullptr) {
-            const size_t at = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
-            if (at + 1 < bufferLength_) {
-                if (buffer_[at + 1] == '\n') {
-                    contentEnd = at;
-                    next = at + 2;
-                    endedWithCrLf = true;
-                    break;
-                }
-                // A CR and the byte after it belong to the line, whatever that byte is.
-                scan = at + 2;
-                continue;
-            }
-            scan = at;  // the CR needs the byte after it
-        } else {
-            scan = bufferLength_;
+            contentEnd = static_cast<size_t>(static_cast<const char*>(found) - buffer_.data());
+            next = contentEnd + 1;
+            endedWithLf = true;
+            break;
         }
+        scan = bufferLength_;
         if (!Refill(scan)) {
             if (readErrorNumber_ != 0) {
                 return std::string_view();
@@ -276,9 +271,20 @@ std::string_view DataFileReader::ReadLine() {
             break;
         }
     }
+    // Files written here end lines with CR LF; files that went through other
+    // tools may end them with LF alone. A CR elsewhere belongs to the line.
+    size_t crBeforeLf = 0;
+    if (endedWithLf && contentEnd > bufferPosition_ && buffer_[contentEnd - 1] == '\r') {
+        --contentEnd;
+    } else if (endedWithLf && contentEnd == bufferPosition_ && longLineBytes_ > 0 &&
+               longLine_.size() == longLineBytes_ && longLine_.back() == '\r') {
+        // The CR was the last byte of a long line's part gathered apart.
+        longLine_.pop_back();
+        crBeforeLf = 1;
+    }
     const size_t inBuffer = contentEnd - bufferPosition_;
     const std::uint64_t consumed = longLineBytes_ + (next - bufferPosition_);
-    if (endedWithCrLf) {
+    if (endedWithLf) {
         // Bytes still in the buffer lie before the end; only a line that
         // ends the buffered text needs the file's length.
         struct stat info {};
@@ -291,7 +297,7 @@ std::string_view DataFileReader::ReadLine() {
         longLine_.append(text.substr(0, room));
         text = longLine_;
     }
-    lineTooLong_ = longLineBytes_ + inBuffer > kMaxLineLength;
+    lineTooLong_ = longLineBytes_ - crBeforeLf + inBuffer > kMaxLineLength;
     if (text.size() > kMaxLineLength) {
         text = text.substr(0, kMaxLineLength);
     }
@@ -370,11 +376,6 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
                            InstrumentName(need.layoutOf).c_str(), needed.c_str()));
         }
     }
-    if (splitLines_ && blockState_ == kBlockDiagnostics) {
-        formatter_.KeepAsIs(line);
-    } else if (splitLines_) {
-        formatter_.Split(line, instrument_, blockState_);
-    }
     if (blockState_ == kBlockDiagnostics) {
         ++diagnosticsCount_;
     } else if (blockState_ == kBlockWid7Data) {
@@ -385,7 +386,7 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
     return FileLineKind::Record;
 }
 
-FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind, std::string_view line) {
+FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind) {
     bool accepted =
         kind == FileLineKind::Wid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
     for (const ColumnAcceptance& row : kColumnAcceptance) {
@@ -396,16 +397,12 @@ FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind, std::string_v
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
     }
-    if (splitLines_ && kind == FileLineKind::DiagnosticsColumns) {
-        formatter_.KeepAsIs(line.substr(1));
-    } else if (splitLines_) {
-        formatter_.Split(line.substr(1), instrument_, blockState_);
-    }
     return kind;
 }
 
 FileLineKind DataFileReader::NextLine() {
     const std::string_view line = ReadLine();
+    line_ = line;
     if (lineTooLong_) {
         classifier_.KeepRawLine(line.substr(0, kQuotedPrefix));
         status_ = kReaderLineError;
@@ -469,7 +466,7 @@ FileLineKind DataFileReader::NextLine() {
         case FileLineKind::Lun3Columns:
         case FileLineKind::SecondsColumns:
         case FileLineKind::DiagnosticsColumns:
-            return AcceptColumnHeader(kind, line);
+            return AcceptColumnHeader(kind);
         case FileLineKind::Received:
         case FileLineKind::LoggingStoppedAfter:
         case FileLineKind::LoggingStoppedError:
@@ -541,7 +538,7 @@ std::string DataFileReader::Summary() const {
     if (status_ != kReaderOk) {
         std::string text =
             FormatText("Errors processing file\r\nLine %d, Error = %d\r\nLine = '%s'", lineNumber_,
-                       status_, EscapeControls(classifier_.RawLine()).c_str());
+                       status_, QuotedLine().c_str());
         const std::string cause = StopCause();
         if (!cause.empty()) {
             text += "\r\n" + cause;
@@ -557,6 +554,14 @@ std::string DataFileReader::Summary() const {
         text += FormatText("\r\n%d WID-7 Records", zavRecordCount_);
     }
     return text;
+}
+
+std::string DataFileReader::QuotedLine() const {
+    const std::string& line = classifier_.RawLine();
+    if (line.size() <= kQuotedWidth) {
+        return EscapeControls(line);
+    }
+    return EscapeControls(std::string_view(line).substr(0, kQuotedWidth)) + "...";
 }
 
 std::string DataFileReader::StopCause() const {
@@ -604,6 +609,11 @@ std::optional<int> DataFileReader::FileCreationYear() const {
         return std::nullopt;
     }
     return local.tm_year + 1900;
+}
+
+bool DataFileReader::SourceShrank() const {
+    struct stat info {};
+    return ::fstat(file_.Get(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) < fileSize_;
 }
 
 bool DataFileReader::IsSource(const std::string& path) const {

@@ -1,4 +1,4 @@
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 
 #include <array>
 

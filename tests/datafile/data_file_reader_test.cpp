@@ -1,4 +1,4 @@
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "export/reference_line_reader.h"
-#include "export_test_util.h"
+#include "datafile/reference_line_reader.h"
+#include "export/export_test_util.h"
 
 namespace harvold {
 namespace {
@@ -67,10 +67,11 @@ TEST(DataFileReaderTest, LineRulesOnSmallCases) {
         "a\r\n",
         "a\r\nb",
         "a\r\nb\r\n",
-        "a\rb\r\n",       // a lone CR belongs to the line
-        "a\r\r\nb\r\n",   // the CR after a CR is taken with it; the LF then is plain text
-        "a\r",            // a CR at the end of the file
-        "a\nb\r\n",       // a lone LF is plain text
+        "a\rb\r\n",      // a lone CR belongs to the line
+        "a\r\r\nb\r\n",  // only the CR just before the LF is part of the line end
+        "a\r",           // a CR at the end of the file
+        "a\nb\r\n",      // LF alone ends a line, as files from other tools have it
+        "a\nb\n",
         "\r\n\r\n",       // empty lines
         "x\0y\r\nz\r\n",  // text stops at the first NUL
     };
@@ -79,6 +80,12 @@ TEST(DataFileReaderTest, LineRulesOnSmallCases) {
         ExpectSameLines(text);
     }
     ExpectSameLines(std::string("x\0y\r\nz", 7));
+    // The CR of a line's end is the last byte of a full read buffer (256 KiB),
+    // its LF the first byte of the next read.
+    for (const size_t length : {size_t{256 * 1024 - 1}, size_t{2 * 256 * 1024 - 1}}) {
+        ExpectSameLines(std::string(length, 'b') + "\r\nz\r\n");
+        ExpectSameLines(std::string(length, 'b') + "\r\r\nz\n");
+    }
 }
 
 // The tricky cases again with their lines written out, so that the reader
@@ -89,10 +96,11 @@ TEST(DataFileReaderTest, TrickyCasesGiveTheseLines) {
         std::vector<ReferenceLine> lines;
     };
     const Case cases[] = {
-        {"a\r\r\nb\r\n", {{"a\r\r\nb", true, 0}}},
+        {"a\r\r\nb\r\n", {{"a\r", false, 0}, {"b", true, 4}}},
         {"a\rb\r\n", {{"a\rb", true, 0}}},
         {"a\r", {{"a\r", true, 0}}},
-        {"a\nb\r\nc", {{"a\nb", false, 0}, {"c", true, 5}}},
+        {"a\nb\r\nc", {{"a", false, 0}, {"b", false, 2}, {"c", true, 5}}},
+        {"a\nb\n", {{"a", false, 0}, {"b", true, 2}}},
         {std::string("x\0y\r\nz\r\n", 8), {{"x", false, 0}, {"z", true, 5}}},
         {std::string("x\0y\r\nz", 6), {{"x", false, 0}, {"z", true, 5}}},
         {"\r\n\r\n", {{"", false, 0}, {"", true, 2}}},

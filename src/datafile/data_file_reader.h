@@ -11,18 +11,16 @@
 
 #include "common/clock.h"
 #include "common/file_io.h"
-#include "export/export_formatter.h"
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
+#include "datafile/record_fields.h"
 #include "instrument/instrument_catalogue.h"
 
 // Reads a data file back: line by line, every line classified and checked
-// against the instrument header, block markers and column headers. A checking
-// pass (Prescan) comes first; the export pass reads the file again and writes
-// the .tab file.
+// against the instrument header, block markers and column headers. Prescan is
+// the checking pass alone; the export (export/) and the review read through
+// NextLine.
 
 namespace harvold {
-
-class ExportFileWriter;
 
 // Reader statuses, shown as "Error = %d".
 inline constexpr int kReaderLineError = 0;
@@ -38,6 +36,10 @@ inline constexpr int kReaderMisplacedMarker = 1005;
 // model; shown by number as "UNKNOWN Instrument [-100]" and "[-10]".
 inline constexpr InstrumentType kNotSet = static_cast<InstrumentType>(-100);
 inline constexpr InstrumentType kUnknownInstrument = static_cast<InstrumentType>(-10);
+
+// How much of a line an error text quotes: one line of a message box or a
+// terminal, whatever the file holds.
+inline constexpr size_t kQuotedWidth = 200;
 
 // Longer lines are not kept whole: they are error lines.
 inline constexpr size_t kMaxLineLength = 1024 * 1024;
@@ -73,17 +75,17 @@ class DataFileReader {
     // The checking pass's result as the dialog shows it; an error ends with
     // one sentence saying why the line stopped the pass.
     std::string Summary() const;
+    // The last line classified as an error text quotes it: control bytes
+    // escaped, cut to kQuotedWidth bytes with "..." after a cut.
+    std::string QuotedLine() const;
     // Why the last pass stopped where it did; empty when it ran to the end.
     std::string StopCause() const;
-    bool Rewind();
 
-    // The export pass; 1 when every line went out and the output took its
-    // name. Only after a successful Prescan. Closes the source. On any
-    // failure, or when `stop` becomes true, no output is left and an earlier
-    // one stays as it was.
-    int Export(const std::string& outputPath, ProgressTarget* progress,
-               const ExportOptions& options, const Clock& clock,
-               const std::atomic<bool>* stop = nullptr);
+    // Back to the first line with every count cleared; false when the file
+    // is not open or cannot be rewound.
+    bool Restart();
+    // The last line read, without its line end; valid until the next read.
+    std::string_view Line() const { return line_; }
 
     static std::string InstrumentName(InstrumentType id);
     static std::string LoggingTypeName(FileLineKind type);
@@ -109,20 +111,14 @@ class DataFileReader {
     // regular file, EBUSY when another open holds the file exclusively.
     int OpenErrorNumber() const { return openErrorNumber_; }
     const LineClassifier& Classifier() const { return classifier_; }
-    const ExportRecordFormatter& Formatter() const { return formatter_; }
 
-    // Counts of the last export pass, and the writer's status and errno.
-    int Exported() const { return exported_; }
-    int ExportTotal() const { return exportTotal_; }
-    int WriterStatus() const { return writerStatus_; }
-    int WriterErrorNumber() const { return writerErrorNumber_; }
-    // Why the last export pass failed, for the user: what failed, the
-    // output's path and the reason, with CR LF between lines.
-    std::string ExportFailure(const std::string& outputPath) const;
-    // The last export pass ended because `stop` was set.
-    bool ExportStopped() const { return exportStopped_; }
-    // The source became shorter than it was when opened, during the last pass.
-    bool SourceShrankDuringExport() const { return sourceShrank_; }
+    // Reports progress with `format`, whose "%d" conversions take `first` and
+    // `second`, and the bytes read so far.
+    void Report(ProgressTarget* progress, const char* format, int first, int second);
+    // `path` names the file being read (the same file, under any name).
+    bool IsSource(const std::string& path) const;
+    // The file is now shorter than it was when opened.
+    bool SourceShrank() const;
 
     // Local year of the source's creation time (its modification time where
     // the file system keeps no birth time).
@@ -137,11 +133,8 @@ class DataFileReader {
     FileLineKind AcceptHeader(FileLineKind kind);
     FileLineKind AcceptMarker(FileLineKind kind);
     FileLineKind AcceptRecord(std::string_view line);
-    FileLineKind AcceptColumnHeader(FileLineKind kind, std::string_view line);
-    void Report(ProgressTarget* progress, const char* format, int first, int second);
-    bool IsSource(const std::string& path) const;
-    void EndExport(ExportFileWriter& writer, bool keep);
-    bool SourceShrank() const;
+    FileLineKind AcceptColumnHeader(FileLineKind kind);
+    bool Rewind();
 
     FileDescriptor file_;
     dev_t device_ = 0;
@@ -168,7 +161,7 @@ class DataFileReader {
     bool atEnd_ = false;
     std::uint64_t lineStart_ = 0;
     LineClassifier classifier_;
-    ExportRecordFormatter formatter_;
+    std::string_view line_;
     FileLineKind lastKind_ = FileLineKind::None;
     FileLineKind lastLineKind_ = FileLineKind::None;
     int status_ = kReaderNoHeader;
@@ -177,16 +170,6 @@ class DataFileReader {
     int recordCount_ = 0;
     int diagnosticsCount_ = 0;
     int zavRecordCount_ = 0;
-
-    // Only the export pass needs the fields of each line; the checking pass
-    // skips the split.
-    bool splitLines_ = false;
-    int exported_ = 0;
-    int exportTotal_ = 0;
-    int writerStatus_ = 0;
-    int writerErrorNumber_ = 0;
-    bool exportStopped_ = false;
-    bool sourceShrank_ = false;
 };
 
 }  // namespace harvold

@@ -1,10 +1,10 @@
-#include "export/line_classifier.h"
+#include "datafile/line_classifier.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "export_test_util.h"
+#include "export/export_test_util.h"
 
 namespace harvold {
 namespace {
