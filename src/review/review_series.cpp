@@ -163,14 +163,17 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark) {
     int minute = 0;
     int second = 0;
     int consumed = 0;
-    if (std::sscanf(stamp.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &day, &month, &year, &hour, &minute,
-                    &second, &consumed) != 6 ||
-        consumed != 19) {
-        return false;
-    }
-    mark.time = ToReviewSeconds({year, month, day, hour, minute, second});
     const std::size_t tab = line.find('\t');
-    mark.text = tab == std::string_view::npos ? std::string() : Unescape(line.substr(tab + 1));
+    if (std::sscanf(stamp.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &day, &month, &year, &hour, &minute,
+                    &second, &consumed) == 6 &&
+        consumed == 19) {
+        mark.written = ToReviewSeconds({year, month, day, hour, minute, second});
+        mark.text = tab == std::string_view::npos ? std::string() : Unescape(line.substr(tab + 1));
+    } else {
+        mark.written.reset();
+        mark.text = Unescape(tab == std::string_view::npos ? line.substr(kCommentPrefix.size())
+                                                           : line.substr(tab + 1));
+    }
     return true;
 }
 
@@ -341,6 +344,11 @@ void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int
     } else if (kind == FileLineKind::Comment) {
         CommentMark mark;
         if (ParseCommentLine(line, mark)) {
+            // Placed at the record before it; its time is final when that
+            // record's stamp group closes (or, above every record, when the
+            // first record comes).
+            mark.record = recordCount_ > 0 ? recordCount_ - 1 : 0;
+            mark.time = lastTime_;
             comments_.push_back(std::move(mark));
         }
     } else if (kind == FileLineKind::DiagnosticsStart) {
@@ -486,6 +494,9 @@ void ReviewSeries::AddRecord(const ReviewRecord& record, bool spread) {
         if (!diagnostics_.empty()) {
             SetDiagnosticsEdge(false, 0);
         }
+        for (CommentMark& mark : comments_) {
+            mark.time = record.time;
+        }
     } else if (record.probe != lastProbe_) {
         probeChanges_.push_back({position, record.time, lastProbe_, record.probe});
     }
@@ -558,6 +569,10 @@ void ReviewSeries::CloseGroup() {
         entry->groupPosition = entry->record - groupStart_;
         entry->groupSize = size;
     }
+    for (auto mark = comments_.rbegin(); mark != comments_.rend() && mark->record >= groupStart_;
+         ++mark) {
+        mark->time = timeOf(mark->record);
+    }
     for (const DiagnosticsEdge& edge : openEdges_) {
         DiagnosticsBlock& block = diagnostics_[edge.block];
         (edge.before ? block.before : block.after) = timeOf(edge.record);
@@ -567,7 +582,7 @@ void ReviewSeries::CloseGroup() {
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     if (!overview_.empty() && overview_.back().recordCount < bucketSize_ &&
-        overview_.back().probe == record.probe) {
+        overview_.back().probes == ProbeBit(record.probe)) {
         OverviewBucket& bucket = overview_.back();
         ++bucket.recordCount;
         bucket.lastTime = record.time;
@@ -585,6 +600,7 @@ void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     bucket.firstTime = bucket.lastTime = bucket.minTime = bucket.maxTime = record.time;
     bucket.min = bucket.max = record.values.values;
     bucket.probe = record.probe;
+    bucket.probes = ProbeBit(record.probe);
     bucket.sample = record;
     overview_.push_back(bucket);
     if (overview_.size() > 2 * kReviewOverviewBuckets) {
@@ -602,9 +618,11 @@ void ReviewSeries::MergeOverview() {
         merged.reserve(overview_.size() / 2 + 1);
         for (std::size_t i = 0; i < overview_.size(); ++i) {
             OverviewBucket bucket = overview_[i];
-            if (i + 1 < overview_.size() && (anyProbe || overview_[i + 1].probe == bucket.probe)) {
+            if (i + 1 < overview_.size() &&
+                (anyProbe || overview_[i + 1].probes == bucket.probes)) {
                 const OverviewBucket& next = overview_[++i];
                 bucket.recordCount += next.recordCount;
+                bucket.probes |= next.probes;
                 bucket.lastTime = next.lastTime;
                 bucket.minTime = std::min(bucket.minTime, next.minTime);
                 bucket.maxTime = std::max(bucket.maxTime, next.maxTime);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/clock.h"
-#include "export/export_formatter.h"
+#include "export/data_file_reader.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
 #include "review/review_time.h"
@@ -64,13 +64,28 @@ struct OverviewBucket {
     ReviewSeconds maxTime = 0;
     std::array<float, kValueSlotCount> min{};
     std::array<float, kValueSlotCount> max{};
-    // A bucket never mixes probes, whose slots hold different variables.
+    // The probe of the first record, whose traces the bucket is drawn with,
+    // and every probe in it: buckets are kept apart by probe while the
+    // overview has room, but probes changing faster than that share them.
     int probe = 0;
+    std::uint32_t probes = 0;
     ReviewRecord sample;
 };
 
+// A probe type as one bit of a set; types beyond the set share its last bit.
+inline constexpr int kProbeSetBits = 32;
+constexpr std::uint32_t ProbeBit(int probe) {
+    return std::uint32_t{1} << (probe >= 0 && probe < kProbeSetBits ? probe : kProbeSetBits - 1);
+}
+
 struct CommentMark {
+    // Where the comment is drawn: at the record before it in the file, or at
+    // the first record for a comment above every record. Its own stamp comes
+    // from the computer's clock, which need not agree with the instrument's.
     ReviewSeconds time = 0;
+    std::size_t record = 0;
+    // The stamp the comment line carries; nullopt when it does not read as one.
+    std::optional<ReviewSeconds> written;
     // The comment as typed: its \n and \t escapes turned back into line
     // breaks and tabs.
     std::string text;
@@ -266,8 +281,9 @@ ReviewSeconds SpreadTime(ReviewSeconds stamp, std::size_t position, std::size_t 
 // one stamp are spread over it.
 bool SpreadsStamps(InstrumentType instrument);
 
-// The comment text of a ";Comment=" line's stamp and text, unescaped; false
-// when the line has no readable stamp.
+// The stamp and the unescaped text of a ";Comment=" line; false when the line
+// is no comment. A comment whose stamp does not read keeps its text (all of
+// it after the prefix when it has no tab) without a stamp.
 bool ParseCommentLine(std::string_view line, CommentMark& mark);
 
 // A ";RecordingContinuesIn=" target looked for in `directory`: continued

@@ -285,12 +285,14 @@ class ReviewWindowTest : public QObject {
             QVERIFY(std::abs(view.To() - step.to) < 0.5);
         }
 
-        // The comment mark answers the pointer with its text.
-        const int commentX = view.XOfTime(ToReviewSeconds({2026, 12, 31, 23, 59, 30}));
+        // The comment mark, at the record before it, answers the pointer
+        // with its own stamp and its text.
+        const int commentX = view.XOfTime(ToReviewSeconds({2026, 12, 31, 23, 59, 0}));
         const QPoint mark = review->FromView(commentX, plot.bottom + 4);
         QHelpEvent tip(QEvent::ToolTip, mark, review->mapToGlobal(mark));
         QApplication::sendEvent(review, &tip);
-        QTRY_COMPARE(QToolTip::text(), QStringLiteral("probe swapped\nfor the night"));
+        QTRY_COMPARE(QToolTip::text(),
+                     QStringLiteral("31/12/2026 23:59:30\nprobe swapped\nfor the night"));
         QToolTip::hideText();
 
         // The value button steps through the plotted traces.
