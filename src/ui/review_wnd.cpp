@@ -1,5 +1,6 @@
 #include "ui/review_wnd.h"
 
+#include <QEventLoop>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,10 +11,16 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "common/paths.h"
+#include "common/text_format.h"
 #include "review/review_settings.h"
 #include "ui/graph_canvas_qt.h"
 #include "ui/message_box.h"
@@ -24,6 +31,8 @@ namespace {
 // As the live display's button, made for a four-letter trace name.
 constexpr QSize kValueButtonSize{69, 23};
 constexpr int kProgressSteps = 1000;
+// How often the window looks at how far a reading thread has got.
+constexpr int kProgressPollMs = 50;
 // One notch of a common mouse wheel.
 constexpr double kWheelNotch = 120.0;
 
@@ -36,6 +45,18 @@ std::string JoinNotices(const std::vector<std::string>& notices) {
 }
 
 }  // namespace
+
+// What the reading thread and the window share while a file opens.
+struct CReviewWnd::OpenJob {
+    std::string path;
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> size{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::unique_ptr<ReviewSeries> series = std::make_unique<ReviewSeries>();
+    ReviewOpenResult result;
+    std::thread thread;
+};
 
 CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
     : QFrame(parent), clock_(clock), valueButton_(new QPushButton(QStringLiteral("Cr"), this)) {
@@ -57,32 +78,84 @@ CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
     hide();
 }
 
-CReviewWnd::~CReviewWnd() = default;
+CReviewWnd::~CReviewWnd() {
+    // An open still running is told to stop, and waited for: its thread
+    // writes into the job.
+    if (job_) {
+        job_->cancel = true;
+        if (job_->thread.joinable()) {
+            job_->thread.join();
+        }
+    }
+}
+
+void CReviewWnd::CancelOpen() {
+    if (job_) {
+        job_->cancel = true;
+    }
+}
 
 bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+    if (job_) {
+        ShowMessage(this,
+                    FormatText("'%s' is still being read; cancel it first.", job_->path.c_str()),
+                    QMessageBox::Information);
+        return false;
+    }
+    // The file is read on a thread of its own while this one goes on
+    // serving the window: menus, resizing and Cancel keep working.
+    const auto job = std::make_shared<OpenJob>();
+    job->path = path;
+    job_ = job;
+    const int seedYear = ReviewSeedYear(iniPath);
+    job->thread = std::thread([job, path, wholeRun, seedYear, &clock = clock_] {
+        const ReviewProgress report = [&job](std::uint64_t done, std::uint64_t size) {
+            job->done = done;
+            job->size = size;
+            return !job->cancel;
+        };
+        job->result = wholeRun ? job->series->OpenChain(path, clock, seedYear, report)
+                               : job->series->Open(path, clock, seedYear, report);
+        job->finished = true;
+    });
+
     QProgressDialog progress(QStringLiteral("Reading '%1'...").arg(WidgetText(path)),
                              QStringLiteral("Cancel"), 0, kProgressSteps, this);
+    progress.setObjectName(QStringLiteral("reviewProgress"));
     progress.setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    // Modal, so that its updates let the cancel button work while the
-    // file is read on this thread.
-    progress.setWindowModality(Qt::WindowModal);
+    progress.setWindowModality(Qt::NonModal);
     progress.setMinimumDuration(static_cast<int>(progressDelay_.count()));
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    bool cancelled = false;
-    const ReviewProgress report = [&](std::uint64_t done, std::uint64_t size) {
-        const std::uint64_t step = size == 0 ? 0 : done * kProgressSteps / size;
+    connect(&progress, &QProgressDialog::canceled, this, [job] { job->cancel = true; });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kProgressPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (job->finished) {
+            loop.quit();
+            return;
+        }
+        if (progress.wasCanceled()) {
+            job->cancel = true;
+        }
+        const std::uint64_t size = job->size;
+        const std::uint64_t step = size == 0 ? 0 : job->done * kProgressSteps / size;
         progress.setValue(static_cast<int>(std::min<std::uint64_t>(step, kProgressSteps)));
-        cancelled = progress.wasCanceled();
-        return !cancelled;
-    };
-
-    auto series = std::make_unique<ReviewSeries>();
-    const int seedYear = ReviewSeedYear(iniPath);
-    const ReviewOpenResult result = wholeRun ? series->OpenChain(path, clock_, seedYear, report)
-                                             : series->Open(path, clock_, seedYear, report);
+    });
+    poll.start();
+    progress.setValue(0);
+    loop.exec();
+    job->thread.join();
+    job_.reset();
+    const bool cancelled = job->cancel;
+    // Closing the dialog reports a cancel of its own.
+    progress.disconnect(this);
     progress.close();
-    if (!result.ok) {
+
+    std::unique_ptr<ReviewSeries> series = std::move(job->series);
+    const ReviewOpenResult& result = job->result;
+    if (!result.ok || cancelled) {
         if (!cancelled) {
             ShowMessage(this, result.message, QMessageBox::Warning);
         }
@@ -129,6 +202,7 @@ void CReviewWnd::ReloadSettings(const std::string& iniPath) {
 }
 
 void CReviewWnd::Close() {
+    CancelOpen();
     view_.reset();
     series_.reset();
     path_.clear();

@@ -26,11 +26,16 @@ class CReviewWnd : public QFrame {
     ~CReviewWnd() override;
 
     // Reads `path` (with `wholeRun`, every file of the run from `path` on)
-    // with the settings of `iniPath`. On success the review shows it and its
-    // notices have been shown once; on failure (or cancel) the message has
-    // been shown and the review shows what it showed before. Returns true on
-    // success.
+    // with the settings of `iniPath`, on a thread of its own, while the
+    // window keeps serving events and a progress dialog offers Cancel. On
+    // success the review shows it and its notices have been shown once; on
+    // failure (or cancel) the message has been shown and the review shows
+    // what it showed before. Returns true on success. One open at a time.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
+    // Stops an open that is reading; it returns false and leaves the review as it was.
+    void CancelOpen();
+    bool IsOpening() const { return job_ != nullptr; }
+    // Also cancels an open that is reading.
     void Close();
     // Takes the plot options of `iniPath` again, keeping the visible range.
     void ReloadSettings(const std::string& iniPath);
@@ -68,6 +73,8 @@ class CReviewWnd : public QFrame {
     void leaveEvent(QEvent* event) override;
 
   private:
+    struct OpenJob;
+
     QPoint ToView(QPointF position) const;
     // Draws the review into the picture and schedules the copy to the screen.
     void Redraw();
@@ -84,6 +91,7 @@ class CReviewWnd : public QFrame {
     bool drawnSignalled_ = false;
     std::optional<QPoint> dragFrom_;
     std::string lastLoadError_;
+    std::shared_ptr<OpenJob> job_;
 };
 
 }  // namespace harvold

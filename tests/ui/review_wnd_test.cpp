@@ -405,18 +405,32 @@ class ReviewWindowTest : public QObject {
 
     void cancellingALongOpenKeepsTheReviewAsItWas() {
         const QString path = dir_.filePath(QStringLiteral("long.dat"));
-        WriteFile(path, LongLog(3 * kReviewProgressLines));
+        WriteFile(path, LongLog(40 * kReviewProgressLines));
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         const QString title = window_->windowTitle();
         window_->Review()->SetProgressDelay(std::chrono::milliseconds(0));
+        // The file is read on another thread: the window goes on taking
+        // events (a resize, a second open refused) and Cancel stops the read.
         bool shown = false;
-        AnswerModal<QProgressDialog>([&shown](QProgressDialog* progress) {
+        QTimer::singleShot(0, this, [&] {
+            auto* progress =
+                window_->Review()->findChild<QProgressDialog*>(QStringLiteral("reviewProgress"));
+            QVERIFY(progress != nullptr);
+            QVERIFY(window_->Review()->IsOpening());
+            QVERIFY(!window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+            const QSize size = window_->size();
+            window_->resize(size + QSize(20, 10));
+            QCOMPARE(window_->size(), size + QSize(20, 10));
             shown = true;
             progress->cancel();
         });
         QVERIFY(!window_->OpenDataFile(path.toStdString()));
         QVERIFY(shown);
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(QStringLiteral("is still being read")),
+                 qPrintable(TextAt(user.texts, 0)));
+        user.texts.clear();
         QVERIFY(user.texts.isEmpty());
         QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
         QCOMPARE(window_->windowTitle(), title);
