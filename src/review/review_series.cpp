@@ -582,9 +582,10 @@ void ReviewSeries::CloseGroup() {
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     if (!overview_.empty() && overview_.back().recordCount < bucketSize_ &&
-        overview_.back().probes == ProbeBit(record.probe)) {
+        (mixedBuckets_ || overview_.back().probes == ProbeBit(record.probe))) {
         OverviewBucket& bucket = overview_.back();
         ++bucket.recordCount;
+        bucket.probes |= ProbeBit(record.probe);
         bucket.lastTime = record.time;
         bucket.minTime = std::min(bucket.minTime, record.time);
         bucket.maxTime = std::max(bucket.maxTime, record.time);
@@ -637,6 +638,11 @@ void ReviewSeries::MergeOverview() {
         if (overview_.size() <= 3 * kReviewOverviewBuckets / 2) {
             return;
         }
+        // Probes change too often to keep them apart: from here on the
+        // buckets fill up whatever the probe, so that they stay even in size
+        // (a new bucket for every short run would leave the early part of
+        // the run to a few huge ones).
+        mixedBuckets_ = true;
     }
 }
 

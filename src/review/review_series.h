@@ -246,6 +246,8 @@ class ReviewSeries {
     std::string summary_;
     std::vector<OverviewBucket> overview_;
     std::size_t bucketSize_ = 1;
+    // Buckets take records of any probe (see MergeOverview).
+    bool mixedBuckets_ = false;
     std::vector<ReviewIndexEntry> index_;
     std::vector<CommentMark> comments_;
     std::vector<DiagnosticsBlock> diagnostics_;

@@ -671,6 +671,7 @@ void CHarvoldDlg::CreateReviewItems() {
              }
          }},
         {"&Close Data File", kCloseDataFileItem, [this] { CloseDataFile(); }},
+        {"Save C&hart...", kSaveChartItem, [this] { review_->ChooseChartFile(); }},
     };
     for (const Item& item : items) {
         auto* action = new QAction(QString::fromLatin1(item.text), file);
@@ -679,6 +680,7 @@ void CHarvoldDlg::CreateReviewItems() {
         file->insertAction(first, action);
     }
     Action(kOpenDataFileItem)->setShortcut(QKeySequence::Open);
+    Action(kSaveChartItem)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->insertSeparator(first);
     UpdateReview();
 }
@@ -719,6 +721,7 @@ void CHarvoldDlg::UpdateReview() {
     Action(kOpenDataFileItem)->setEnabled(!connected);
     Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
     Action(kCloseDataFileItem)->setEnabled(open);
+    Action(kSaveChartItem)->setEnabled(open);
     UpdateTitle();
 }
 

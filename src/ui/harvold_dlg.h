@@ -59,6 +59,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
         kOpenDataFileItem = 32784,
         kWholeRunItem = 32785,
         kCloseDataFileItem = 32786,
+        kSaveChartItem = 32787,
     };
     static constexpr int kButtonCount = 7;
 

@@ -1,13 +1,19 @@
 #include "ui/review_wnd.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFormLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -22,6 +28,7 @@
 #include "common/paths.h"
 #include "common/text_format.h"
 #include "review/review_settings.h"
+#include "ui/chart_export.h"
 #include "ui/graph_canvas_qt.h"
 #include "ui/message_box.h"
 
@@ -146,6 +153,10 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
     poll.start();
     progress.setValue(0);
     loop.exec();
+    // The loop also ends when the program is told to quit.
+    if (!job->finished) {
+        job->cancel = true;
+    }
     job->thread.join();
     job_.reset();
     const bool cancelled = job->cancel;
@@ -184,6 +195,67 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         ShowMessage(this, JoinNotices(series_->Notices()), QMessageBox::Information);
     }
     return true;
+}
+
+std::optional<QSize> CReviewWnd::AskChartSize() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("chartSize"));
+    dialog.setWindowTitle(QStringLiteral("Save Chart"));
+    auto* width = new QSpinBox(&dialog);
+    auto* height = new QSpinBox(&dialog);
+    width->setObjectName(QStringLiteral("chartWidth"));
+    height->setObjectName(QStringLiteral("chartHeight"));
+    const QSize shown = contentsRect().size();
+    for (auto [box, value] : {std::pair{width, shown.width()}, std::pair{height, shown.height()}}) {
+        box->setRange(kMinimumChartSide, kMaximumChartSide);
+        box->setSuffix(QStringLiteral(" px"));
+        box->setValue(value);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(QStringLiteral("The window's size, or another:"), &dialog));
+    form->addRow(QStringLiteral("&Width:"), width);
+    form->addRow(QStringLiteral("&Height:"), height);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return QSize(width->value(), height->value());
+}
+
+bool CReviewWnd::SaveChart(const QString& path, QSize size) {
+    if (!view_) {
+        return false;
+    }
+    const std::string failure = SaveChartPicture(*view_, size, font(), path);
+    // The view was drawn at the picture's size: back to the window's.
+    Redraw();
+    if (!failure.empty()) {
+        ShowMessage(this, failure, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+void CReviewWnd::ChooseChartFile() {
+    if (!view_) {
+        return;
+    }
+    QString suggested = QString::fromStdString(path_);
+    if (suggested.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
+        suggested.chop(4);
+    }
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Chart"), suggested + QStringLiteral(".png"),
+        QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (const std::optional<QSize> size = AskChartSize()) {
+        SaveChart(chosen, *size);
+    }
 }
 
 void CReviewWnd::ReloadSettings(const std::string& iniPath) {

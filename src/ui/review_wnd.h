@@ -37,6 +37,11 @@ class CReviewWnd : public QFrame {
     bool IsOpening() const { return job_ != nullptr; }
     // Also cancels an open that is reading.
     void Close();
+    // Save Chart...: asks for a .png or .svg name and a size (the window's
+    // by default), then saves the chart as shown.
+    void ChooseChartFile();
+    // Saves the chart as shown at `size` into `path`; a failure is told.
+    bool SaveChart(const QString& path, QSize size);
     // Takes the plot options of `iniPath` again, keeping the visible range.
     void ReloadSettings(const std::string& iniPath);
     // How long an open runs before its progress dialog shows.
@@ -79,6 +84,7 @@ class CReviewWnd : public QFrame {
     // Draws the review into the picture and schedules the copy to the screen.
     void Redraw();
     void ShowLoadError();
+    std::optional<QSize> AskChartSize();
 
     const Clock& clock_;
     // An open that ends sooner shows no progress dialog.

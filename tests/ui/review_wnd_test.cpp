@@ -545,6 +545,110 @@ class ReviewWindowTest : public QObject {
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
     }
 
+    void savedChartsArePngOrSvgAtTheChosenSize() {
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
+        QAction* save = window_->Action(Ids::kSaveChartItem);
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        CReviewWnd* review = window_->Review();
+        const QSize shown = review->Picture().size();
+
+        const QString png = dir_.filePath(QStringLiteral("chart.png"));
+        QVERIFY(review->SaveChart(png, QSize(500, 300)));
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(500, 300));
+        QCOMPARE(image.pixel(2, 2), qRgb(255, 255, 255));
+        // The window goes on showing the chart at its own size.
+        QCOMPARE(review->Picture().size(), shown);
+        QCOMPARE(review->View()->PlotRect().right, shown.width() - 5);
+
+        const QString svg = dir_.filePath(QStringLiteral("chart.SVG"));
+        QVERIFY(review->SaveChart(svg, QSize(640, 320)));
+        const std::string document = ReadFile(svg);
+        QVERIFY(document.starts_with("<?xml"));
+        QVERIFY(document.find(R"(width="640" height="320")") != std::string::npos);
+        QVERIFY(document.find(">WID-7</text>") != std::string::npos);
+        QVERIFY(user.texts.isEmpty());
+
+        // A failure says where and why, and nothing is left behind.
+        const QString nowhere = dir_.filePath(QStringLiteral("missing/chart.png"));
+        QVERIFY(!review->SaveChart(nowhere, QSize(500, 300)));
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(nowhere) &&
+                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.texts, 0)));
+        QVERIFY(!review->SaveChart(dir_.filePath(QStringLiteral("chart.jpg")), QSize(500, 300)));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("chart.jpg"))));
+        window_->CloseDataFile();
+        QVERIFY(!save->isEnabled());
+    }
+
+    void exportChartDrawsWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QSize>("size");
+        const QString log = kDataDir + QStringLiteral("/review/wid7_new_year.dat");
+        const QString png = dir_.filePath(QStringLiteral("out.png"));
+        const QString svg = dir_.filePath(QStringLiteral("out.svg"));
+        QTest::newRow("png") << QStringList{QStringLiteral("--export-chart"), png, log} << 0
+                             << QStringLiteral("chart saved: ") + png << QSize(1200, 600);
+        QTest::newRow("png, sized")
+            << QStringList{QStringLiteral("--export-chart"), png, QStringLiteral("--chart-size"),
+                           QStringLiteral("300x200"), log}
+            << 0 << QStringLiteral("chart saved: ") + png << QSize(300, 200);
+        QTest::newRow("svg") << QStringList{QStringLiteral("--export-chart"), svg, log} << 0
+                             << QStringLiteral("chart saved: ") + svg << QSize();
+        QTest::newRow("no data file")
+            << QStringList{QStringLiteral("--export-chart"), png} << 2
+            << QStringLiteral("--export-chart needs a data file") << QSize();
+        QTest::newRow("bad size") << QStringList{QStringLiteral("--export-chart"), png,
+                                                 QStringLiteral("--chart-size"),
+                                                 QStringLiteral("99x20"), log}
+                                  << 2 << QStringLiteral("--chart-size is WIDTHxHEIGHT") << QSize();
+        QTest::newRow("not a picture")
+            << QStringList{QStringLiteral("--export-chart"), dir_.filePath(QStringLiteral("o.gif")),
+                           log}
+            << 2 << QStringLiteral("writes a .png or an .svg file") << QSize();
+        QTest::newRow("not a data file")
+            << QStringList{QStringLiteral("--export-chart"), png, iniPath_} << 1
+            << QStringLiteral("Unable to review\n'") + iniPath_ << QSize();
+    }
+    void exportChartDrawsWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QSize, size);
+        QFile::remove(dir_.filePath(QStringLiteral("out.png")));
+        QFile::remove(dir_.filePath(QStringLiteral("out.svg")));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HARVOLD_INI"), iniPath_);
+        // No display: the chart needs none.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold"), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("out.png"))));
+            return;
+        }
+        if (size.isValid()) {
+            const QImage image(dir_.filePath(QStringLiteral("out.png")));
+            QCOMPARE(image.size(), size);
+        } else {
+            QVERIFY(ReadFile(dir_.filePath(QStringLiteral("out.svg"))).find("</svg>") !=
+                    std::string::npos);
+        }
+    }
+
     void screenshotOfADataFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("exitCode");
