@@ -78,6 +78,18 @@ class ReadOnlyFile {
     explicit ReadOnlyFile(const std::string& path)
         : error_(OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file_)) {}
     bool IsOpen() const { return file_.Valid(); }
+    // The open file's identity and size; false with Error() set on failure.
+    bool Identify(FileIdentity& identity, std::uint64_t& size) {
+        struct stat info {};
+        if (::fstat(file_.Get(), &info) != 0) {
+            error_ = errno;
+            return false;
+        }
+        identity = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+        size = static_cast<std::uint64_t>(info.st_size);
+        return true;
+    }
     int Error() const { return error_; }
     // Reads up to `length` bytes at `offset` into `out` (appended); the count
     // read, or -1 with Error() set.
@@ -104,27 +116,26 @@ class ReadOnlyFile {
 struct FileEnd {
     std::uint64_t size = 0;
     bool endsWithLineBreak = true;
+    FileIdentity identity;
 };
 
 std::optional<FileEnd> ReadFileEnd(const std::string& path, int& error) {
     ReadOnlyFile file(path);
-    struct stat info {};
-    if (!file.IsOpen() || ::stat(path.c_str(), &info) != 0) {
-        error = file.IsOpen() ? errno : file.Error();
+    FileEnd end;
+    if (!file.IsOpen() || !file.Identify(end.identity, end.size)) {
+        error = file.Error();
         return std::nullopt;
     }
-    FileEnd end;
-    end.size = static_cast<std::uint64_t>(info.st_size);
     if (end.size == 0) {
         return end;
     }
     std::string tail;
-    const std::uint64_t from = end.size >= 2 ? end.size - 2 : 0;
-    if (file.ReadAt(from, static_cast<std::size_t>(end.size - from), tail) < 0) {
+    if (file.ReadAt(end.size - 1, 1, tail) < 0) {
         error = file.Error();
         return std::nullopt;
     }
-    end.endsWithLineBreak = tail.size() == 2 && tail == "\r\n";
+    // CR LF as written, or a lone LF where the file passed through another system.
+    end.endsWithLineBreak = tail == "\n";
     return end;
 }
 
@@ -390,7 +401,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             year = RecordYearCounter{*created, 0};
         }
     }
-    ReviewFile file{path, end->size, end->size, recordCount_, 0};
+    ReviewFile file{path, end->size, end->size, recordCount_, 0, end->identity};
     const std::size_t firstNotice = notices_.size();
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = 0;  // the reader's status before the line being read
@@ -811,6 +822,21 @@ ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, Ran
                                     std::strerror(result.errorNumber));
         return result;
     }
+    // Another file put in its place, or the file cut short, no longer
+    // holds the records the index points to. (Lines added at the end leave
+    // the part read alone.)
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    if (!input.Identify(identity, size)) {
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    if (identity != file.identity || size < file.usedSize) {
+        result.message = ChangedMessage(file.path);
+        return result;
+    }
     std::string buffer;
     while (!reader.Done() && offset < file.usedSize) {
         const auto want =
@@ -827,15 +853,18 @@ ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, Ran
             return result;
         }
         offset += static_cast<std::uint64_t>(got);
-        // Lines end at CR LF as the reader ends them; the used part of a file
-        // ends with one.
+        // Lines end at CR LF as written, or at a lone LF; the used part of a
+        // file ends with one.
         std::size_t lineStart = 0;
-        for (std::size_t lineEnd = buffer.find("\r\n");
+        for (std::size_t lineEnd = buffer.find('\n');
              lineEnd != std::string::npos && !reader.Done();
-             lineEnd = buffer.find("\r\n", lineStart)) {
-            const std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+             lineEnd = buffer.find('\n', lineStart)) {
+            std::string_view line(buffer.data() + lineStart, lineEnd - lineStart);
+            if (line.ends_with('\r')) {
+                line.remove_suffix(1);
+            }
             reader.Take(line.substr(0, line.find('\0')));
-            lineStart = lineEnd + 2;
+            lineStart = lineEnd + 1;
         }
         buffer.erase(0, lineStart);
     }

@@ -121,6 +121,14 @@ struct ReviewIndexEntry {
     std::size_t groupSize = 1;
 };
 
+// Which file a path led to when it was read: another one put in its place
+// later has another.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct ReviewFile {
     std::string path;
     std::uint64_t size = 0;
@@ -128,6 +136,7 @@ struct ReviewFile {
     std::uint64_t usedSize = 0;
     std::size_t firstRecord = 0;
     std::size_t recordCount = 0;
+    FileIdentity identity;
 };
 
 // Told how far a long open has read (bytes of the file being read, and its

@@ -528,6 +528,23 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
     }
     EXPECT_FALSE(series.LoadRange({0, kReviewDetailLimit}).ok);
 
+    // Lines added at the end leave the part read as it was; another file in
+    // its place, or the file cut short, is told, not read as the old one.
+    const std::string whole = ReadBytes(path);
+    WriteBytes(path, whole + GeneratedLine(count));
+    EXPECT_TRUE(series.LoadRange({110'000, 110'100}).ok);
+    const std::string other = dir.File("other.dat");
+    for (const std::string& replacement : {whole, whole.substr(0, whole.size() / 2)}) {
+        SCOPED_TRACE(replacement.size());
+        WriteBytes(other, replacement);
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        const ReviewOpenResult changed = series.LoadRange({130'000, 130'100});
+        EXPECT_FALSE(changed.ok);
+        EXPECT_EQ(changed.message, "'" + path + "' has changed since it was opened.");
+    }
+    WriteBytes(path, whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(series.LoadRange({140'000, 140'100}).ok);
+
     // The file went away: the re-read says where and why.
     ASSERT_EQ(std::remove(path.c_str()), 0);
     const ReviewOpenResult gone = series.LoadRange({120'000, 120'100});
