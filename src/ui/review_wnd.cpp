@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -40,6 +41,8 @@ constexpr QSize kValueButtonSize{69, 23};
 constexpr int kProgressSteps = 1000;
 // How often the window looks at how far a reading thread has got.
 constexpr int kProgressPollMs = 50;
+// How often a followed file is looked at for new lines.
+constexpr int kFollowIntervalMs = 2000;
 // One notch of a common mouse wheel.
 constexpr double kWheelNotch = 120.0;
 
@@ -82,6 +85,7 @@ CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
             Redraw();
         }
     });
+    connect(&followTimer_, &QTimer::timeout, this, [this] { Refresh(); });
     hide();
 }
 
@@ -103,6 +107,11 @@ void CReviewWnd::CancelOpen() {
 }
 
 bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+    return Read(path, wholeRun, iniPath, false);
+}
+
+bool CReviewWnd::Read(const std::string& path, bool wholeRun, const std::string& iniPath,
+                      bool again) {
     if (job_) {
         ShowMessage(this,
                     FormatText("'%s' is still being read; cancel it first.", job_->path.c_str()),
@@ -166,15 +175,29 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
 
     std::unique_ptr<ReviewSeries> series = std::move(job->series);
     const ReviewOpenResult& result = job->result;
+    // A file read again while it is followed keeps what is shown when the
+    // new read fails, without a word: the next look may find it whole.
     if (!result.ok || cancelled) {
-        if (!cancelled) {
+        if (!cancelled && !again) {
             ShowMessage(this, result.message, QMessageBox::Warning);
         }
         return false;
     }
     if (const std::string empty = NothingToReview(*series); !empty.empty()) {
-        ShowMessage(this, empty, QMessageBox::Warning);
+        if (!again) {
+            ShowMessage(this, empty, QMessageBox::Warning);
+        }
         return false;
+    }
+    // Read again, the view keeps its range; one that reached the end of the
+    // run moves on with it.
+    std::optional<std::pair<ReviewSeconds, ReviewSeconds>> range;
+    if (again && view_) {
+        range.emplace(view_->From(), view_->To());
+        if (view_->To() >= series_->MaxTime()) {
+            const ReviewSeconds span = view_->To() - view_->From();
+            range.emplace(series->MaxTime() - span, series->MaxTime());
+        }
     }
 
     // The view refers to the series: it goes first.
@@ -184,6 +207,15 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         std::make_unique<ReviewView>(*series_, ReviewGraphSettings(iniPath, series_->Instrument()));
     view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
     path_ = path;
+    wholeRun_ = wholeRun;
+    iniPath_ = iniPath;
+    if (range) {
+        // The new view needs its layout before it can take a range.
+        Redraw();
+        view_->SetRange(range->first, range->second);
+        Redraw();
+        return true;
+    }
     drawnSignalled_ = false;
     dragFrom_.reset();
     lastLoadError_.clear();
@@ -195,6 +227,29 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         ShowMessage(this, JoinNotices(series_->Notices()), QMessageBox::Information);
     }
     return true;
+}
+
+void CReviewWnd::Follow(bool follow) {
+    if (!follow) {
+        followTimer_.stop();
+        return;
+    }
+    followTimer_.setInterval(kFollowIntervalMs);
+    followTimer_.start();
+}
+
+bool CReviewWnd::Refresh() {
+    if (!view_ || job_ || series_->Files().empty()) {
+        return false;
+    }
+    // Only the last file of a run grows. A torn last line is left out until
+    // its end is written, so its bytes do not count as read.
+    const ReviewFile& last = series_->Files().back();
+    const QFileInfo info(QString::fromStdString(last.path));
+    if (!info.exists() || static_cast<std::uint64_t>(info.size()) == last.size) {
+        return false;
+    }
+    return Read(path_, wholeRun_, iniPath_, true);
 }
 
 std::optional<QSize> CReviewWnd::AskChartSize() {

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -32,6 +33,13 @@ class CReviewWnd : public QFrame {
     // failure (or cancel) the message has been shown and the review shows
     // what it showed before. Returns true on success. One open at a time.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
+    // Follows a file that is still being written: looks at it every two
+    // seconds and reads it again when it has grown, keeping the visible
+    // range (one that reached the end moves on with the run). Read only.
+    void Follow(bool follow);
+    // Reads the file again when it has grown since it was read; true when
+    // it was read again.
+    bool Refresh();
     // Stops an open that is reading; it returns false and leaves the review as it was.
     void CancelOpen();
     bool IsOpening() const { return job_ != nullptr; }
@@ -85,6 +93,8 @@ class CReviewWnd : public QFrame {
     void Redraw();
     void ShowLoadError();
     std::optional<QSize> AskChartSize();
+    // Open; `again` reads the file shown once more, quietly, keeping the range.
+    bool Read(const std::string& path, bool wholeRun, const std::string& iniPath, bool again);
 
     const Clock& clock_;
     // An open that ends sooner shows no progress dialog.
@@ -98,6 +108,9 @@ class CReviewWnd : public QFrame {
     std::optional<QPoint> dragFrom_;
     std::string lastLoadError_;
     std::shared_ptr<OpenJob> job_;
+    bool wholeRun_ = false;
+    std::string iniPath_;
+    QTimer followTimer_;
 };
 
 }  // namespace harvold

@@ -35,6 +35,7 @@
 #include "ui/graph_wnd.h"
 #include "ui/harvold_dlg.h"
 #include "ui/message_box.h"
+#include "ui/review_follow.h"
 #include "ui/review_wnd.h"
 
 using namespace harvold;
@@ -514,7 +515,7 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(offered, QStringList{QString::fromStdString(path)});
     }
 
-    void aConnectionClosesTheReviewAndOpeningWaitsForItsEnd() {
+    void aConnectionClosesTheReviewAndAFileOpenedMeanwhileIsFollowedBesideIt() {
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
@@ -524,25 +525,41 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!window_->Review()->isVisible());
         QCOMPARE(window_->windowTitle(),
                  QString::fromStdString(WindowTitle(window_->Engine().State(), true)));
-        QVERIFY(!window_->Action(Ids::kOpenDataFileItem)->isEnabled());
+        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
         QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+        // A View Only log writes no file: there is no run to show.
+        QVERIFY(!window_->Action(Ids::kShowWholeRunItem)->isEnabled());
 
-        std::unique_ptr<QMimeData> data(
-            DataFileMime(QString::fromStdString(DataFile("datafile/lun3_log.dat"))));
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(window_.get(), &enter);
-        QVERIFY(!enter.isAccepted());
-        QVERIFY(!window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
-        QCOMPARE(TextAt(user.texts, 0),
-                 QStringLiteral("A data file cannot be opened while a connection runs.\n"
-                                "Stop it first."));
+        // A log being written: opened beside the live chart, read only, and
+        // followed as it grows; a torn last line waits for its end.
+        const std::string whole = ReadFile(kDataDir + QStringLiteral("/review/wid7_new_year.dat"));
+        const size_t third = whole.find("\r\n01\t0003") + 2;
+        const QString growing = dir_.filePath(QStringLiteral("growing.dat"));
+        WriteFile(growing, whole.substr(0, third + 5));
+        QVERIFY(window_->OpenDataFile(growing.toStdString()));
+        CReviewFollowWnd* follow = window_->FollowedReview();
+        QVERIFY(follow->isVisible());
+        QVERIFY(follow->windowTitle().startsWith(QStringLiteral("growing.dat (following")));
+        CReviewWnd* followed = follow->Review();
+        QCOMPARE(followed->Series()->RecordCount(), size_t{2});
+        QCOMPARE(user.texts.size(), 1);  // the torn line, told once
+        QVERIFY(!followed->Refresh());
+
+        WriteFile(growing, whole.substr(0, whole.find(";Logging")));
+        QVERIFY(followed->Refresh());
+        QCOMPARE(followed->Series()->RecordCount(), size_t{4});
+        QCOMPARE(followed->View()->To(), followed->Series()->MaxTime());
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY(window_->Engine().Connected());
         QVERIFY(!window_->Review()->IsOpen());
+        QCOMPARE(ReadFile(growing), whole.substr(0, whole.find(";Logging")));
 
         window_->Button(Ids::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window_->Engine().Connected(), 10000);
-        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        QVERIFY(window_->Review()->IsOpen());
+        follow->close();
+        QVERIFY(!followed->IsOpen());
     }
 
     void savedChartsArePngOrSvgAtTheChosenSize() {
