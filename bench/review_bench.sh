@@ -31,15 +31,17 @@ trap 'rm -rf "$work"' EXIT
 ls -l "$work"/*.dat
 
 echo "== 1M records, probe changing every 3 records (A) vs one probe type (B)"
-farm-bench -n 5 --timeout 600 --vs "$bench open $work/one.dat" -- "$bench" open "$work/swaps.dat"
+farm-bench -n 5 --timeout 600 --vs "$bench open $work/one.dat" -- "$bench" open "$work/swaps.dat" ||
+    echo "(farm-bench exit $?)"
 
 echo "== 10M records (A) vs mawk -F'\\t' '{s+=\$7}' over the same file (B)"
-farm-bench -n 3 --timeout 900 --vs "mawk -F'\\t' '{s+=\$7}' $work/big.dat" -- "$bench" open "$work/big.dat"
+farm-bench -n 3 --timeout 1800 --vs "mawk -F'\\t' '{s+=\$7}' $work/big.dat" -- \
+    "$bench" open "$work/big.dat" || echo "(farm-bench exit $?)"
 
 if [[ -n $baseline ]]; then
     echo "== harvold swaps.dat to its first picture: $build (A) vs $baseline (B)"
     QT_QPA_PLATFORM=offscreen HARVOLD_INI=$work/none/Harvold.ini \
         HARVOLD_SCREENSHOT=$work/shot.png \
-        farm-bench -n 3 --timeout 1200 --vs "$baseline/harvold $work/swaps.dat" -- \
-        "$build/harvold" "$work/swaps.dat"
+        farm-bench -n 3 --timeout 1800 --vs "$baseline/harvold $work/swaps.dat" -- \
+        "$build/harvold" "$work/swaps.dat" || echo "(farm-bench exit $?)"
 fi
