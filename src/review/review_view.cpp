@@ -72,9 +72,12 @@ class TraceColumns {
         TraceColumn& column = columns_[static_cast<std::size_t>(x - left_)];
         const int top = std::min({lowY, highY, firstY, lastY});
         const int bottom = std::max({lowY, highY, firstY, lastY});
-        if (!column.used) {
+        // Another probe's trace may show another variable: a column where
+        // the probe changes shows the new one's points alone, not a stroke
+        // joining two variables.
+        if (!column.used || column.lastProbe != probe) {
+            column.gapBefore = gap_ || column.used;
             column.used = true;
-            column.gapBefore = gap_;
             column.top = top;
             column.bottom = bottom;
             column.firstY = firstY;
