@@ -1,34 +1,28 @@
-// Opening a finished WID-7 log for review and drawing it the first time,
-// against reading the same bytes with read(), for a file of one continuation
-// (18,000 records) and a long one (1,000,000 records). The big file is also
-// reviewed in a child process whose peak resident size is reported.
+// The review of a WID-7 log as one whole process, for bench/review_bench.sh
+// to time from outside:
 //
-//   review_bench [RECORDS...]      (default: 18000 1000000)
+//   review_bench write FILE RECORDS [PROBE_RUN]
+//       writes a capture-all WID-7 log of RECORDS records, one a minute, a
+//       Diagnostics block every thousand records and a comment every five
+//       thousand; with PROBE_RUN the probe type changes every PROBE_RUN records.
+//   review_bench open FILE [WIDTH HEIGHT]
+//       opens FILE for review and draws its first picture (1200 x 600), as
+//       the window does, on a surface that only counts the calls.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "common/clock.h"
-#include "common/text_format.h"
 #include "review/review_view.h"
 
 namespace {
 
 using namespace harvold;
-using Clock = std::chrono::steady_clock;
 
-class NullCanvas final : public GraphCanvas {
+class CountingCanvas final : public GraphCanvas {
   public:
     Size MeasureLine(const std::string& text) override {
         return {7 * static_cast<int>(text.size()), 14};
@@ -36,24 +30,24 @@ class NullCanvas final : public GraphCanvas {
     Size MeasureBlock(const std::string& text) override {
         return {7 * static_cast<int>(text.size()), 14};
     }
-    void Fill(const Rect&, Colour) override {}
-    void Frame(const Rect&, Colour) override {}
-    void Line(Point, Point, Colour, int) override { ++lines; }
-    void Hatch(const Rect&) override {}
-    void Text(const Rect&, const std::string&, HorizontalAlign, VerticalAlign, Colour) override {}
-    void TextBlock(const Rect&, const std::string&) override {}
-    void Scroll(const Rect&, Point) override {}
-    long lines = 0;
+    void Fill(const Rect&, Colour) override { ++calls; }
+    void Frame(const Rect&, Colour) override { ++calls; }
+    void Line(Point, Point, Colour, int) override { ++calls; }
+    void Hatch(const Rect&) override { ++calls; }
+    void Text(const Rect&, const std::string&, HorizontalAlign, VerticalAlign, Colour) override {
+        ++calls;
+    }
+    void TextBlock(const Rect&, const std::string&) override { ++calls; }
+    void Scroll(const Rect&, Point) override { ++calls; }
+    long calls = 0;
 };
 
-// A capture-all WID-7 log: one record a minute, a Diagnostics block every
-// thousand records and a comment every five thousand.
-bool WriteLog(const std::string& path, long records) {
+int Write(const std::string& path, long records, long probeRun) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) {
         std::fprintf(stderr, "review_bench: cannot create '%s': %s\n", path.c_str(),
                      std::strerror(errno));
-        return false;
+        return 1;
     }
     std::fputs(
         ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n;Plot\tRecNo\tDay\tMonth\tHour\tMin"
@@ -62,12 +56,13 @@ bool WriteLog(const std::string& path, long records) {
         out);
     for (long n = 0; n < records; ++n) {
         const long minutes = n;
+        const long probe = probeRun > 0 ? 1 + n / probeRun % 2 * 2 : 1;
         std::fprintf(
             out,
             "01\t%04ld\t%02ld\t%02ld\t%02ld\t%02ld\t%05ld\t08.5\t+21.5\t%04ld\t045.6\t078.9"
-            "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
+            "\t1011\t1213\t1415\t16\t17\t1013\t%02ld\r\n",
             n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12, minutes / 60 % 24,
-            minutes % 60, 380 + n % 97, n % 2000);
+            minutes % 60, 380 + n % 97, n % 2000, probe);
         if (n % 1000 == 999) {
             std::fputs(
                 ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB"
@@ -79,135 +74,45 @@ bool WriteLog(const std::string& path, long records) {
             std::fputs(";Comment=01/01/2026 00:00:00\tcheck\r\n", out);
         }
     }
-    std::fputs(";Logging Stopped after 0 record(s)\r\n", out);
-    const bool ok = std::fclose(out) == 0;
-    if (!ok) {
+    std::fprintf(out, ";Logging Stopped after %ld record(s)\r\n", records);
+    if (std::fclose(out) != 0) {
         std::fprintf(stderr, "review_bench: cannot write '%s': %s\n", path.c_str(),
                      std::strerror(errno));
+        return 1;
     }
-    return ok;
+    return 0;
 }
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// read() of the whole file into one buffer.
-double ReadWhole(const std::string& path) {
-    const auto start = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return -1.0;
-    }
-    const auto size = static_cast<size_t>(std::filesystem::file_size(path));
-    std::vector<char> buffer(size);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer.data() + got, size - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return got == size ? Seconds(start) : -1.0;
-}
-
-struct ReviewTiming {
-    double open = 0;
-    double firstPaint = 0;
-    double zoomDay = 0;
-    long lines = 0;
-    bool ok = false;
-};
-
-ReviewTiming Review(const std::string& path) {
-    ReviewTiming timing;
+int Open(const std::string& path, int width, int height) {
     const SystemClock clock;
-    const auto start = Clock::now();
     ReviewSeries series;
     const ReviewOpenResult result = series.Open(path, clock);
     if (!result.ok) {
         std::fprintf(stderr, "review_bench: %s\n", result.message.c_str());
-        return timing;
+        return 1;
     }
-    timing.open = Seconds(start);
     ReviewView view(series, {});
-    view.Resize(1200, 600);
-    NullCanvas canvas;
+    view.Resize(width, height);
+    CountingCanvas canvas;
     view.Paint(canvas);
-    timing.firstPaint = Seconds(start);
-    timing.lines = canvas.lines;
-    const auto zoom = Clock::now();
-    view.SetRange(series.MinTime() + 86400 * 10, series.MinTime() + 86400 * 11);
-    view.Paint(canvas);
-    timing.zoomDay = Seconds(zoom);
-    timing.ok = view.ShowsRecords();
-    return timing;
-}
-
-// Peak resident size of a child process that only reviews the file.
-long ReviewPeakKilobytes(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(Review(path).ok ? 0 : 1);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return usage.ru_maxrss;
+    std::printf("%zu records, %zu probe changes, %ld drawing calls\n", series.RecordCount(),
+                series.ProbeChanges().size(), canvas.calls);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<long> sizes;
-    for (int i = 1; i < argc; ++i) {
-        sizes.push_back(std::atol(argv[i]));
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "write" && (argc == 4 || argc == 5)) {
+        return Write(argv[2], std::atol(argv[3]), argc == 5 ? std::atol(argv[4]) : 0);
     }
-    if (sizes.empty()) {
-        sizes = {18'000, 1'000'000};
+    if (mode == "open" && (argc == 3 || argc == 5)) {
+        return Open(argv[2], argc == 5 ? std::atoi(argv[3]) : 1200,
+                    argc == 5 ? std::atoi(argv[4]) : 600);
     }
-    char pattern[] = "/tmp/harvold-review-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
-        std::fprintf(stderr, "review_bench: cannot create a directory in /tmp: %s\n",
-                     std::strerror(errno));
-        return 1;
-    }
-    const std::string dir = pattern;
-    int failures = 0;
-    for (long records : sizes) {
-        const std::string path = dir + FormatText("/wid7_%ld.dat", records);
-        if (!WriteLog(path, records)) {
-            ++failures;
-            continue;
-        }
-        // Best of three, each after the file is in the page cache.
-        double read = 1e9;
-        ReviewTiming best;
-        best.firstPaint = 1e9;
-        for (int run = 0; run < 3; ++run) {
-            read = std::min(read, ReadWhole(path));
-            const ReviewTiming timing = Review(path);
-            if (timing.firstPaint < best.firstPaint) {
-                best = timing;
-            }
-        }
-        const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-        std::printf(
-            "%ld records, %.1f MB: read() %.4f s; open %.4f s, open + first paint %.4f s "
-            "(%.1f x read), %ld strokes; zoom to one day %.4f s%s\n",
-            records, megabytes, read, best.open, best.firstPaint, best.firstPaint / read,
-            best.lines, best.zoomDay, best.ok ? "" : " (overview)");
-        if (records >= 1'000'000) {
-            std::printf("%ld records: peak RSS of a review %ld kB (file %.1f MB)\n", records,
-                        ReviewPeakKilobytes(path), megabytes);
-        }
-        std::filesystem::remove(path);
-    }
-    std::filesystem::remove_all(dir);
-    return failures == 0 ? 0 : 1;
+    std::fprintf(stderr,
+                 "usage: review_bench write FILE RECORDS [PROBE_RUN]\n"
+                 "       review_bench open FILE [WIDTH HEIGHT]\n");
+    return 2;
 }

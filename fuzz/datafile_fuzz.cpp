@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/data_file_reader.h"
+#include "datafile/data_file_reader.h"
 #include "file_fuzz_support.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/record_formats.h"
+#include "settings/graph_settings.h"
 #include "settings/preference_settings.h"
 
 // The connection engine: one Transfer or Log at a time from its start command
@@ -26,14 +27,6 @@
 // All methods run on one thread, the host's. Nothing here blocks or sleeps.
 
 namespace harvold {
-
-// Plot options handed to the live display.
-struct GraphSettings {
-    int plotSpan = 0;
-    int analyserRange = 1;
-    int probe = 0;
-    std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
-};
 
 // The state of the current or last connection, for hosts and tests to read.
 struct ConnectionState {

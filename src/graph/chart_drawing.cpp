@@ -1,6 +1,7 @@
 #include "graph/chart_drawing.h"
 
 #include "common/text_format.h"
+#include "instrument/variable_catalogue.h"
 
 namespace harvold {
 
@@ -12,6 +13,25 @@ std::string RecordCounterText(InstrumentType instrument, const RecordValues& rec
         return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
     }
     return FormatText("P %d [%d]", record.plot, record.recordNo);
+}
+
+std::string RecordStatusText(InstrumentType instrument, const RecordValues& record) {
+    const int errorCode = static_cast<int>(record.values[15]);
+    if (instrument == kMab6 && errorCode != 0) {
+        return VariableCatalogue::ErrorCodeText(instrument, errorCode);
+    }
+    return std::string();
+}
+
+std::optional<InstrumentType> ProbeTraceDefaults(InstrumentType instrument, int logFlag,
+                                                 int probe) {
+    if (instrument == kWid7) {
+        return kWid7;
+    }
+    if (instrument == kDyk2 && logFlag == 0) {
+        return probe == VariableCatalogue::kPorometerProbe ? kDyk2 : kWid7;
+    }
+    return std::nullopt;
 }
 
 void DrawValueAxisLabels(GraphCanvas& canvas, const Rect& plot, int left, int right, int lineHeight,

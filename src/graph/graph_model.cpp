@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graph/axis_ranges.h"
+#include "graph/chart_drawing.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
 #include "instrument/instrument_traits.h"
@@ -92,18 +94,14 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
     }
     if (HasProbe(instrument)) {
         probe_ = static_cast<int>(record_.values[kProbeSlot]);
-        if (instrument == kWid7 && probe_ != shownProbe_) {
-            ApplyProbe(kWid7, probe_);
-        }
         if (instrument == kDyk2 && logFlag_ == 1 && probe_ != kDyk2Probe) {
             statusText_ = "DYK-2 not connected to WID";
             statusShown_ = 1;
         }
-        if (instrument == kDyk2 && logFlag_ == 0 && probe_ != shownProbe_) {
-            if (probe_ == kDyk2Probe) {
-                ApplyProbe(kDyk2, kDyk2Probe);
-            } else {
-                ApplyProbe(kWid7, probe_);
+        if (probe_ != shownProbe_) {
+            if (const std::optional<InstrumentType> defaults =
+                    ProbeTraceDefaults(instrument, logFlag_, probe_)) {
+                ApplyProbe(*defaults, probe_);
             }
         }
     }

@@ -253,9 +253,8 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
         canvas.Text({valueRect_.left, top, valueRect_.right, top + h}, lines[line].text,
                     HorizontalAlign::Left, VerticalAlign::Top, kBlack);
     }
-    const int errorCode = static_cast<int>(record_.values[15]);
-    if (instrument_ == kMab6 && errorCode != 0) {
-        statusText_ = VariableCatalogue::ErrorCodeText(instrument_, errorCode);
+    if (std::string status = RecordStatusText(instrument_, record_); !status.empty()) {
+        statusText_ = std::move(status);
         statusShown_ = 1;
     }
 }

@@ -79,6 +79,18 @@ class ReadOnlyFile {
     explicit ReadOnlyFile(const std::string& path)
         : error_(OpenFile(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0, file_)) {}
     bool IsOpen() const { return file_.Valid(); }
+    // The open file's identity and size; false with Error() set on failure.
+    bool Identify(FileIdentity& identity, std::uint64_t& size) {
+        struct stat info {};
+        if (::fstat(file_.Get(), &info) != 0) {
+            error_ = errno;
+            return false;
+        }
+        identity = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+        size = static_cast<std::uint64_t>(info.st_size);
+        return true;
+    }
     int Error() const { return error_; }
     // Reads up to `length` bytes at `offset` into `out` (appended); the count
     // read, or -1 with Error() set.
@@ -105,27 +117,26 @@ class ReadOnlyFile {
 struct FileEnd {
     std::uint64_t size = 0;
     bool endsWithLineBreak = true;
+    FileIdentity identity;
 };
 
 std::optional<FileEnd> ReadFileEnd(const std::string& path, int& error) {
     ReadOnlyFile file(path);
-    struct stat info {};
-    if (!file.IsOpen() || ::stat(path.c_str(), &info) != 0) {
-        error = file.IsOpen() ? errno : file.Error();
+    FileEnd end;
+    if (!file.IsOpen() || !file.Identify(end.identity, end.size)) {
+        error = file.Error();
         return std::nullopt;
     }
-    FileEnd end;
-    end.size = static_cast<std::uint64_t>(info.st_size);
     if (end.size == 0) {
         return end;
     }
     std::string tail;
-    const std::uint64_t from = end.size >= 2 ? end.size - 2 : 0;
-    if (file.ReadAt(from, static_cast<std::size_t>(end.size - from), tail) < 0) {
+    if (file.ReadAt(end.size - 1, 1, tail) < 0) {
         error = file.Error();
         return std::nullopt;
     }
-    end.endsWithLineBreak = tail.ends_with('\n');
+    // CR LF as written, or a lone LF where the file passed through another system.
+    end.endsWithLineBreak = tail == "\n";
     return end;
 }
 
@@ -143,15 +154,19 @@ bool ParseCommentLine(std::string_view line, CommentMark& mark) {
     int minute = 0;
     int second = 0;
     int consumed = 0;
-    if (std::sscanf(stamp.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &day, &month, &year, &hour, &minute,
-                    &second, &consumed) != 6 ||
-        consumed != 19) {
-        return false;
-    }
-    mark.time = ToReviewSeconds({year, month, day, hour, minute, second});
     const std::size_t tab = line.find('\t');
-    mark.text =
-        tab == std::string_view::npos ? std::string() : UnescapeComment(line.substr(tab + 1));
+    if (std::sscanf(stamp.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%n", &day, &month, &year, &hour, &minute,
+                    &second, &consumed) == 6 &&
+        consumed == 19) {
+        mark.written = ToReviewSeconds({year, month, day, hour, minute, second});
+        mark.text =
+            tab == std::string_view::npos ? std::string() : UnescapeComment(line.substr(tab + 1));
+    } else {
+        mark.written.reset();
+        mark.text =
+            UnescapeComment(tab == std::string_view::npos ? line.substr(kCommentPrefix.size())
+                                                          : line.substr(tab + 1));
+    }
     return true;
 }
 
@@ -322,6 +337,11 @@ void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int
     } else if (kind == FileLineKind::Comment) {
         CommentMark mark;
         if (ParseCommentLine(line, mark)) {
+            // Placed at the record before it; its time is final when that
+            // record's stamp group closes (or, above every record, when the
+            // first record comes).
+            mark.record = recordCount_ > 0 ? recordCount_ - 1 : 0;
+            mark.time = lastTime_;
             comments_.push_back(std::move(mark));
         }
     } else if (kind == FileLineKind::DiagnosticsStart) {
@@ -363,7 +383,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             year = RecordYearCounter{*created, 0};
         }
     }
-    ReviewFile file{path, end->size, end->size, recordCount_, 0};
+    ReviewFile file{path, end->size, end->size, recordCount_, 0, end->identity};
     const std::size_t firstNotice = notices_.size();
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = 0;  // the reader's status before the line being read
@@ -466,6 +486,9 @@ void ReviewSeries::AddRecord(const ReviewRecord& record, bool spread) {
         if (!diagnostics_.empty()) {
             SetDiagnosticsEdge(false, 0);
         }
+        for (CommentMark& mark : comments_) {
+            mark.time = record.time;
+        }
     } else if (record.probe != lastProbe_) {
         probeChanges_.push_back({position, record.time, lastProbe_, record.probe});
     }
@@ -538,6 +561,10 @@ void ReviewSeries::CloseGroup() {
         entry->groupPosition = entry->record - groupStart_;
         entry->groupSize = size;
     }
+    for (auto mark = comments_.rbegin(); mark != comments_.rend() && mark->record >= groupStart_;
+         ++mark) {
+        mark->time = timeOf(mark->record);
+    }
     for (const DiagnosticsEdge& edge : openEdges_) {
         DiagnosticsBlock& block = diagnostics_[edge.block];
         (edge.before ? block.before : block.after) = timeOf(edge.record);
@@ -547,9 +574,10 @@ void ReviewSeries::CloseGroup() {
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     if (!overview_.empty() && overview_.back().recordCount < bucketSize_ &&
-        overview_.back().probe == record.probe) {
+        (mixedBuckets_ || overview_.back().probes == ProbeBit(record.probe))) {
         OverviewBucket& bucket = overview_.back();
         ++bucket.recordCount;
+        bucket.probes |= ProbeBit(record.probe);
         bucket.lastTime = record.time;
         bucket.minTime = std::min(bucket.minTime, record.time);
         bucket.maxTime = std::max(bucket.maxTime, record.time);
@@ -565,6 +593,7 @@ void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     bucket.firstTime = bucket.lastTime = bucket.minTime = bucket.maxTime = record.time;
     bucket.min = bucket.max = record.values.values;
     bucket.probe = record.probe;
+    bucket.probes = ProbeBit(record.probe);
     bucket.sample = record;
     overview_.push_back(bucket);
     if (overview_.size() > 2 * kReviewOverviewBuckets) {
@@ -582,9 +611,11 @@ void ReviewSeries::MergeOverview() {
         merged.reserve(overview_.size() / 2 + 1);
         for (std::size_t i = 0; i < overview_.size(); ++i) {
             OverviewBucket bucket = overview_[i];
-            if (i + 1 < overview_.size() && (anyProbe || overview_[i + 1].probe == bucket.probe)) {
+            if (i + 1 < overview_.size() &&
+                (anyProbe || overview_[i + 1].probes == bucket.probes)) {
                 const OverviewBucket& next = overview_[++i];
                 bucket.recordCount += next.recordCount;
+                bucket.probes |= next.probes;
                 bucket.lastTime = next.lastTime;
                 bucket.minTime = std::min(bucket.minTime, next.minTime);
                 bucket.maxTime = std::max(bucket.maxTime, next.maxTime);
@@ -599,6 +630,11 @@ void ReviewSeries::MergeOverview() {
         if (overview_.size() <= 3 * kReviewOverviewBuckets / 2) {
             return;
         }
+        // Probes change too often to keep them apart: from here on the
+        // buckets fill up whatever the probe, so that they stay even in size
+        // (a new bucket for every short run would leave the early part of
+        // the run to a few huge ones).
+        mixedBuckets_ = true;
     }
 }
 
@@ -767,6 +803,21 @@ ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, Ran
                                     std::strerror(result.errorNumber));
         return result;
     }
+    // Another file put in its place, or the file cut short, no longer
+    // holds the records the index points to. (Lines added at the end leave
+    // the part read alone.)
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    if (!input.Identify(identity, size)) {
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    if (identity != file.identity || size < file.usedSize) {
+        result.message = ChangedMessage(file.path);
+        return result;
+    }
     std::string buffer;
     while (!reader.Done() && offset < file.usedSize) {
         const auto want =
@@ -783,8 +834,8 @@ ReviewOpenResult ReadLinesInto(const ReviewFile& file, std::uint64_t offset, Ran
             return result;
         }
         offset += static_cast<std::uint64_t>(got);
-        // Lines end at LF, a CR before it dropped, as the reader ends them;
-        // the used part of a file ends with one.
+        // Lines end at CR LF as written, or at a lone LF; the used part of a
+        // file ends with one.
         std::size_t lineStart = 0;
         for (std::size_t lineEnd = buffer.find('\n');
              lineEnd != std::string::npos && !reader.Done();

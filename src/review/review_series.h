@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/clock.h"
+#include "datafile/data_file_reader.h"
 #include "export/export_formatter.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
@@ -64,13 +65,28 @@ struct OverviewBucket {
     ReviewSeconds maxTime = 0;
     std::array<float, kValueSlotCount> min{};
     std::array<float, kValueSlotCount> max{};
-    // A bucket never mixes probes, whose slots hold different variables.
+    // The probe of the first record, whose traces the bucket is drawn with,
+    // and every probe in it: buckets are kept apart by probe while the
+    // overview has room, but probes changing faster than that share them.
     int probe = 0;
+    std::uint32_t probes = 0;
     ReviewRecord sample;
 };
 
+// A probe type as one bit of a set; types beyond the set share its last bit.
+inline constexpr int kProbeSetBits = 32;
+constexpr std::uint32_t ProbeBit(int probe) {
+    return std::uint32_t{1} << (probe >= 0 && probe < kProbeSetBits ? probe : kProbeSetBits - 1);
+}
+
 struct CommentMark {
+    // Where the comment is drawn: at the record before it in the file, or at
+    // the first record for a comment above every record. Its own stamp comes
+    // from the computer's clock, which need not agree with the instrument's.
     ReviewSeconds time = 0;
+    std::size_t record = 0;
+    // The stamp the comment line carries; nullopt when it does not read as one.
+    std::optional<ReviewSeconds> written;
     // The comment as typed: its \n and \t escapes turned back into line
     // breaks and tabs.
     std::string text;
@@ -106,6 +122,14 @@ struct ReviewIndexEntry {
     std::size_t groupSize = 1;
 };
 
+// Which file a path led to when it was read: another one put in its place
+// later has another.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 struct ReviewFile {
     std::string path;
     std::uint64_t size = 0;
@@ -113,6 +137,7 @@ struct ReviewFile {
     std::uint64_t usedSize = 0;
     std::size_t firstRecord = 0;
     std::size_t recordCount = 0;
+    FileIdentity identity;
 };
 
 // Told how far a long open has read (bytes of the file being read, and its
@@ -231,6 +256,8 @@ class ReviewSeries {
     std::string summary_;
     std::vector<OverviewBucket> overview_;
     std::size_t bucketSize_ = 1;
+    // Buckets take records of any probe (see MergeOverview).
+    bool mixedBuckets_ = false;
     std::vector<ReviewIndexEntry> index_;
     std::vector<CommentMark> comments_;
     std::vector<DiagnosticsBlock> diagnostics_;
@@ -266,8 +293,9 @@ ReviewSeconds SpreadTime(ReviewSeconds stamp, std::size_t position, std::size_t 
 // one stamp are spread over it.
 bool SpreadsStamps(InstrumentType instrument);
 
-// The comment text of a ";Comment=" line's stamp and text, unescaped; false
-// when the line has no readable stamp.
+// The stamp and the unescaped text of a ";Comment=" line; false when the line
+// is no comment. A comment whose stamp does not read keeps its text (all of
+// it after the prefix when it has no tab) without a stamp.
 bool ParseCommentLine(std::string_view line, CommentMark& mark);
 
 // A ";RecordingContinuesIn=" target looked for in `directory`: continued

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "connection/connection.h"
 #include "instrument/instrument_catalogue.h"
+#include "settings/graph_settings.h"
 
 // The settings a review takes from the settings file: the export's choice of
 // year and the plot options the live chart would use for the file's

@@ -1,12 +1,14 @@
 #include "review/review_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "common/text_format.h"
 #include "graph/axis_ranges.h"
 #include "graph/chart_drawing.h"
-#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -17,7 +19,6 @@ constexpr int kMargin = 5;
 constexpr int kCommentStrip = 9;
 // A home view of a run that lasts no time at all.
 constexpr ReviewSeconds kSingleInstantHalfSpan = 30;
-constexpr int kDyk2Probe = TraitsOf(kDyk2).porometerProbe;
 // A key press pans by this fraction of the chart.
 constexpr int kKeyPanDivisor = 10;
 
@@ -26,62 +27,148 @@ constexpr Colour kDiagnosticsColour{255, 236, 160};
 constexpr Colour kPointerColour{160, 160, 160};
 constexpr Colour kGridColour{208, 208, 208};
 
-// Collects a trace's points per pixel column: a column with many records
-// becomes one vertical stroke over their range, joined to its neighbours, so
-// the cost of a paint follows the chart's width, not the number of records.
-class ColumnStrokes {
-  public:
-    ColumnStrokes(GraphCanvas& canvas, Colour colour, int joinWidth)
-        : canvas_(canvas), colour_(colour), joinWidth_(joinWidth) {}
+// Light tints for the runs of each probe type, under the traces; runs too
+// narrow to tell apart share the mixed tint.
+constexpr std::array<Colour, 6> kProbeBandColours{{{232, 240, 255},
+                                                   {255, 238, 226},
+                                                   {230, 248, 232},
+                                                   {246, 234, 250},
+                                                   {250, 248, 222},
+                                                   {226, 246, 248}}};
+constexpr Colour kMixedProbeColour{236, 236, 236};
+// A record with no neighbour to join is drawn as a mark this wide.
+constexpr int kLonePointWidth = 3;
 
-    void Add(int x, int firstY, int lastY, int lowY, int highY) {
-        if (open_ && x == x_) {
-            top_ = std::min({top_, lowY, highY, firstY, lastY});
-            bottom_ = std::max({bottom_, lowY, highY, firstY, lastY});
-            lastY_ = lastY;
-            return;
-        }
-        Flush();
-        open_ = true;
-        x_ = x;
-        firstY_ = firstY;
-        lastY_ = lastY;
-        top_ = std::min({lowY, highY, firstY, lastY});
-        bottom_ = std::max({lowY, highY, firstY, lastY});
+Colour ProbeBandColour(std::uint32_t probes) {
+    if (std::popcount(probes) != 1) {
+        return kMixedProbeColour;
     }
-    // Ends the line: the next point does not join this one.
-    void Break() {
-        Flush();
-        hasPrevious_ = false;
+    const auto bit = static_cast<std::size_t>(std::countr_zero(probes));
+    return kProbeBandColours[bit % kProbeBandColours.size()];
+}
+
+// What one trace holds in one pixel column: the range of its points, where
+// the line enters and leaves, and the probe of the first and last point. A
+// column with many records becomes one vertical stroke, so the cost of a
+// paint follows the chart's width, not the number of records or runs.
+struct TraceColumn {
+    bool used = false;
+    // A point of this column follows one the trace does not show (another
+    // probe's unused trace): no line joins it to the column before.
+    bool gapBefore = false;
+    int top = 0;
+    int bottom = 0;
+    int firstY = 0;
+    int lastY = 0;
+    int firstProbe = 0;
+    int lastProbe = 0;
+};
+
+class TraceColumns {
+  public:
+    TraceColumns(int left, int width) : left_(left), columns_(static_cast<std::size_t>(width)) {}
+
+    void Add(int x, int probe, int firstY, int lastY, int lowY, int highY) {
+        TraceColumn& column = columns_[static_cast<std::size_t>(x - left_)];
+        const int top = std::min({lowY, highY, firstY, lastY});
+        const int bottom = std::max({lowY, highY, firstY, lastY});
+        // Another probe's trace may show another variable: a column where
+        // the probe changes shows the new one's points alone, not a stroke
+        // joining two variables.
+        if (!column.used || column.lastProbe != probe) {
+            column.gapBefore = gap_ || column.used;
+            column.used = true;
+            column.top = top;
+            column.bottom = bottom;
+            column.firstY = firstY;
+            column.firstProbe = probe;
+        } else {
+            column.top = std::min(column.top, top);
+            column.bottom = std::max(column.bottom, bottom);
+        }
+        column.lastY = lastY;
+        column.lastProbe = probe;
+        gap_ = false;
     }
-    void Flush() {
-        if (!open_) {
-            return;
+    // A point the trace does not show: the line breaks there.
+    void Gap() { gap_ = true; }
+
+    // At most two lines a column: the join from the column before and the
+    // column's own range. A point joined to nothing is drawn as a mark.
+    void Draw(GraphCanvas& canvas, Colour colour, int joinWidth) const {
+        const TraceColumn* previous = nullptr;
+        int previousX = 0;
+        std::vector<bool> joined(columns_.size() + 1, false);
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const TraceColumn& column = columns_[i];
+            if (!column.used) {
+                continue;
+            }
+            joined[i] = previous != nullptr && !column.gapBefore &&
+                        previous->lastProbe == column.firstProbe;
+            previous = &column;
         }
-        if (hasPrevious_) {
-            canvas_.Line(previous_, {x_, firstY_}, colour_, joinWidth_);
+        previous = nullptr;
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const TraceColumn& column = columns_[i];
+            if (!column.used) {
+                continue;
+            }
+            const int x = left_ + static_cast<int>(i);
+            if (joined[i]) {
+                canvas.Line({previousX, previous->lastY}, {x, column.firstY}, colour, joinWidth);
+            }
+            std::size_t next = i + 1;
+            while (next < columns_.size() && !columns_[next].used) {
+                ++next;
+            }
+            const bool alone = !joined[i] && !joined[next];
+            if (column.top != column.bottom) {
+                canvas.Line({x, column.top}, {x, column.bottom}, colour, 1);
+            } else if (alone) {
+                canvas.Line({x, column.top}, {x, column.bottom}, colour,
+                            std::max(joinWidth, kLonePointWidth));
+            }
+            previous = &column;
+            previousX = x;
         }
-        if (top_ != bottom_ || !hasPrevious_) {
-            canvas_.Line({x_, top_}, {x_, bottom_}, colour_, top_ != bottom_ ? 1 : joinWidth_);
-        }
-        previous_ = {x_, lastY_};
-        hasPrevious_ = true;
-        open_ = false;
     }
 
   private:
-    GraphCanvas& canvas_;
-    Colour colour_;
-    int joinWidth_;
-    bool open_ = false;
-    bool hasPrevious_ = false;
-    Point previous_;
-    int x_ = 0;
-    int firstY_ = 0;
-    int lastY_ = 0;
-    int top_ = 0;
-    int bottom_ = 0;
+    int left_;
+    std::vector<TraceColumn> columns_;
+    bool gap_ = false;
 };
+
+// The probe types of the runs over each pixel column of the plot.
+std::vector<std::uint32_t> ProbeColumns(const ReviewSeries& series, const Rect& plot,
+                                        ReviewSeconds from, ReviewSeconds to,
+                                        const std::function<int(ReviewSeconds)>& xOf) {
+    std::vector<std::uint32_t> columns(static_cast<std::size_t>(plot.Width() + 1), 0);
+    const auto& changes = series.ProbeChanges();
+    if (changes.empty()) {
+        return columns;
+    }
+    auto mark = [&](ReviewSeconds start, ReviewSeconds end, bool last, int probe) {
+        if (end < from || start > to) {
+            return;
+        }
+        const int left = std::max(xOf(start), plot.left);
+        // A run ends where the next begins; the last one takes its end column.
+        int right = std::min(last ? xOf(end) : xOf(end) - 1, plot.right);
+        right = std::max(right, left);
+        for (int x = left; x <= right && x <= plot.right; ++x) {
+            columns[static_cast<std::size_t>(x - plot.left)] |= ProbeBit(probe);
+        }
+    };
+    mark(series.FirstTime(), changes.front().time, false, changes.front().fromProbe);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const bool last = i + 1 == changes.size();
+        const ReviewSeconds end = last ? series.LastTime() : changes[i + 1].time;
+        mark(changes[i].time, end, last, changes[i].toProbe);
+    }
+    return columns;
+}
 
 }  // namespace
 
@@ -258,34 +345,47 @@ ReviewValuePanel ReviewView::ValuePanel(const ReviewRecord& record) const {
     panel.counter = RecordCounterText(instrument, values);
     panel.fullTime = FormatFullTime(record.stamp);
     panel.lines = ValuePanelLines(instrument, series_.LogFlag(), record.probe, values.values);
-    const int errorCode = static_cast<int>(values.values[15]);
-    if (instrument == kMab6 && errorCode != 0) {
-        panel.status = VariableCatalogue::ErrorCodeText(instrument, errorCode);
-    }
+    panel.status = RecordStatusText(instrument, values);
     return panel;
 }
 
+// Every comment drawn at the nearest marked column: marks of one column
+// stand for all of them.
 std::optional<std::string> ReviewView::CommentAt(int x, int y) const {
     const int bottom = plotRect_.bottom + kCommentStrip + metrics_.lineHeight + kMargin;
     if (y < plotRect_.top || y > bottom) {
         return std::nullopt;
     }
-    const CommentMark* best = nullptr;
+    auto columnOf = [this](const CommentMark& mark) {
+        return std::clamp(XOfTime(mark.time), plotRect_.left, plotRect_.right);
+    };
+    std::optional<int> best;
     int bestDistance = kCommentHitHalfWidth + 1;
     for (const CommentMark& mark : series_.Comments()) {
         if (mark.time < from_ || mark.time > to_) {
             continue;
         }
-        const int distance = std::abs(XOfTime(mark.time) - x);
+        const int distance = std::abs(columnOf(mark) - x);
         if (distance < bestDistance) {
-            best = &mark;
+            best = columnOf(mark);
             bestDistance = distance;
         }
     }
-    if (best == nullptr) {
+    if (!best) {
         return std::nullopt;
     }
-    return best->text;
+    std::string text;
+    for (const CommentMark& mark : series_.Comments()) {
+        if (mark.time < from_ || mark.time > to_ || columnOf(mark) != *best) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += "\n\n";
+        }
+        text += mark.written ? FormatFullTime(*mark.written) : std::string("(no time stamp)");
+        text += "\n" + mark.text;
+    }
+    return text;
 }
 
 std::array<PlotTrace, kTraceCount> ReviewView::MakeTraces(int probe) const {
@@ -296,10 +396,9 @@ std::array<PlotTrace, kTraceCount> ReviewView::MakeTraces(int probe) const {
     // As the live chart: records of another probe than the one the variables
     // were chosen for bring that probe's default variables.
     if (probe != options_.probe) {
-        if (instrument == kWid7) {
-            slots = VariableCatalogue::DefaultTraces(kWid7, probe);
-        } else if (instrument == kDyk2 && logFlag == 0) {
-            scaled = probe == kDyk2Probe ? kDyk2 : kWid7;
+        if (const std::optional<InstrumentType> defaults =
+                ProbeTraceDefaults(instrument, logFlag, probe)) {
+            scaled = *defaults;
             slots = VariableCatalogue::DefaultTraces(scaled, probe);
         }
     }
@@ -352,7 +451,13 @@ std::string ReviewView::ButtonText() {
 }
 
 std::string ReviewView::StatusText() const {
-    return FormatFullTime(from_) + " - " + FormatFullTime(to_);
+    std::string text = FormatFullTime(from_) + " - " + FormatFullTime(to_);
+    if (pointer_) {
+        if (const std::string probes = ProbesAt(pointer_->x); !probes.empty()) {
+            text += "    " + probes;
+        }
+    }
+    return text;
 }
 
 int ReviewView::LineTop(int line) const {
@@ -395,10 +500,10 @@ void ReviewView::Paint(GraphCanvas& canvas) {
         from_, to_, plotRect_.Width(),
         [&canvas](const std::string& label) { return canvas.MeasureLine(label).width; },
         2 * kMargin);
+    DrawProbeBands(canvas);
     DrawDiagnostics(canvas);
     DrawGrid(canvas, ticks);
     DrawTraces(canvas);
-    DrawProbeHatching(canvas);
     DrawComments(canvas);
     DrawPointer(canvas);
     DrawTimeLabels(canvas, ticks);
@@ -466,7 +571,9 @@ void ReviewView::DrawYLabels(GraphCanvas& canvas) {
 
 // A block has no duration of its own; it is marked between the records
 // around it, at least three pixels wide so that it shows at every zoom.
+// Blocks that meet or overlap on the chart are filled as one.
 void ReviewView::DrawDiagnostics(GraphCanvas& canvas) {
+    std::vector<bool> columns(static_cast<std::size_t>(plotRect_.Width() + 1), false);
     for (const DiagnosticsBlock& block : series_.DiagnosticsBlocks()) {
         if (block.before < from_ || block.after > to_) {
             continue;
@@ -480,7 +587,23 @@ void ReviewView::DrawDiagnostics(GraphCanvas& canvas) {
         }
         left = std::max(left, plotRect_.left);
         right = std::min(right, plotRect_.right + 1);
-        canvas.Fill({left, plotRect_.top, right, plotRect_.bottom + 1}, kDiagnosticsColour);
+        for (int x = left; x < right; ++x) {
+            columns[static_cast<std::size_t>(x - plotRect_.left)] = true;
+        }
+    }
+    for (std::size_t i = 0; i < columns.size();) {
+        if (!columns[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < columns.size() && columns[end]) {
+            ++end;
+        }
+        canvas.Fill({plotRect_.left + static_cast<int>(i), plotRect_.top,
+                     plotRect_.left + static_cast<int>(end), plotRect_.bottom + 1},
+                    kDiagnosticsColour);
+        i = end;
     }
 }
 
@@ -507,89 +630,107 @@ void ReviewView::DrawTraces(GraphCanvas& canvas) {
     // Sparse records get the live chart's pen; dense ones thin lines that
     // keep their detail.
     const int joinWidth = records && spread >= kThinPen ? kThinPen : 1;
+    auto inView = [&](int x) { return x >= plotRect_.left && x <= plotRect_.right; };
     for (int index = 0; index < kTraceCount; ++index) {
-        ColumnStrokes strokes(canvas, kTraceColours[static_cast<std::size_t>(index)], joinWidth);
-        int probe = -1;
-        const PlotTrace* trace = nullptr;
-        auto follow = [&](int recordProbe) {
-            if (recordProbe != probe) {
-                strokes.Break();
-                probe = recordProbe;
-                const PlotTrace& candidate = TracesFor(probe)[static_cast<std::size_t>(index)];
-                trace = candidate.Used() ? &candidate : nullptr;
-            }
-            return trace;
+        TraceColumns columns(plotRect_.left, plotRect_.Width() + 1);
+        auto traceOf = [&](int probe) -> const PlotTrace* {
+            const PlotTrace& trace = TracesFor(probe)[static_cast<std::size_t>(index)];
+            return trace.Used() ? &trace : nullptr;
         };
-        auto inView = [&](int x) { return x >= plotRect_.left && x <= plotRect_.right; };
         if (records) {
             for (const ReviewRecord& record : series_.Detail()) {
-                const PlotTrace* plotted = follow(record.probe);
                 const int x = XOfTime(record.time);
-                if (plotted == nullptr || !inView(x)) {
-                    strokes.Break();
+                if (!inView(x)) {
+                    continue;
+                }
+                const PlotTrace* plotted = traceOf(record.probe);
+                if (plotted == nullptr) {
+                    columns.Gap();
                     continue;
                 }
                 const int y =
                     MapY(*plotted, record.values.values[static_cast<std::size_t>(plotted->slot)]);
-                strokes.Add(x, y, y, y, y);
+                columns.Add(x, record.probe, y, y, y, y);
             }
         } else {
             for (const OverviewBucket& bucket : series_.Overview()) {
-                const PlotTrace* plotted = follow(bucket.probe);
                 const int x = XOfTime(bucket.firstTime + (bucket.lastTime - bucket.firstTime) / 2);
-                if (plotted == nullptr || !inView(x)) {
-                    strokes.Break();
+                if (!inView(x)) {
+                    continue;
+                }
+                const PlotTrace* plotted = traceOf(bucket.probe);
+                if (plotted == nullptr) {
+                    columns.Gap();
                     continue;
                 }
                 const std::size_t slot = static_cast<std::size_t>(plotted->slot);
                 const int low = MapY(*plotted, bucket.min[slot]);
                 const int high = MapY(*plotted, bucket.max[slot]);
                 const int middle = (low + high) / 2;
-                strokes.Add(x, middle, middle, low, high);
+                columns.Add(x, bucket.probe, middle, middle, low, high);
             }
         }
-        strokes.Flush();
+        columns.Draw(canvas, kTraceColours[static_cast<std::size_t>(index)], joinWidth);
     }
 }
 
-// What was recorded with another probe than the shown record's is hatched,
-// as the live chart hatches strokes of an earlier probe.
-void ReviewView::DrawProbeHatching(GraphCanvas& canvas) {
-    const auto& changes = series_.ProbeChanges();
-    if (changes.empty()) {
+std::vector<std::uint32_t> ReviewView::ProbeColumnsOfView() const {
+    return ProbeColumns(series_, plotRect_, from_, to_,
+                        [this](ReviewSeconds time) { return XOfTime(time); });
+}
+
+// Each probe type's runs in a light tint of their own under the traces, so
+// that a probe change shows without hiding what was recorded; runs narrower
+// than a pixel share one mixed tint. One fill per stretch of equal columns.
+void ReviewView::DrawProbeBands(GraphCanvas& canvas) {
+    if (series_.ProbeChanges().empty()) {
         return;
     }
-    const int current = CurrentProbe();
-    auto hatch = [&](ReviewSeconds start, ReviewSeconds end, int probe) {
-        if (probe == current || end < from_ || start > to_) {
-            return;
+    const std::vector<std::uint32_t> columns = ProbeColumnsOfView();
+    std::size_t start = 0;
+    for (std::size_t i = 1; i <= columns.size(); ++i) {
+        if (i < columns.size() && columns[i] == columns[start]) {
+            continue;
         }
-        int left = XOfTime(start);
-        int right = XOfTime(end);
-        // A probe used for a single record still shows.
-        if (right - left < 2) {
-            left = (left + right) / 2 - 1;
-            right = left + 2;
+        if (columns[start] != 0) {
+            const int left = plotRect_.left + static_cast<int>(start);
+            const int right = plotRect_.left + static_cast<int>(i);
+            canvas.Fill({left, plotRect_.top, right, plotRect_.bottom + 1},
+                        ProbeBandColour(columns[start]));
         }
-        left = std::max(left, plotRect_.left);
-        right = std::min(right, plotRect_.right);
-        if (right > left) {
-            canvas.Hatch({left, plotRect_.top, right + 1, plotRect_.bottom + 1});
-        }
-    };
-    hatch(series_.FirstTime(), changes.front().time, changes.front().fromProbe);
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        const ReviewSeconds end = i + 1 < changes.size() ? changes[i + 1].time : series_.LastTime();
-        hatch(changes[i].time, end, changes[i].toProbe);
+        start = i;
     }
+}
+
+std::string ReviewView::ProbesAt(int x) const {
+    if (series_.ProbeChanges().empty() || x < plotRect_.left || x > plotRect_.right) {
+        return std::string();
+    }
+    const std::uint32_t probes = ProbeColumnsOfView()[static_cast<std::size_t>(x - plotRect_.left)];
+    std::string names;
+    for (int bit = 0; bit < kProbeSetBits; ++bit) {
+        if ((probes & ProbeBit(bit)) != 0) {
+            names += (names.empty() ? "" : ", ") + VariableCatalogue::ProbeName(bit);
+        }
+    }
+    if (names.empty()) {
+        return std::string();
+    }
+    return (std::popcount(probes) > 1 ? "Probes: " : "Probe: ") + names;
 }
 
 void ReviewView::DrawComments(GraphCanvas& canvas) {
+    // One mark a column, however many comments fall in it.
+    std::vector<bool> marked(static_cast<std::size_t>(plotRect_.Width() + 1), false);
     for (const CommentMark& mark : series_.Comments()) {
         if (mark.time < from_ || mark.time > to_) {
             continue;
         }
-        const int x = XOfTime(mark.time);
+        const int x = std::clamp(XOfTime(mark.time), plotRect_.left, plotRect_.right);
+        if (marked[static_cast<std::size_t>(x - plotRect_.left)]) {
+            continue;
+        }
+        marked[static_cast<std::size_t>(x - plotRect_.left)] = true;
         canvas.Line({x, plotRect_.top}, {x, plotRect_.bottom}, kCommentColour, 1);
         canvas.Fill({x - 3, plotRect_.bottom + 2, x + 4, plotRect_.bottom + kCommentStrip},
                     kCommentColour);

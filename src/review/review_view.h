@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "connection/connection.h"
 #include "graph/graph_canvas.h"
 #include "graph/graph_model.h"
 #include "graph/value_panel.h"
 #include "review/review_series.h"
+#include "settings/graph_settings.h"
 
 // The review of a finished data file without its window: which part of the
 // run is visible, what zoom, pan and the keys do, which record lies under the
@@ -74,7 +74,7 @@ class ReviewView {
     // last record of the run.
     const ReviewRecord* ShownRecord();
     ReviewValuePanel ValuePanel(const ReviewRecord& record) const;
-    // The text of the comment marked at (x, y), for a tooltip.
+    // The comments marked at (x, y), each with its own time stamp, for a tooltip.
     std::optional<std::string> CommentAt(int x, int y) const;
 
     // The four traces as the live chart sets them for records of `probe`.
@@ -95,8 +95,12 @@ class ReviewView {
     bool ShowsRecords() const { return detailValid_; }
     // Why a zoomed range could not be read again; empty when it could.
     const std::string& LoadError() const { return loadError_; }
-    // "DD/MM/YYYY HH:MM:SS - DD/MM/YYYY HH:MM:SS" of the visible range.
+    // "DD/MM/YYYY HH:MM:SS - DD/MM/YYYY HH:MM:SS" of the visible range, and
+    // the probe type(s) under the pointer in a log whose probe changes.
     std::string StatusText() const;
+    // "Probe: IRGA", or "Probes: IRGA, PAR" where runs of several types share
+    // the pixel column at x; empty without probe changes or off the chart.
+    std::string ProbesAt(int x) const;
 
     const Rect& PlotRect() const { return plotRect_; }
     const Rect& ButtonRect() const { return buttonRect_; }
@@ -113,6 +117,8 @@ class ReviewView {
     };
 
     void Layout(GraphCanvas& canvas);
+    // The probe types of the runs over each column of the plot, left to right.
+    std::vector<std::uint32_t> ProbeColumnsOfView() const;
     void UpdateDetail();
     void ClampRange(ReviewSeconds& from, ReviewSeconds& to) const;
     std::array<PlotTrace, kTraceCount> MakeTraces(int probe) const;
@@ -123,7 +129,7 @@ class ReviewView {
     void DrawDiagnostics(GraphCanvas& canvas);
     void DrawGrid(GraphCanvas& canvas, const std::vector<TimeTick>& ticks);
     void DrawTraces(GraphCanvas& canvas);
-    void DrawProbeHatching(GraphCanvas& canvas);
+    void DrawProbeBands(GraphCanvas& canvas);
     void DrawComments(GraphCanvas& canvas);
     void DrawTimeLabels(GraphCanvas& canvas, const std::vector<TimeTick>& ticks);
     void DrawPointer(GraphCanvas& canvas);

@@ -33,6 +33,7 @@
 #include "ui/logging_option_dlg.h"
 #include "ui/message_box.h"
 #include "ui/preferences_dlg.h"
+#include "ui/review_follow.h"
 #include "ui/review_wnd.h"
 
 namespace harvold {
@@ -120,9 +121,6 @@ constexpr ControlRow kControls[] = {
 static_assert(std::size(kControls) == kControlCount);
 
 const char* const kIdProperty = "controlId";
-
-constexpr const char* kReviewWhileConnected =
-    "A data file cannot be opened while a connection runs.\r\nStop it first.";
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -648,6 +646,7 @@ void CHarvoldDlg::OnCaptureStopRequested() {
 
 void CHarvoldDlg::CreateReviewItems() {
     review_ = new CReviewWnd(clock_, this);
+    follow_ = new CReviewFollowWnd(clock_, this);
     review_->setObjectName(QStringLiteral("review"));
     connect(review_, &CReviewWnd::drawn, this, &CHarvoldDlg::reviewShown);
     setAcceptDrops(true);
@@ -671,6 +670,9 @@ void CHarvoldDlg::CreateReviewItems() {
              }
          }},
         {"&Close Data File", kCloseDataFileItem, [this] { CloseDataFile(); }},
+        {"Save C&hart...", kSaveChartItem, [this] { review_->ChooseChartFile(); }},
+        {"Show Whole R&un", kShowWholeRunItem,
+         [this] { follow_->Open(ReviewChainStart(engine_->State().datPath), true, iniPath_); }},
     };
     for (const Item& item : items) {
         auto* action = new QAction(QString::fromLatin1(item.text), file);
@@ -679,6 +681,7 @@ void CHarvoldDlg::CreateReviewItems() {
         file->insertAction(first, action);
     }
     Action(kOpenDataFileItem)->setShortcut(QKeySequence::Open);
+    Action(kSaveChartItem)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     file->insertSeparator(first);
     UpdateReview();
 }
@@ -695,8 +698,7 @@ void CHarvoldDlg::ChooseDataFileToOpen() {
 
 bool CHarvoldDlg::OpenDataFile(const std::string& path, bool wholeRun) {
     if (engine_->Connected()) {
-        ShowMessageBox(kReviewWhileConnected, MessageIcon::None);
-        return false;
+        return follow_->Open(path, wholeRun, iniPath_);
     }
     const bool opened = review_->Open(path, wholeRun, iniPath_);
     UpdateReview();
@@ -708,17 +710,18 @@ void CHarvoldDlg::CloseDataFile() {
     UpdateReview();
 }
 
-// A running connection needs the live display: it closes the review, and no
-// file opens until it ends.
+// A running connection needs the live display: it closes the review, and a
+// file opened meanwhile is followed in a window of its own beside it.
 void CHarvoldDlg::UpdateReview() {
     const bool connected = engine_->Connected();
     if (connected && review_->IsOpen()) {
         review_->Close();
     }
     const bool open = review_->IsOpen();
-    Action(kOpenDataFileItem)->setEnabled(!connected);
+    Action(kShowWholeRunItem)->setEnabled(connected && !engine_->State().datPath.empty());
     Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
     Action(kCloseDataFileItem)->setEnabled(open);
+    Action(kSaveChartItem)->setEnabled(open);
     UpdateTitle();
 }
 
@@ -736,14 +739,14 @@ QString DraggedDataFile(const QMimeData* data) {
 }  // namespace
 
 void CHarvoldDlg::dragEnterEvent(QDragEnterEvent* event) {
-    if (!engine_->Connected() && !DraggedDataFile(event->mimeData()).isEmpty()) {
+    if (!DraggedDataFile(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
 void CHarvoldDlg::dropEvent(QDropEvent* event) {
     const QString path = DraggedDataFile(event->mimeData());
-    if (engine_->Connected() || path.isEmpty()) {
+    if (path.isEmpty()) {
         event->ignore();
         return;
     }

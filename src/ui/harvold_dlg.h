@@ -23,6 +23,7 @@ namespace harvold {
 
 class CCaptureDlg;
 class CGraphWnd;
+class CReviewFollowWnd;
 class CReviewWnd;
 
 // The main window: the live display, the menus and the row of seven buttons.
@@ -59,6 +60,8 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
         kOpenDataFileItem = 32784,
         kWholeRunItem = 32785,
         kCloseDataFileItem = 32786,
+        kSaveChartItem = 32787,
+        kShowWholeRunItem = 32788,
     };
     static constexpr int kButtonCount = 7;
 
@@ -99,6 +102,8 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     bool OpenDataFile(const std::string& path, bool wholeRun = false);
     void CloseDataFile();
     CReviewWnd* Review() const { return review_; }
+    // The review beside the live chart of a file opened during a connection.
+    CReviewFollowWnd* FollowedReview() const { return follow_; }
 
     // Answers the save-file dialogs in the user's place while set (tests).
     using SaveFileChooser = std::function<std::optional<std::string>(const SaveFileRequest&)>;
@@ -172,6 +177,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     QMenuBar* menuBar_ = nullptr;
     CGraphWnd* display_ = nullptr;
     CReviewWnd* review_ = nullptr;
+    CReviewFollowWnd* follow_ = nullptr;
     QFrame* panel_ = nullptr;
     std::array<QPushButton*, kButtonCount> buttons_{};
     CCaptureDlg* captureDlg_ = nullptr;

@@ -2,6 +2,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSize>
 #include <QStringList>
 #include <chrono>
 #include <clocale>
@@ -9,6 +11,8 @@
 #include <optional>
 
 #include "common/version.h"
+#include "settings/settings_location.h"
+#include "ui/chart_export.h"
 #include "ui/harvold_app.h"
 
 namespace {
@@ -27,7 +31,14 @@ constexpr const char* kToolkitFlagOptions[] = {"reverse", "widgetcount", "nograb
 // Handles --help, --version and bad arguments before any window system is
 // touched, so they work without a display. Returns the exit status when the
 // program should end here; dataFile receives a data file named to be opened.
-std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile) {
+// --export-chart OUT and its size: the chart is drawn without a window.
+struct ChartRequest {
+    QString out;
+    QSize size = harvold::kDefaultChartSize;
+};
+
+std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile,
+                                     std::optional<ChartRequest>& chart) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -43,8 +54,19 @@ std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile) {
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption exportChart(
+        QStringLiteral("export-chart"),
+        QStringLiteral("Draw the review of FILE.dat (and the rest of its run) into OUT, a .png or "
+                       ".svg file, without a window, and exit."),
+        QStringLiteral("OUT"));
+    const QCommandLineOption chartSize(
+        QStringLiteral("chart-size"),
+        QStringLiteral("The size of --export-chart's picture (default 1200x600)."),
+        QStringLiteral("WIDTHxHEIGHT"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(exportChart);
+    parser.addOption(chartSize);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("A data file (.dat) to open for review."),
                                  QStringLiteral("[FILE.dat]"));
@@ -83,6 +105,23 @@ std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile) {
     if (!parser.positionalArguments().isEmpty()) {
         dataFile = parser.positionalArguments().constFirst();
     }
+    if (parser.isSet(exportChart) || parser.isSet(chartSize)) {
+        ChartRequest request;
+        request.out = parser.value(exportChart);
+        if (parser.isSet(chartSize)) {
+            request.size = harvold::ParseChartSize(parser.value(chartSize));
+        }
+        const char* problem = !parser.isSet(exportChart) ? "--chart-size goes with --export-chart"
+                              : dataFile.isEmpty()       ? "--export-chart needs a data file"
+                              : !request.size.isValid()
+                                  ? "--chart-size is WIDTHxHEIGHT, each from 100 to 20000"
+                                  : nullptr;
+        if (problem != nullptr) {
+            std::fprintf(stderr, "harvold: %s\nTry 'harvold --help'.\n", problem);
+            return 2;
+        }
+        chart = request;
+    }
     return std::nullopt;
 }
 
@@ -91,8 +130,20 @@ std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile) {
 int main(int argc, char** argv) {
     const auto entered = std::chrono::steady_clock::now();
     QString dataFile;
-    if (const std::optional<int> status = HandleCommandLine(argc, argv, dataFile)) {
+    std::optional<ChartRequest> chart;
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, dataFile, chart)) {
         return *status;
+    }
+    if (chart) {
+        // No window: no display is needed.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QGuiApplication application(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return harvold::ExportChart(
+            chart->out, dataFile, chart->size,
+            harvold::ChooseSettingsPath(harvold::CurrentSettingsLocationInputs()));
     }
     QApplication application(argc, argv);
     // Qt sets the C locale from the environment; the files and the parsers use

@@ -1,20 +1,35 @@
 #include "ui/review_wnd.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include "common/paths.h"
+#include "common/text_format.h"
 #include "review/review_settings.h"
+#include "ui/chart_export.h"
 #include "ui/graph_canvas_qt.h"
 #include "ui/message_box.h"
 
@@ -24,6 +39,10 @@ namespace {
 // As the live display's button, made for a four-letter trace name.
 constexpr QSize kValueButtonSize{69, 23};
 constexpr int kProgressSteps = 1000;
+// How often the window looks at how far a reading thread has got.
+constexpr int kProgressPollMs = 50;
+// How often a followed file is looked at for new lines.
+constexpr int kFollowIntervalMs = 2000;
 // One notch of a common mouse wheel.
 constexpr double kWheelNotch = 120.0;
 
@@ -36,6 +55,18 @@ std::string JoinNotices(const std::vector<std::string>& notices) {
 }
 
 }  // namespace
+
+// What the reading thread and the window share while a file opens.
+struct CReviewWnd::OpenJob {
+    std::string path;
+    std::atomic<std::uint64_t> done{0};
+    std::atomic<std::uint64_t> size{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::unique_ptr<ReviewSeries> series = std::make_unique<ReviewSeries>();
+    ReviewOpenResult result;
+    std::thread thread;
+};
 
 CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
     : QFrame(parent), clock_(clock), valueButton_(new QPushButton(QStringLiteral("Cr"), this)) {
@@ -54,43 +85,119 @@ CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
             Redraw();
         }
     });
+    connect(&followTimer_, &QTimer::timeout, this, [this] { Refresh(); });
     hide();
 }
 
-CReviewWnd::~CReviewWnd() = default;
+CReviewWnd::~CReviewWnd() {
+    // An open still running is told to stop, and waited for: its thread
+    // writes into the job.
+    if (job_) {
+        job_->cancel = true;
+        if (job_->thread.joinable()) {
+            job_->thread.join();
+        }
+    }
+}
+
+void CReviewWnd::CancelOpen() {
+    if (job_) {
+        job_->cancel = true;
+    }
+}
 
 bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+    return Read(path, wholeRun, iniPath, false);
+}
+
+bool CReviewWnd::Read(const std::string& path, bool wholeRun, const std::string& iniPath,
+                      bool again) {
+    if (job_) {
+        ShowMessage(this,
+                    FormatText("'%s' is still being read; cancel it first.", job_->path.c_str()),
+                    QMessageBox::Information);
+        return false;
+    }
+    // The file is read on a thread of its own while this one goes on
+    // serving the window: menus, resizing and Cancel keep working.
+    const auto job = std::make_shared<OpenJob>();
+    job->path = path;
+    job_ = job;
+    const int seedYear = ReviewSeedYear(iniPath);
+    job->thread = std::thread([job, path, wholeRun, seedYear, &clock = clock_] {
+        const ReviewProgress report = [&job](std::uint64_t done, std::uint64_t size) {
+            job->done = done;
+            job->size = size;
+            return !job->cancel;
+        };
+        job->result = wholeRun ? job->series->OpenChain(path, clock, seedYear, report)
+                               : job->series->Open(path, clock, seedYear, report);
+        job->finished = true;
+    });
+
     QProgressDialog progress(QStringLiteral("Reading '%1'...").arg(WidgetText(path)),
                              QStringLiteral("Cancel"), 0, kProgressSteps, this);
+    progress.setObjectName(QStringLiteral("reviewProgress"));
     progress.setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    // Modal, so that its updates let the cancel button work while the
-    // file is read on this thread.
-    progress.setWindowModality(Qt::WindowModal);
+    progress.setWindowModality(Qt::NonModal);
     progress.setMinimumDuration(static_cast<int>(progressDelay_.count()));
     progress.setAutoReset(false);
     progress.setAutoClose(false);
-    bool cancelled = false;
-    const ReviewProgress report = [&](std::uint64_t done, std::uint64_t size) {
-        const std::uint64_t step = size == 0 ? 0 : done * kProgressSteps / size;
+    connect(&progress, &QProgressDialog::canceled, this, [job] { job->cancel = true; });
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kProgressPollMs);
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (job->finished) {
+            loop.quit();
+            return;
+        }
+        if (progress.wasCanceled()) {
+            job->cancel = true;
+        }
+        const std::uint64_t size = job->size;
+        const std::uint64_t step = size == 0 ? 0 : job->done * kProgressSteps / size;
         progress.setValue(static_cast<int>(std::min<std::uint64_t>(step, kProgressSteps)));
-        cancelled = progress.wasCanceled();
-        return !cancelled;
-    };
-
-    auto series = std::make_unique<ReviewSeries>();
-    const int seedYear = ReviewSeedYear(iniPath);
-    const ReviewOpenResult result = wholeRun ? series->OpenChain(path, clock_, seedYear, report)
-                                             : series->Open(path, clock_, seedYear, report);
+    });
+    poll.start();
+    progress.setValue(0);
+    loop.exec();
+    // The loop also ends when the program is told to quit.
+    if (!job->finished) {
+        job->cancel = true;
+    }
+    job->thread.join();
+    job_.reset();
+    const bool cancelled = job->cancel;
+    // Closing the dialog reports a cancel of its own.
+    progress.disconnect(this);
     progress.close();
-    if (!result.ok) {
-        if (!cancelled) {
+
+    std::unique_ptr<ReviewSeries> series = std::move(job->series);
+    const ReviewOpenResult& result = job->result;
+    // A file read again while it is followed keeps what is shown when the
+    // new read fails, without a word: the next look may find it whole.
+    if (!result.ok || cancelled) {
+        if (!cancelled && !again) {
             ShowMessage(this, result.message, QMessageBox::Warning);
         }
         return false;
     }
     if (const std::string empty = NothingToReview(*series); !empty.empty()) {
-        ShowMessage(this, empty, QMessageBox::Warning);
+        if (!again) {
+            ShowMessage(this, empty, QMessageBox::Warning);
+        }
         return false;
+    }
+    // Read again, the view keeps its range; one that reached the end of the
+    // run moves on with it.
+    std::optional<std::pair<ReviewSeconds, ReviewSeconds>> range;
+    if (again && view_) {
+        range.emplace(view_->From(), view_->To());
+        if (view_->To() >= series_->MaxTime()) {
+            const ReviewSeconds span = view_->To() - view_->From();
+            range.emplace(series->MaxTime() - span, series->MaxTime());
+        }
     }
 
     // The view refers to the series: it goes first.
@@ -100,6 +207,15 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         std::make_unique<ReviewView>(*series_, ReviewGraphSettings(iniPath, series_->Instrument()));
     view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
     path_ = path;
+    wholeRun_ = wholeRun;
+    iniPath_ = iniPath;
+    if (range) {
+        // The new view needs its layout before it can take a range.
+        Redraw();
+        view_->SetRange(range->first, range->second);
+        Redraw();
+        return true;
+    }
     drawnSignalled_ = false;
     dragFrom_.reset();
     lastLoadError_.clear();
@@ -111,6 +227,90 @@ bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string&
         ShowMessage(this, JoinNotices(series_->Notices()), QMessageBox::Information);
     }
     return true;
+}
+
+void CReviewWnd::Follow(bool follow) {
+    if (!follow) {
+        followTimer_.stop();
+        return;
+    }
+    followTimer_.setInterval(kFollowIntervalMs);
+    followTimer_.start();
+}
+
+bool CReviewWnd::Refresh() {
+    if (!view_ || job_ || series_->Files().empty()) {
+        return false;
+    }
+    // Only the last file of a run grows. A torn last line is left out until
+    // its end is written, so its bytes do not count as read.
+    const ReviewFile& last = series_->Files().back();
+    const QFileInfo info(QString::fromStdString(last.path));
+    if (!info.exists() || static_cast<std::uint64_t>(info.size()) == last.size) {
+        return false;
+    }
+    return Read(path_, wholeRun_, iniPath_, true);
+}
+
+std::optional<QSize> CReviewWnd::AskChartSize() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("chartSize"));
+    dialog.setWindowTitle(QStringLiteral("Save Chart"));
+    auto* width = new QSpinBox(&dialog);
+    auto* height = new QSpinBox(&dialog);
+    width->setObjectName(QStringLiteral("chartWidth"));
+    height->setObjectName(QStringLiteral("chartHeight"));
+    const QSize shown = contentsRect().size();
+    for (auto [box, value] : {std::pair{width, shown.width()}, std::pair{height, shown.height()}}) {
+        box->setRange(kMinimumChartSide, kMaximumChartSide);
+        box->setSuffix(QStringLiteral(" px"));
+        box->setValue(value);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(QStringLiteral("The window's size, or another:"), &dialog));
+    form->addRow(QStringLiteral("&Width:"), width);
+    form->addRow(QStringLiteral("&Height:"), height);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return QSize(width->value(), height->value());
+}
+
+bool CReviewWnd::SaveChart(const QString& path, QSize size) {
+    if (!view_) {
+        return false;
+    }
+    const std::string failure = SaveChartPicture(*view_, size, font(), path);
+    // The view was drawn at the picture's size: back to the window's.
+    Redraw();
+    if (!failure.empty()) {
+        ShowMessage(this, failure, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+void CReviewWnd::ChooseChartFile() {
+    if (!view_) {
+        return;
+    }
+    QString suggested = QString::fromStdString(path_);
+    if (suggested.endsWith(QStringLiteral(".dat"), Qt::CaseInsensitive)) {
+        suggested.chop(4);
+    }
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Chart"), suggested + QStringLiteral(".png"),
+        QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (const std::optional<QSize> size = AskChartSize()) {
+        SaveChart(chosen, *size);
+    }
 }
 
 void CReviewWnd::ReloadSettings(const std::string& iniPath) {
@@ -129,6 +329,7 @@ void CReviewWnd::ReloadSettings(const std::string& iniPath) {
 }
 
 void CReviewWnd::Close() {
+    CancelOpen();
     view_.reset();
     series_.reset();
     path_.clear();

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -26,12 +27,29 @@ class CReviewWnd : public QFrame {
     ~CReviewWnd() override;
 
     // Reads `path` (with `wholeRun`, every file of the run from `path` on)
-    // with the settings of `iniPath`. On success the review shows it and its
-    // notices have been shown once; on failure (or cancel) the message has
-    // been shown and the review shows what it showed before. Returns true on
-    // success.
+    // with the settings of `iniPath`, on a thread of its own, while the
+    // window keeps serving events and a progress dialog offers Cancel. On
+    // success the review shows it and its notices have been shown once; on
+    // failure (or cancel) the message has been shown and the review shows
+    // what it showed before. Returns true on success. One open at a time.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
+    // Follows a file that is still being written: looks at it every two
+    // seconds and reads it again when it has grown, keeping the visible
+    // range (one that reached the end moves on with the run). Read only.
+    void Follow(bool follow);
+    // Reads the file again when it has grown since it was read; true when
+    // it was read again.
+    bool Refresh();
+    // Stops an open that is reading; it returns false and leaves the review as it was.
+    void CancelOpen();
+    bool IsOpening() const { return job_ != nullptr; }
+    // Also cancels an open that is reading.
     void Close();
+    // Save Chart...: asks for a .png or .svg name and a size (the window's
+    // by default), then saves the chart as shown.
+    void ChooseChartFile();
+    // Saves the chart as shown at `size` into `path`; a failure is told.
+    bool SaveChart(const QString& path, QSize size);
     // Takes the plot options of `iniPath` again, keeping the visible range.
     void ReloadSettings(const std::string& iniPath);
     // How long an open runs before its progress dialog shows.
@@ -68,10 +86,15 @@ class CReviewWnd : public QFrame {
     void leaveEvent(QEvent* event) override;
 
   private:
+    struct OpenJob;
+
     QPoint ToView(QPointF position) const;
     // Draws the review into the picture and schedules the copy to the screen.
     void Redraw();
     void ShowLoadError();
+    std::optional<QSize> AskChartSize();
+    // Open; `again` reads the file shown once more, quietly, keeping the range.
+    bool Read(const std::string& path, bool wholeRun, const std::string& iniPath, bool again);
 
     const Clock& clock_;
     // An open that ends sooner shows no progress dialog.
@@ -84,6 +107,10 @@ class CReviewWnd : public QFrame {
     bool drawnSignalled_ = false;
     std::optional<QPoint> dragFrom_;
     std::string lastLoadError_;
+    std::shared_ptr<OpenJob> job_;
+    bool wholeRun_ = false;
+    std::string iniPath_;
+    QTimer followTimer_;
 };
 
 }  // namespace harvold

@@ -61,7 +61,9 @@ std::string Dump(const ReviewSeries& series) {
         text += Slots(v) + "\n";
     }
     for (const CommentMark& mark : series.Comments()) {
-        text += "comment " + FormatFullTime(mark.time) + " '" + mark.text + "'\n";
+        text += "comment " + TimeText(mark.time) + " after record " + std::to_string(mark.record) +
+                " written " + (mark.written ? FormatFullTime(*mark.written) : "-") + " '" +
+                mark.text + "'\n";
     }
     for (const DiagnosticsBlock& block : series.DiagnosticsBlocks()) {
         text += FormatText("diagnostics %s .. %s lines %d\n", TimeText(block.after).c_str(),
@@ -390,23 +392,69 @@ TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
 TEST(ReviewSeriesTest, CommentLinesAreUnescapedAsWritten) {
     const struct {
         const char* line;
-        bool ok;
+        bool stamped;
         const char* text;
     } cases[] = {
         {";Comment=05/12/2026 10:46:09\tleaf 3\\tshaded\\nsee \\\\notes", true,
          "leaf 3\tshaded\nsee \\notes"},
         {";Comment=05/12/2026 10:46:09\t", true, ""},
-        {";Comment=05/12/2026 10:46\tshort stamp", false, ""},
-        {";Comment=xx/12/2026 10:46:09\tbad", false, ""},
+        // A stamp that does not read keeps the comment, without a stamp.
+        {";Comment=05/12/2026 10:46\tshort stamp", false, "short stamp"},
+        {";Comment=xx/12/2026 10:46:09\tbad", false, "bad"},
+        {";Comment=no tab at all", false, "no tab at all"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         CommentMark mark;
-        ASSERT_EQ(ParseCommentLine(c.line, mark), c.ok);
-        if (c.ok) {
-            EXPECT_EQ(mark.text, c.text);
-            EXPECT_EQ(FormatFullTime(mark.time), "05/12/2026 10:46:09");
+        ASSERT_TRUE(ParseCommentLine(c.line, mark));
+        EXPECT_EQ(mark.text, c.text);
+        ASSERT_EQ(mark.written.has_value(), c.stamped);
+        if (c.stamped) {
+            EXPECT_EQ(FormatFullTime(*mark.written), "05/12/2026 10:46:09");
         }
+    }
+    CommentMark mark;
+    EXPECT_FALSE(ParseCommentLine(";Logging Stopped", mark));
+}
+
+// The computer's clock that stamps comments need not agree with the
+// instrument's: a comment is placed by where it stands in the file.
+TEST(ReviewSeriesTest, CommentsSitAfterTheRecordBeforeThemWhateverTheirStamp) {
+    TempDir dir;
+    const std::string path = dir.File("notes.dat");
+    const std::string record =
+        "01\t%04d\t01\t03\t10\t%02d\t00400\t08.5\t+21.5\t0123\t045.6\t078.9"
+        "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n";
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n"
+        ";Comment=01/01/2019 00:00:00\tbefore any record\r\n";
+    text += FormatText(record.c_str(), 1, 0);
+    text += FormatText(record.c_str(), 2, 0);
+    text += ";Comment=07/07/2031 12:00:00\tclock far ahead\r\n";
+    text += FormatText(record.c_str(), 3, 1);
+    text += ";Comment=junk\r\n";
+    text += FormatText(record.c_str(), 4, 5);
+    text += ";Logging Stopped after 4 record(s)\r\n";
+    WriteBytes(path, text);
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
+    ASSERT_EQ(series.Detail().size(), 4u);
+    const auto& comments = series.Comments();
+    ASSERT_EQ(comments.size(), 3u);
+    // The first minute holds two records, spread over it; the first comment
+    // goes with the first record, the second after the second.
+    EXPECT_EQ(comments[0].time, series.Detail()[0].time);
+    EXPECT_EQ(comments[1].time, series.Detail()[1].time);
+    EXPECT_EQ(comments[1].time, series.Detail()[0].time + 30);
+    EXPECT_EQ(comments[2].time, series.Detail()[2].time);
+    EXPECT_EQ(FormatFullTime(*comments[1].written), "07/07/2031 12:00:00");
+    EXPECT_FALSE(comments[2].written.has_value());
+    EXPECT_EQ(comments[2].text, "junk");
+    for (const CommentMark& mark : comments) {
+        EXPECT_GE(mark.time, series.MinTime());
+        EXPECT_LE(mark.time, series.MaxTime());
     }
 }
 
@@ -479,6 +527,23 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
         }
     }
     EXPECT_FALSE(series.LoadRange({0, kReviewDetailLimit}).ok);
+
+    // Lines added at the end leave the part read as it was; another file in
+    // its place, or the file cut short, is told, not read as the old one.
+    const std::string whole = ReadBytes(path);
+    WriteBytes(path, whole + GeneratedLine(count));
+    EXPECT_TRUE(series.LoadRange({110'000, 110'100}).ok);
+    const std::string other = dir.File("other.dat");
+    for (const std::string& replacement : {whole, whole.substr(0, whole.size() / 2)}) {
+        SCOPED_TRACE(replacement.size());
+        WriteBytes(other, replacement);
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        const ReviewOpenResult changed = series.LoadRange({130'000, 130'100});
+        EXPECT_FALSE(changed.ok);
+        EXPECT_EQ(changed.message, "'" + path + "' has changed since it was opened.");
+    }
+    WriteBytes(path, whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(series.LoadRange({140'000, 140'100}).ok);
 
     // The file went away: the re-read says where and why.
     ASSERT_EQ(std::remove(path.c_str()), 0);

@@ -152,12 +152,14 @@ TEST(ReviewViewTest, ValuePanelTextsOfOtherModels) {
 
 TEST(ReviewViewTest, CommentUnderPointerGivesItsText) {
     Fixture f("review/wid7_new_year.dat");
-    const ReviewSeconds at = ToReviewSeconds({2026, 12, 31, 23, 59, 30});
+    // Drawn at the record before it, read with its own stamp.
+    const ReviewSeconds at = ToReviewSeconds({2026, 12, 31, 23, 59, 0});
     const int x = f.view.XOfTime(at);
     const Rect plot = f.view.PlotRect();
+    const std::string readout = "31/12/2026 23:59:30\nprobe swapped\nfor the night";
     EXPECT_EQ(f.view.CommentAt(x + kCommentHitHalfWidth, plot.bottom + 4),
-              std::optional<std::string>("probe swapped\nfor the night"));
-    EXPECT_EQ(f.view.CommentAt(x, plot.top + 1).value_or(""), "probe swapped\nfor the night");
+              std::optional<std::string>(readout));
+    EXPECT_EQ(f.view.CommentAt(x, plot.top + 1).value_or(""), readout);
     EXPECT_FALSE(f.view.CommentAt(x + kCommentHitHalfWidth + 1, plot.bottom + 4).has_value());
     EXPECT_FALSE(f.view.CommentAt(x, plot.top - 2).has_value());
     // Out of the visible range, out of reach.
@@ -190,25 +192,112 @@ TEST(ReviewViewTest, TracesFollowTheProbeAsTheLiveChartDoes) {
         EXPECT_EQ(wid[i].slot, defaults[i]);
     }
 
-    // The last record is a porometer record: the WID-7 block is hatched.
+    // Each run has its light band under the traces, nothing is hatched, and
+    // the single porometer record after the block still draws its point.
     const Rect plot = f.view.PlotRect();
-    std::vector<RecordingCanvas::Op> hatches = f.canvas.Of(Kind::Hatch);
-    ASSERT_EQ(hatches.size(), 1u);
-    EXPECT_EQ(hatches[0].rect.left, f.view.XOfTime(f.series.Detail()[1].time));
-    EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[3].time) + 1);
-    EXPECT_EQ(hatches[0].rect.top, plot.top);
+    EXPECT_TRUE(f.canvas.Of(Kind::Hatch).empty());
+    const auto& ops = f.canvas.ops;
+    const auto firstTrace = std::find_if(ops.begin(), ops.end(), [](const RecordingCanvas::Op& op) {
+        return op.kind == Kind::Line && op.colour == kTraceColours[0];
+    });
+    ASSERT_NE(firstTrace, ops.end());
+    std::vector<Rect> bands;
+    for (auto op = ops.begin(); op != ops.end(); ++op) {
+        if (op->kind == Kind::Fill && op->rect.top == plot.top && op->colour != kWhite &&
+            op->colour != Colour{255, 236, 160}) {
+            EXPECT_LT(op, firstTrace);
+            bands.push_back(op->rect);
+        }
+    }
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0].left, plot.left);
+    EXPECT_EQ(bands[1].left, f.view.XOfTime(f.series.Detail()[1].time));
+    EXPECT_EQ(bands[2].left, f.view.XOfTime(f.series.Detail()[3].time));
+    EXPECT_EQ(bands[2].right, plot.right + 1);
+    const int lastX = f.view.XOfTime(f.series.Detail()[3].time);
+    EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const RecordingCanvas::Op& op) {
+        return op.kind == Kind::Line && op.colour == kTraceColours[0] && op.from.x == lastX &&
+               op.to.x == lastX && op.width >= 3;
+    }));
+    // The readout names the probe under the pointer.
+    EXPECT_EQ(f.view.ProbesAt(f.view.XOfTime(f.series.Detail()[2].time)), "Probe: WEL");
+    EXPECT_EQ(f.view.ProbesAt(plot.left), "Probe: DYK");
 
-    // Pointing into the block hatches the porometer records instead: up to
-    // the block, and the single record after it.
+    // Pointing into the block follows the WID-7's traces.
     f.view.PointerAt(f.view.XOfTime(f.series.Detail()[2].time), plot.top + 5);
     Repaint(f);
-    hatches = f.canvas.Of(Kind::Hatch);
-    ASSERT_EQ(hatches.size(), 2u);
-    EXPECT_EQ(hatches[0].rect.left, plot.left);
-    EXPECT_EQ(hatches[0].rect.right, f.view.XOfTime(f.series.Detail()[1].time) + 1);
-    EXPECT_EQ(hatches[1].rect.right, plot.right + 1);
-    EXPECT_GT(hatches[1].rect.Width(), 1);
     EXPECT_EQ(f.view.ButtonText(), wid[0].name);
+    EXPECT_NE(f.view.StatusText().find("Probe: WEL"), std::string::npos);
+}
+
+// A WID-7 log of four records a minute from 1 January on, in January alone;
+// record n carries the probe type probeOf(n).
+template <typename ProbeOf>
+void WriteProbeLog(const std::string& path, size_t count, ProbeOf probeOf) {
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    ASSERT_LT(count / 4 / 1440, 31u);
+    for (size_t n = 0; n < count; ++n) {
+        const size_t minute = n / 4;
+        text += FormatText(
+            "01\t%04zu\t%02zu\t01\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
+            "\t1011\t1213\t1415\t16\t17\t1013\t%02d\r\n",
+            n % 10000, 1 + minute / 1440, minute / 60 % 24, minute % 60, n % 2000, probeOf(n));
+    }
+    test::WriteBytes(path, text);
+}
+
+TEST(ReviewViewTest, DrawingCallsAreBoundedByTheWidthNotByRecordsOrRuns) {
+    TempDir dir;
+    const std::string path = dir.File("swaps.dat");
+    // Runs of 3, 3 and 4 records: 30,000 runs in 100,000 records.
+    const size_t count = 100'000;
+    WriteProbeLog(path, count, [](size_t n) {
+        const size_t run = n / 10 * 3 + (n % 10 < 3 ? 0 : n % 10 < 6 ? 1 : 2);
+        return run % 2 == 0 ? 1 : 3;
+    });
+    ReviewSeries series;
+    ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
+    ASSERT_EQ(series.RecordCount(), count);
+    ASSERT_EQ(series.ProbeChanges().size() + 1, 30'000u);
+    for (const int width : {400, 1600}) {
+        SCOPED_TRACE(width);
+        ReviewView view(series, {});
+        view.Resize(width, kHeight);
+        RecordingCanvas canvas;
+        view.Paint(canvas);
+        const Rect plot = view.PlotRect();
+        const auto columns = static_cast<size_t>(plot.Width() + 1);
+        EXPECT_TRUE(canvas.Of(Kind::Hatch).empty());
+        // Two lines per column and trace, a band per column, and the frame,
+        // grid, labels and panel.
+        EXPECT_LE(canvas.ops.size(), 2 * kTraceCount * columns + columns + 200);
+        // Runs narrower than a pixel merge into one mixed band.
+        std::vector<RecordingCanvas::Op> bands;
+        for (const RecordingCanvas::Op& op : canvas.Of(Kind::Fill)) {
+            if (op.rect.top == plot.top && op.colour != kWhite) {
+                bands.push_back(op);
+            }
+        }
+        // (The last column holds the run's last instant alone.)
+        ASSERT_GE(bands.size(), 1u);
+        ASSERT_LE(bands.size(), 2u);
+        EXPECT_EQ(bands[0].rect.left, plot.left);
+        EXPECT_GE(bands[0].rect.right, plot.right);
+        EXPECT_EQ(bands[0].colour, (Colour{236, 236, 236}));
+        EXPECT_EQ(view.ProbesAt(plot.left + plot.Width() / 2), "Probes: WEL, KAP1");
+        // Every column of the run holds a trace stroke: the traces stay in view.
+        std::vector<bool> drawn(columns, false);
+        for (const RecordingCanvas::Op& op : canvas.Of(Kind::Line)) {
+            if (op.colour == kTraceColours[0] && op.to.x >= plot.left && op.to.x <= plot.right) {
+                drawn[static_cast<size_t>(op.to.x - plot.left)] = true;
+            }
+        }
+        EXPECT_GT(std::count(drawn.begin(), drawn.end(), true),
+                  static_cast<long>(columns * 9 / 10));
+    }
 }
 
 TEST(ReviewViewTest, PaintDrawsTracesTicksAndDiagnosticsInsideTheChart) {

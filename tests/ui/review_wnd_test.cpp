@@ -35,6 +35,7 @@
 #include "ui/graph_wnd.h"
 #include "ui/harvold_dlg.h"
 #include "ui/message_box.h"
+#include "ui/review_follow.h"
 #include "ui/review_wnd.h"
 
 using namespace harvold;
@@ -285,12 +286,14 @@ class ReviewWindowTest : public QObject {
             QVERIFY(std::abs(view.To() - step.to) < 0.5);
         }
 
-        // The comment mark answers the pointer with its text.
-        const int commentX = view.XOfTime(ToReviewSeconds({2026, 12, 31, 23, 59, 30}));
+        // The comment mark, at the record before it, answers the pointer
+        // with its own stamp and its text.
+        const int commentX = view.XOfTime(ToReviewSeconds({2026, 12, 31, 23, 59, 0}));
         const QPoint mark = review->FromView(commentX, plot.bottom + 4);
         QHelpEvent tip(QEvent::ToolTip, mark, review->mapToGlobal(mark));
         QApplication::sendEvent(review, &tip);
-        QTRY_COMPARE(QToolTip::text(), QStringLiteral("probe swapped\nfor the night"));
+        QTRY_COMPARE(QToolTip::text(),
+                     QStringLiteral("31/12/2026 23:59:30\nprobe swapped\nfor the night"));
         QToolTip::hideText();
 
         // The value button steps through the plotted traces.
@@ -403,18 +406,32 @@ class ReviewWindowTest : public QObject {
 
     void cancellingALongOpenKeepsTheReviewAsItWas() {
         const QString path = dir_.filePath(QStringLiteral("long.dat"));
-        WriteFile(path, LongLog(3 * kReviewProgressLines));
+        WriteFile(path, LongLog(40 * kReviewProgressLines));
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         const QString title = window_->windowTitle();
         window_->Review()->SetProgressDelay(std::chrono::milliseconds(0));
+        // The file is read on another thread: the window goes on taking
+        // events (a resize, a second open refused) and Cancel stops the read.
         bool shown = false;
-        AnswerModal<QProgressDialog>([&shown](QProgressDialog* progress) {
+        QTimer::singleShot(0, this, [&] {
+            auto* progress =
+                window_->Review()->findChild<QProgressDialog*>(QStringLiteral("reviewProgress"));
+            QVERIFY(progress != nullptr);
+            QVERIFY(window_->Review()->IsOpening());
+            QVERIFY(!window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+            const QSize size = window_->size();
+            window_->resize(size + QSize(20, 10));
+            QCOMPARE(window_->size(), size + QSize(20, 10));
             shown = true;
             progress->cancel();
         });
         QVERIFY(!window_->OpenDataFile(path.toStdString()));
         QVERIFY(shown);
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(QStringLiteral("is still being read")),
+                 qPrintable(TextAt(user.texts, 0)));
+        user.texts.clear();
         QVERIFY(user.texts.isEmpty());
         QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
         QCOMPARE(window_->windowTitle(), title);
@@ -498,7 +515,7 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(offered, QStringList{QString::fromStdString(path)});
     }
 
-    void aConnectionClosesTheReviewAndOpeningWaitsForItsEnd() {
+    void aConnectionClosesTheReviewAndAFileOpenedMeanwhileIsFollowedBesideIt() {
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
@@ -508,25 +525,145 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!window_->Review()->isVisible());
         QCOMPARE(window_->windowTitle(),
                  QString::fromStdString(WindowTitle(window_->Engine().State(), true)));
-        QVERIFY(!window_->Action(Ids::kOpenDataFileItem)->isEnabled());
+        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
         QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+        // A View Only log writes no file: there is no run to show.
+        QVERIFY(!window_->Action(Ids::kShowWholeRunItem)->isEnabled());
 
-        std::unique_ptr<QMimeData> data(
-            DataFileMime(QString::fromStdString(DataFile("datafile/lun3_log.dat"))));
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, data.get(), Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(window_.get(), &enter);
-        QVERIFY(!enter.isAccepted());
-        QVERIFY(!window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
-        QCOMPARE(TextAt(user.texts, 0),
-                 QStringLiteral("A data file cannot be opened while a connection runs.\n"
-                                "Stop it first."));
+        // A log being written: opened beside the live chart, read only, and
+        // followed as it grows; a torn last line waits for its end.
+        const std::string whole = ReadFile(kDataDir + QStringLiteral("/review/wid7_new_year.dat"));
+        const size_t third = whole.find("\r\n01\t0003") + 2;
+        const QString growing = dir_.filePath(QStringLiteral("growing.dat"));
+        WriteFile(growing, whole.substr(0, third + 5));
+        QVERIFY(window_->OpenDataFile(growing.toStdString()));
+        CReviewFollowWnd* follow = window_->FollowedReview();
+        QVERIFY(follow->isVisible());
+        QVERIFY(follow->windowTitle().startsWith(QStringLiteral("growing.dat (following")));
+        CReviewWnd* followed = follow->Review();
+        QCOMPARE(followed->Series()->RecordCount(), size_t{2});
+        QCOMPARE(user.texts.size(), 1);  // the torn line, told once
+        QVERIFY(!followed->Refresh());
+
+        WriteFile(growing, whole.substr(0, whole.find(";Logging")));
+        QVERIFY(followed->Refresh());
+        QCOMPARE(followed->Series()->RecordCount(), size_t{4});
+        QCOMPARE(followed->View()->To(), followed->Series()->MaxTime());
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY(window_->Engine().Connected());
         QVERIFY(!window_->Review()->IsOpen());
+        QCOMPARE(ReadFile(growing), whole.substr(0, whole.find(";Logging")));
 
         window_->Button(Ids::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window_->Engine().Connected(), 10000);
-        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
+        QVERIFY(window_->Review()->IsOpen());
+        follow->close();
+        QVERIFY(!followed->IsOpen());
+    }
+
+    void savedChartsArePngOrSvgAtTheChosenSize() {
+        ScriptedUser user;
+        QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
+        QAction* save = window_->Action(Ids::kSaveChartItem);
+        QVERIFY(save->isEnabled());
+        QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+        CReviewWnd* review = window_->Review();
+        const QSize shown = review->Picture().size();
+
+        const QString png = dir_.filePath(QStringLiteral("chart.png"));
+        QVERIFY(review->SaveChart(png, QSize(500, 300)));
+        const QImage image(png);
+        QCOMPARE(image.size(), QSize(500, 300));
+        QCOMPARE(image.pixel(2, 2), qRgb(255, 255, 255));
+        // The window goes on showing the chart at its own size.
+        QCOMPARE(review->Picture().size(), shown);
+        QCOMPARE(review->View()->PlotRect().right, shown.width() - 5);
+
+        const QString svg = dir_.filePath(QStringLiteral("chart.SVG"));
+        QVERIFY(review->SaveChart(svg, QSize(640, 320)));
+        const std::string document = ReadFile(svg);
+        QVERIFY(document.starts_with("<?xml"));
+        QVERIFY(document.find(R"(width="640" height="320")") != std::string::npos);
+        QVERIFY(document.find(">WID-7</text>") != std::string::npos);
+        QVERIFY(user.texts.isEmpty());
+
+        // A failure says where and why, and nothing is left behind.
+        const QString nowhere = dir_.filePath(QStringLiteral("missing/chart.png"));
+        QVERIFY(!review->SaveChart(nowhere, QSize(500, 300)));
+        QCOMPARE(user.texts.size(), 1);
+        QVERIFY2(TextAt(user.texts, 0).contains(nowhere) &&
+                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.texts, 0)));
+        QVERIFY(!review->SaveChart(dir_.filePath(QStringLiteral("chart.jpg")), QSize(500, 300)));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("chart.jpg"))));
+        window_->CloseDataFile();
+        QVERIFY(!save->isEnabled());
+    }
+
+    void exportChartDrawsWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QSize>("size");
+        const QString log = kDataDir + QStringLiteral("/review/wid7_new_year.dat");
+        const QString png = dir_.filePath(QStringLiteral("out.png"));
+        const QString svg = dir_.filePath(QStringLiteral("out.svg"));
+        QTest::newRow("png") << QStringList{QStringLiteral("--export-chart"), png, log} << 0
+                             << QStringLiteral("chart saved: ") + png << QSize(1200, 600);
+        QTest::newRow("png, sized")
+            << QStringList{QStringLiteral("--export-chart"), png, QStringLiteral("--chart-size"),
+                           QStringLiteral("300x200"), log}
+            << 0 << QStringLiteral("chart saved: ") + png << QSize(300, 200);
+        QTest::newRow("svg") << QStringList{QStringLiteral("--export-chart"), svg, log} << 0
+                             << QStringLiteral("chart saved: ") + svg << QSize();
+        QTest::newRow("no data file")
+            << QStringList{QStringLiteral("--export-chart"), png} << 2
+            << QStringLiteral("--export-chart needs a data file") << QSize();
+        QTest::newRow("bad size") << QStringList{QStringLiteral("--export-chart"), png,
+                                                 QStringLiteral("--chart-size"),
+                                                 QStringLiteral("99x20"), log}
+                                  << 2 << QStringLiteral("--chart-size is WIDTHxHEIGHT") << QSize();
+        QTest::newRow("not a picture")
+            << QStringList{QStringLiteral("--export-chart"), dir_.filePath(QStringLiteral("o.gif")),
+                           log}
+            << 2 << QStringLiteral("writes a .png or an .svg file") << QSize();
+        QTest::newRow("not a data file")
+            << QStringList{QStringLiteral("--export-chart"), png, iniPath_} << 1
+            << QStringLiteral("Unable to review\n'") + iniPath_ << QSize();
+    }
+    void exportChartDrawsWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        QFETCH(QSize, size);
+        QFile::remove(dir_.filePath(QStringLiteral("out.png")));
+        QFile::remove(dir_.filePath(QStringLiteral("out.svg")));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HARVOLD_INI"), iniPath_);
+        // No display: the chart needs none.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold"), arguments);
+        QVERIFY(program.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == exitCode, qPrintable(errors));
+        QVERIFY2(errors.contains(said), qPrintable(errors));
+        if (exitCode != 0) {
+            QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("out.png"))));
+            return;
+        }
+        if (size.isValid()) {
+            const QImage image(dir_.filePath(QStringLiteral("out.png")));
+            QCOMPARE(image.size(), size);
+        } else {
+            QVERIFY(ReadFile(dir_.filePath(QStringLiteral("out.svg"))).find("</svg>") !=
+                    std::string::npos);
+        }
     }
 
     void screenshotOfADataFile_data() {
