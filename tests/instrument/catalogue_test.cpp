@@ -96,7 +96,7 @@ TEST(ConnectionResultTest, MessagesByCode) {
     EXPECT_EQ(ResultMessage(52), "Unable to generate next Capture File Name");
     EXPECT_EQ(ResultMessage(53), "Connection to the instrument lost.");
     EXPECT_EQ(ResultMessage(100), "Programming Error. No Handler!");
-    for (int code : {9, 49, 54, 99, 101, -1}) {
+    for (int code : {9, 49, 55, 99, 101, -1}) {
         EXPECT_EQ(ResultMessage(code), "Unknown Error");
     }
 }

@@ -114,7 +114,7 @@ TEST_F(CliSimTest, ManualLogKeepsARecordPerSignal) {
     // The settings keep a raw copy, so one is written beside the data file.
     WriteFile(Path("Harvold.ini"), "[HARVOLD]\r\nSaveOrgFile=1\r\n");
     StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "manual",
-              "--output", "manual", "--settings", Path("Harvold.ini")});
+              "--output", "manual", "--settings", Path("Harvold.ini"), "--verbose"});
     // The counter appears once records arrive, so the signal handler is in place.
     ASSERT_TRUE(WaitFor([&] { return CliErr().find("0 Record(s)") != std::string::npos; }))
         << CliErr();
@@ -147,7 +147,8 @@ TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
               "--per-block", "2",
               "--output",    "auto",
               "--org",       "auto.org",
-              "--settings",  Path("Harvold.ini")});
+              "--settings",  Path("Harvold.ini"),
+              "--verbose"});
     // The counter shown with the record after the third kept one.
     ASSERT_TRUE(WaitFor([&] { return CliErr().find("3 Record(s) [1 of 2]") != std::string::npos; }))
         << CliErr();
@@ -178,7 +179,9 @@ TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
 
 TEST_F(CliSimTest, CaptureKeepsEveryByte) {
     StartSim({"--model", "LUN-3", "--live", "--every", "0.02", "--count", "20", "--fast"});
-    EXPECT_EQ(RunCli({"capture", "--port", Path("pty"), "--output", "raw", "--duration", "3"}), 0)
+    EXPECT_EQ(RunCli({"capture", "--port", Path("pty"), "--output", "raw", "--duration", "3",
+                      "--verbose"}),
+              0)
         << CliErr();
     const std::string captured = ReadFile(Path("raw.cap"));
     EXPECT_GT(captured.size(), 20u * 60u);

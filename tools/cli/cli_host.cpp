@@ -216,7 +216,9 @@ void CliHost::SetStatus(int show, LineKind kind, const std::string& text) {
     if (kind == LineKind::Error && ForTerminal(shown) != lastStatus_) {
         ++instrumentErrors_;
     }
-    PrintStatus(shown);
+    // The engine's own states (waiting for the device, resumed) and the
+    // instrument's errors are events a journal keeps; counters are not.
+    PrintStatus(shown, kind == LineKind::Plain || kind == LineKind::Error);
 }
 
 std::string CliHost::NameDevice(const std::string& text) const {
@@ -262,7 +264,7 @@ void CliHost::CloseCaptureDialog() {
     EndStatusLine();
 }
 
-void CliHost::PrintStatus(const std::string& text) {
+void CliHost::PrintStatus(const std::string& text, bool event) {
     const std::string shown = ForTerminal(text);
     // The engine refreshes some texts more than once per line received.
     if (shown == lastStatus_) {
@@ -275,6 +277,8 @@ void CliHost::PrintStatus(const std::string& text) {
     } else if (config_.verbosity == Verbosity::Normal && terminal_) {
         std::fprintf(stderr, "\r\033[K%s", shown.c_str());
         statusOpen_ = true;
+    } else if (config_.verbosity == Verbosity::Normal && event) {
+        std::fprintf(stderr, "%s\n", shown.c_str());
     } else {
         // A pipe, a file or the journal gets the minute's summary instead of
         // a line per record.

@@ -82,7 +82,8 @@ class CliHost final : public ConnectionHost {
     ~CliHost() override;
 
   private:
-    void PrintStatus(const std::string& text);
+    // event: a state change that a pipe, a file or the journal gets too.
+    void PrintStatus(const std::string& text, bool event = false);
     void EndStatusLine();
     void PrintBlock(const std::string& text);
     // The engine names COM numbers; a run given a device path names the device.
