@@ -138,9 +138,8 @@ TEST(ExportGoldenTest, ProgressTextsAddUp) {
     test::ProgressRecorder progress;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
     EXPECT_EQ(pass.Run(dir.File("log.tab"), &progress, ExportOptions(), clock), 1);
-    EXPECT_EQ(progress.texts,
-              (std::vector<std::string>{"Exporting Line 10", "Exporting Line 20",
-                                        "Exported 21 of 21"}));
+    EXPECT_EQ(progress.texts, (std::vector<std::string>{"Exporting Line 10", "Exporting Line 20",
+                                                        "Exported 21 of 21"}));
     EXPECT_FALSE(reader.IsOpen());
 }
 
