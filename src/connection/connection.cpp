@@ -89,7 +89,7 @@ void Connection::StartTransfer() {
         host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
         return;
     }
-    if (!ChooseDataFiles(state_.saveOrgFile)) {
+    if (!DevicePresent(kPortOpenFailed) || !ChooseDataFiles(state_.saveOrgFile)) {
         return;
     }
     state_.receiveBuffer.clear();
@@ -124,6 +124,9 @@ void Connection::StartLog() {
     state_.lastKind = LineKind::Ignored;
     context_.previousProbe = kNoProbe;
 
+    if (!DevicePresent(kPortOpenFailed)) {
+        return;
+    }
     const std::optional<LoggingOption> option = host_.ChooseLoggingOption();
     if (!option) {
         return;
@@ -156,12 +159,26 @@ void Connection::StartLog() {
     host_.SetPauseButtonText(kPauseText);
 }
 
+bool Connection::DevicePresent(const char* failureFormat) {
+    const int status = link_.CheckDevice();
+    if (status == 0) {
+        return true;
+    }
+    ReportPortFailure(failureFormat, status);
+    return false;
+}
+
 bool Connection::OpenPort(const char* failureFormat) {
     const int status = link_.Open();
     if (status == 1) {
         state_.receiveBuffer.clear();
         return true;
     }
+    ReportPortFailure(failureFormat, status);
+    return false;
+}
+
+void Connection::ReportPortFailure(const char* failureFormat, int status) {
     const std::string first = failureFormat == kPortOpenFailed && link_.DeviceGiven()
                                   ? std::string(kDevicePortOpenFailed)
                                   : FormatText(failureFormat, state_.comPort);
@@ -170,7 +187,6 @@ bool Connection::OpenPort(const char* failureFormat) {
         host_.ShowMessage(1, message);
     }
     host_.ShowMessageBox(message, MessageIcon::None);
-    return false;
 }
 
 void Connection::BeginConnection(ConnectionMode mode) {
@@ -549,7 +565,8 @@ void Connection::CaptureData() {
     if (Connected()) {
         return;
     }
-    if (!host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
+    if (!DevicePresent(kCapturePortOpenFailed) ||
+        !host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
         return;
     }
     const std::optional<std::string> chosen = host_.ChooseSaveFile(SaveFileRequest{

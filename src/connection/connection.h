@@ -148,6 +148,10 @@ class Connection {
   private:
     // Connection control.
     bool OpenPort(const char* failureFormat);
+    // Before any file is asked for: false (and said why) when no device is
+    // there to open.
+    bool DevicePresent(const char* failureFormat);
+    void ReportPortFailure(const char* failureFormat, int status);
     void BeginConnection(ConnectionMode mode);
     bool OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure);
     void ShowConnectionOpened();

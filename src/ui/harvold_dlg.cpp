@@ -490,7 +490,9 @@ bool CHarvoldDlg::AskYesNo(const std::string& text, MessageIcon icon) {
         stopCaptureConfirmed_ = false;
         return true;
     }
-    return harvold::AskYesNo(this, text, BoxIcon(icon));
+    // The engine asks before it ends a connection or a capture: an Enter meant
+    // for something else must not end an overnight log.
+    return harvold::AskYesNo(this, text, BoxIcon(icon), QMessageBox::No);
 }
 
 std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& request) {

@@ -395,5 +395,36 @@ TEST_F(TransferTest, PortThatWillNotOpenSaysWhy) {
               "Already Connected.\r\nPlease terminate the current connection before proceding");
 }
 
+// A port with nothing behind it is named before the user is asked for any
+// file: no save dialog, no logging option, no capture question.
+TEST_F(TransferTest, MissingDeviceIsToldBeforeAnyFileIsAsked) {
+    const std::string expected =
+        "Unable to open Com Port 3\r\n/dev/ttyFAKE0: " + OpenFailureReason(ENOENT);
+    const std::function<void()> starts[] = {
+        [this] { StartTransfer(); },
+        [this] { StartLog(AutoLogging); },
+        [this] { engine->CaptureData(); },
+    };
+    for (const auto& start : starts) {
+        host = ScriptedHost();
+        Apply(kWid7, true);
+        link.checkResult = ENOENT;
+        start();
+        EXPECT_TRUE(host.saveRequests.empty());
+        EXPECT_TRUE(host.questions.empty());
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_NE(host.messageBoxes[0].find("/dev/ttyFAKE0: " + OpenFailureReason(ENOENT)),
+                  std::string::npos);
+        EXPECT_FALSE(engine->Connected());
+        EXPECT_EQ(link.opens, 0);
+        EXPECT_FALSE(std::filesystem::exists(Path("run.dat")));
+    }
+    EXPECT_EQ(host.messageBoxes[0],
+              "Unable to open Comm Port\r\n/dev/ttyFAKE0: " + OpenFailureReason(ENOENT));
+    host = ScriptedHost();
+    StartTransfer();
+    EXPECT_EQ(host.messageBoxes, std::vector<std::string>{expected});
+}
+
 }  // namespace
 }  // namespace harvold::testing
