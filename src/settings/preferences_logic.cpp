@@ -47,7 +47,8 @@ const NumberFieldRule& RuleFor(NumberField field) {
 constexpr const char* kDash = "\xE2\x80\x94";
 
 // The listed device that `device` names, by path or by where it leads.
-const SerialDevice* FindDevice(const std::string& device, const std::vector<SerialDevice>& present) {
+const SerialDevice* FindDevice(const std::string& device,
+                               const std::vector<SerialDevice>& present) {
     std::error_code error;
     const std::filesystem::path target = std::filesystem::weakly_canonical(device, error);
     for (const SerialDevice& candidate : present) {
@@ -142,8 +143,8 @@ PreferencesLogic::PreferencesLogic(const PreferenceSettings& settings, const Sys
     : settings_(settings), roots_(roots) {
     settings_.dirty = false;
     settings_.LoadPreferences(settings.iniPath);
-    portPath_ = PortDevicePath(settings_.comPort,
-                               ReadPinnedPorts(IniFile::Load(settings_.iniPath)), roots_);
+    portPath_ = PortDevicePath(settings_.comPort, ReadPinnedPorts(IniFile::Load(settings_.iniPath)),
+                               roots_);
     RefreshPorts();
 }
 

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/ini_file.h"
@@ -459,11 +460,28 @@ void CHarvoldDlg::UpdateTitle() {
         QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
 }
 
-void CHarvoldDlg::StartLogWith(LoggingOption option) {
+void CHarvoldDlg::StartLogWith(LoggingOption option, const std::string& dataFile) {
     presetLoggingOption_ = option;
     AskPutOffQuestions();
+    SaveFileChooser chooser = saveFileChooser_;
+    if (!dataFile.empty()) {
+        saveFileChooser_ = [dataFile](const SaveFileRequest& request) {
+            return std::optional<std::string>(request.defaultExtension == "dat"
+                                                  ? dataFile
+                                                  : ReplaceExtension(dataFile, "dat", "org"));
+        };
+    }
     engine_->StartLog();
+    saveFileChooser_ = std::move(chooser);
     presetLoggingOption_.reset();
+}
+
+void CHarvoldDlg::EndForShutdown() {
+    shuttingDown_ = true;
+    inactivityTimer_.stop();
+    engine_->EndForShutdown();
+    // The reader thread ends before the process does.
+    session_.Close();
 }
 
 void CHarvoldDlg::closeEvent(QCloseEvent* event) {
@@ -482,6 +500,10 @@ void CHarvoldDlg::CloseProgram() {
 // --- ConnectionHost ---------------------------------------------------------------
 
 void CHarvoldDlg::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    if (shuttingDown_) {
+        std::fprintf(stderr, "harvold: %s\n", qPrintable(WidgetText(text)));
+        return;
+    }
     harvold::ShowMessage(this, text, BoxIcon(icon));
 }
 
@@ -610,6 +632,14 @@ void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
 
 void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
+    const bool waiting = engine_->State().waitingForDevice;
+    if (waiting != waitingShown_) {
+        waitingShown_ = waiting;
+        // No record comes while the instrument is away: the chart says so
+        // over its last picture, and the title too.
+        display_->ShowMessage(waiting ? 1 : 0, waiting ? text : std::string());
+        UpdateTitle();
+    }
 }
 
 void CHarvoldDlg::ResetDisplay() {

@@ -66,8 +66,8 @@ bool AskQuestion(QWidget* parent, const std::string& programText) {
 
 bool AskYesNo(QWidget* parent, const std::string& programText, QMessageBox::Icon icon,
               QMessageBox::StandardButton defaultButton) {
-    return ShowMessageBox(parent, WidgetText(programText), QMessageBox::Yes | QMessageBox::No,
-                          icon, defaultButton) == QMessageBox::Yes;
+    return ShowMessageBox(parent, WidgetText(programText), QMessageBox::Yes | QMessageBox::No, icon,
+                          defaultButton) == QMessageBox::Yes;
 }
 
 bool AskOkCancel(QWidget* parent, const std::string& programText, QMessageBox::Icon icon) {

@@ -215,8 +215,7 @@ void CPreferencesDlg::WatchDeviceFolders(const SystemRoots& roots) {
     connect(deviceFolders_, &QFileSystemWatcher::directoryChanged, this,
             [this, byId = roots.dev + "/serial/by-id"] {
                 const QString folder = QString::fromStdString(byId);
-                if (!deviceFolders_->directories().contains(folder) &&
-                    QFileInfo(folder).isDir()) {
+                if (!deviceFolders_->directories().contains(folder) && QFileInfo(folder).isDir()) {
                     deviceFolders_->addPath(folder);
                 }
             });

@@ -30,7 +30,8 @@ TEST_F(TransferTest, Wid7DumpGivesExactFilesAndMessages) {
                   kWid7Converted + "\r\n" + kWid7Converted + "\r\n;Received 2 record(s)\r\n");
     EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + record + "\r\n" + record +
                          "\r\nZ\r\n;Received 2 record(s)\r\n");
-    EXPECT_EQ(LastPanel(), "Transfer of WID-7 Records Completed\r\n\r\n2 Record(s) Received");
+    EXPECT_EQ(LastPanel(),
+              "Transfer of WID-7 Records Completed\r\n\r\n2 Record(s) Received" + WrittenTo(true));
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 0, "Received 2 record(s)\r\n"}));
     ASSERT_EQ(host.records.size(), 2u);
     EXPECT_EQ(host.records[0], (RecordCall{kWid7, kWid7Converted, 0, 1}));
@@ -163,7 +164,7 @@ TEST_F(TransferTest, MalformedTransmissionsEndWithTheirReason) {
         EXPECT_EQ(LastPanel(), "Transfer of " + InstrumentName(c.instrument) +
                                    " Data stopped:\r\n" + ResultMessage(c.result) +
                                    "\r\n\r\nTransfer terminated after " +
-                                   std::to_string(c.recordsWritten) + " Record(s)");
+                                   std::to_string(c.recordsWritten) + " Record(s)" + WrittenTo());
         EXPECT_FALSE(engine->LastEnd()->succeeded);
     }
 }
@@ -187,7 +188,8 @@ TEST_F(TransferTest, DamagedDumpThatReachesItsEndIsNoSuccess) {
     EXPECT_TRUE(Dat().ends_with(";Received 2 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of KOLVA-3 Records Completed\r\n\r\n2 Record(s) Received\r\nWarning: "
-              "Transmission string wrong length.");
+              "Transmission string wrong length." +
+                  WrittenTo());
     EXPECT_TRUE(engine->LastEnd()->completed);
     EXPECT_FALSE(engine->LastEnd()->succeeded);
 }
@@ -201,7 +203,8 @@ TEST_F(TransferTest, Lun3HasNoTransferReceiver) {
     EXPECT_EQ(engine->State().result, NoHandler);
     EXPECT_EQ(LastPanel(),
               "Transfer of LUN-3 Data stopped:\r\nProgramming Error. No Handler!\r\n\r\nTransfer "
-              "terminated after 0 Record(s)");
+              "terminated after 0 Record(s)" +
+                  WrittenTo());
 }
 
 TEST_F(TransferTest, EndNotificationsAfterTheEndAreIgnored) {
@@ -268,7 +271,8 @@ TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
     EXPECT_TRUE(Org().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of WID-7 Data stopped:\r\nConnection to the instrument lost.\r\n\r\n"
-              "Transfer terminated after 1 Record(s)");
+              "Transfer terminated after 1 Record(s)" +
+                  WrittenTo(true));
 }
 
 TEST_F(TransferTest, FailedWritesAreReported) {

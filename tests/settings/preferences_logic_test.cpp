@@ -88,10 +88,10 @@ TEST(PortChoiceTest, TextsAndProblemsNameThePath) {
     const std::string file = temp.Path() + "/plain";
     std::ofstream(file).put('\n');
     EXPECT_EQ(PortPathProblem(""), "No serial port is chosen.");
-    EXPECT_EQ(PortPathProblem(temp.Path() + "/ttyUSB7"),
-              "There is no serial device at " + temp.Path() + "/ttyUSB7: No such file or directory");
-    EXPECT_EQ(PortPathProblem(file),
-              file + " is no serial device: it is not a character device.");
+    EXPECT_EQ(
+        PortPathProblem(temp.Path() + "/ttyUSB7"),
+        "There is no serial device at " + temp.Path() + "/ttyUSB7: No such file or directory");
+    EXPECT_EQ(PortPathProblem(file), file + " is no serial device: it is not a character device.");
     EXPECT_EQ(PortPathProblem("/dev/null"), std::nullopt);
 }
 
@@ -216,9 +216,9 @@ TEST_F(PreferencesLogicTest, SimpleChoicesSetDirtyOnlyWhenTheyChangeSomething) {
 }
 
 // The chooser offers the stable name first, with the adapter's maker and
-// product (and not its kernel name again), then adapters without one, then the UARTs that answer; the stored
-// path heads the list when nothing is behind it. The choice is stored as the
-// device of the settings' COM number, where the command-line program finds it.
+// product (and not its kernel name again), then adapters without one, then the UARTs that answer;
+// the stored path heads the list when nothing is behind it. The choice is stored as the device of
+// the settings' COM number, where the command-line program finds it.
 TEST_F(PreferencesLogicTest, ChooserListsPresentDevicesAndPinsTheChoice) {
     namespace fs = std::filesystem;
     for (const char* node : {"ttyUSB0", "ttyACM0", "ttyS0", "ttyS1"}) {
@@ -226,8 +226,10 @@ TEST_F(PreferencesLogicTest, ChooserListsPresentDevicesAndPinsTheChoice) {
         fs::create_directories(dir_ + "/sys/class/tty/" + std::string(node) + "/device");
     }
     const std::string usb = dir_ + "/sys/class/tty/ttyUSB0/device/";
-    for (const auto& [name, value] : {std::pair{"idVendor", "0403"}, {"idProduct", "6001"},
-                                      {"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}}) {
+    for (const auto& [name, value] : {std::pair{"idVendor", "0403"},
+                                      {"idProduct", "6001"},
+                                      {"manufacturer", "FTDI"},
+                                      {"product", "FT232R USB UART"}}) {
         std::ofstream(usb + name) << value << "\n";
     }
     fs::create_directories(dir_ + "/sys/bus/serial8250");
