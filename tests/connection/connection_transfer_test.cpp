@@ -255,7 +255,8 @@ TEST_F(TransferTest, StopCancelsWithTrailer) {
     EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of WID-7 Data stopped:\r\nCanceled by user.\r\n\r\nTransfer terminated "
-              "after 1 Record(s)");
+              "after 1 Record(s)" +
+                  WrittenTo());
 }
 
 TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
