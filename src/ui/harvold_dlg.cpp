@@ -482,6 +482,8 @@ void CHarvoldDlg::EndForShutdown() {
     engine_->EndForShutdown();
     // The reader thread ends before the process does.
     session_.Close();
+    // A logout the user then cancels leaves the program running as before.
+    shuttingDown_ = false;
 }
 
 void CHarvoldDlg::closeEvent(QCloseEvent* event) {
