@@ -61,6 +61,9 @@ int SerialPortLink::CheckDevice() {
     if (stat(path.c_str(), &status) != 0) {
         return errno;
     }
+    if (S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
     return S_ISCHR(status.st_mode) ? 0 : ENOTTY;
 }
 
