@@ -101,6 +101,7 @@ class FuzzLink final : public SerialLink {
     void SetLineSpeed(InstrumentType) override { open = false; }
     void SetPortNumber(int) override {}
     std::string DevicePath() const override { return "/dev/null"; }
+    int CheckDevice() override { return 0; }
     // The input never loses the device.
     bool WatchDevice() override { return false; }
     void StopWatching() override {}

@@ -89,11 +89,12 @@ void Connection::StartTransfer() {
         host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
         return;
     }
-    if (!ChooseDataFiles(state_.saveOrgFile)) {
+    if (!DevicePresent(kPortOpenFailed) || !ChooseDataFiles(state_.saveOrgFile)) {
         return;
     }
     state_.receiveBuffer.clear();
     state_.recordCount = 0;
+    state_.diagnosticsCount = 0;
     state_.result = Success;
     // Bookkeeping left over from an earlier connection must not shape this
     // file: a DYK-2 dump always opens its WID-7 block, and no diagnostics
@@ -120,10 +121,14 @@ void Connection::StartLog() {
         return;
     }
     state_.recordCount = 0;
+    state_.diagnosticsCount = 0;
     state_.recordsShown = 0;
     state_.lastKind = LineKind::Ignored;
     context_.previousProbe = kNoProbe;
 
+    if (!DevicePresent(kPortOpenFailed)) {
+        return;
+    }
     const std::optional<LoggingOption> option = host_.ChooseLoggingOption();
     if (!option) {
         return;
@@ -156,21 +161,36 @@ void Connection::StartLog() {
     host_.SetPauseButtonText(kPauseText);
 }
 
+bool Connection::DevicePresent(const char* failureFormat) {
+    const int status = link_.CheckDevice();
+    if (status == 0) {
+        return true;
+    }
+    ReportPortFailure(failureFormat, status);
+    return false;
+}
+
 bool Connection::OpenPort(const char* failureFormat) {
     const int status = link_.Open();
     if (status == 1) {
         state_.receiveBuffer.clear();
         return true;
     }
+    ReportPortFailure(failureFormat, status);
+    return false;
+}
+
+void Connection::ReportPortFailure(const char* failureFormat, int status) {
     const std::string first = failureFormat == kPortOpenFailed && link_.DeviceGiven()
                                   ? std::string(kDevicePortOpenFailed)
                                   : FormatText(failureFormat, state_.comPort);
     const std::string message = first + PortFailureDetail(status, link_.DevicePath());
     if (failureFormat == kPortOpenFailed) {
+        // The status line would still tell how the last connection ended.
+        host_.SetStatus(0, LineKind::Ignored, "");
         host_.ShowMessage(1, message);
     }
     host_.ShowMessageBox(message, MessageIcon::None);
-    return false;
 }
 
 void Connection::BeginConnection(ConnectionMode mode) {
@@ -308,6 +328,18 @@ bool Connection::CloseProgram() {
     link_.Close();
     KillInactivityTimer();
     return true;
+}
+
+void Connection::EndForShutdown() {
+    if (state_.captureMode) {
+        EndCapture(std::nullopt);
+    } else if (running_) {
+        state_.result = CancelledByUser;
+        // As Stop's posted end: a Log ends completed, a Transfer cut short.
+        EndSequence(state_.mode == Log);
+    }
+    link_.Close();
+    KillInactivityTimer();
 }
 
 // --- Events --------------------------------------------------------------------
@@ -493,9 +525,13 @@ void Connection::EndSequence(bool completed) {
     }
     text += trailer;
 
-    std::string writtenPaths = writer_.Path(DataFileWriter::kDataFile);
+    std::string writtenPaths;
+    if (writer_.IsOpen(DataFileWriter::kDataFile)) {
+        writtenPaths = writer_.Path(DataFileWriter::kDataFile);
+    }
     if (writer_.IsOpen(DataFileWriter::kRawFile)) {
-        writtenPaths += "\r\n" + writer_.Path(DataFileWriter::kRawFile);
+        writtenPaths +=
+            (writtenPaths.empty() ? "" : "\r\n") + writer_.Path(DataFileWriter::kRawFile);
     }
     static_cast<void>(writer_.WriteData(text));
     if (state_.saveOrgFile) {
@@ -512,9 +548,10 @@ void Connection::EndSequence(bool completed) {
     host_.SetPauseButtonText(kPauseText);
 
     const DataFileWriter::Failure& failure = writer_.LastFailure();
-    const std::string message = CompletionMessage(CompletionFacts{
-        state_.mode, viewOnly, completed, filesClosed, state_.instrumentName, state_.recordCount,
-        state_.result, failure.path, failure.errorNumber, writtenPaths});
+    const std::string message = CompletionMessage(
+        CompletionFacts{state_.mode, viewOnly, completed, filesClosed, state_.instrumentName,
+                        state_.recordCount, state_.diagnosticsCount, state_.result, failure.path,
+                        failure.errorNumber, viewOnly ? std::string() : writtenPaths});
     host_.ShowMessage(1, message);
     const bool succeeded =
         completed && filesClosed && (state_.mode == Log || state_.result == Success);
@@ -559,7 +596,8 @@ void Connection::CaptureData() {
     if (Connected()) {
         return;
     }
-    if (!host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
+    if (!DevicePresent(kCapturePortOpenFailed) ||
+        !host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
         return;
     }
     const std::optional<std::string> chosen = host_.ChooseSaveFile(SaveFileRequest{

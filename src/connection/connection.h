@@ -47,6 +47,8 @@ struct ConnectionState {
     LoggingOption loggingOption = ViewOnly;
     bool paused = false;
     int recordCount = 0;
+    // Of recordCount: the diagnostics lines a Capture All log kept.
+    int diagnosticsCount = 0;
     int recordsShown = 0;  // by a View Only log, which keeps none
     int result = Success;
     std::string datPath;
@@ -107,6 +109,10 @@ class Connection {
     // Window close / Exit. False when the user chose to keep the connection
     // (the program stays); true when the program may end.
     bool CloseProgram();
+    // A signal, the end of the desktop session or the loss of the display:
+    // ends a running connection as Stop does and a capture as its Stop does,
+    // without asking anything, so the files are whole when the program ends.
+    void EndForShutdown();
     // Tools > Capture Data, and the capture dialog's close (which asks first).
     void CaptureData();
     void StopCapture();
@@ -145,6 +151,10 @@ class Connection {
   private:
     // Connection control.
     bool OpenPort(const char* failureFormat);
+    // Before any file is asked for: false (and said why) when no device is
+    // there to open.
+    bool DevicePresent(const char* failureFormat);
+    void ReportPortFailure(const char* failureFormat, int status);
     void BeginConnection(ConnectionMode mode);
     bool OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure);
     void ShowConnectionOpened();

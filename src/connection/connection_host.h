@@ -134,6 +134,9 @@ class SerialLink {
     virtual void SetPortNumber(int comPort) = 0;
     // The device the next Open uses, for messages.
     virtual std::string DevicePath() const = 0;
+    // Whether a device stands at that path now, without opening it: 0 when
+    // one does, otherwise the errno an Open would most likely fail with.
+    virtual int CheckDevice() = 0;
     // True when the device was given as a path rather than a COM number, so
     // messages name the device and no number.
     virtual bool DeviceGiven() const { return false; }

@@ -66,10 +66,18 @@ std::string CompletionMessage(const CompletionFacts& facts) {
             continue;
         }
         std::string message = FormatText(row.first, facts.instrumentName.c_str(), reason.c_str()) +
-                              "\r\n\r\n" + FormatText(row.second, facts.recordCount);
+                              "\r\n\r\n" +
+                              FormatText(row.second, facts.recordCount - facts.diagnosticsCount);
+        if (facts.diagnosticsCount > 0) {
+            message += FormatText(", and %d diagnostics line(s)", facts.diagnosticsCount);
+        }
         // A dump that reached its end marker after a damaged record is no success.
         if (normal && facts.mode == Transfer && facts.result != Success) {
             message += "\r\nWarning: " + ResultMessage(facts.result);
+        }
+        // Where they are; a failure to close has named the files already.
+        if (facts.filesClosed && !facts.writtenPaths.empty()) {
+            message += "\r\n\r\nWritten to:\r\n" + facts.writtenPaths;
         }
         return message;
     }

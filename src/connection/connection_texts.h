@@ -51,12 +51,14 @@ struct CompletionFacts {
     bool completed = false;  // ended as asked for
     bool filesClosed = true;
     std::string instrumentName;
+    // Lines kept, and of them the diagnostics lines.
     int recordCount = 0;
+    int diagnosticsCount = 0;
     int result = Success;
     // The file that failed and its errno (0: none known).
     std::string failurePath;
     int errorNumber = 0;
-    // The files written, one a line, named when closing them failed for no known reason.
+    // The files written, one a line; empty when nothing was written.
     std::string writtenPaths;
 };
 

@@ -263,6 +263,9 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         return;
     }
     ++state_.recordCount;
+    if (!isRecord) {
+        ++state_.diagnosticsCount;
+    }
     if (state_.saveOrgFile && !writer_.WriteRaw(raw + "\r\n")) {
         Fail(FileWriteFailed);
         return;
@@ -322,6 +325,7 @@ void Connection::ContinueFiles() {
         return;
     }
     state_.recordCount = 0;
+    state_.diagnosticsCount = 0;
 }
 
 void Connection::ReconfigureForProbe(int probe) {
@@ -333,7 +337,7 @@ void Connection::ReconfigureForProbe(int probe) {
     scratch.instrument = kWid7;
     if (scratch.ReadProbeGraphVariables(probe) == 1) {
         host_.Configure(DisplayConfiguration{state_.instrument, probe, 1, scratch.plotSpan,
-                                             scratch.analyserRange, scratch.graphVar});
+                                             scratch.analyserRange, scratch.graphVar, true});
     }
 }
 

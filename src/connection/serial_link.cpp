@@ -1,5 +1,8 @@
 #include "connection/serial_link.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <utility>
 
 #include "common/ini_file.h"
@@ -52,6 +55,25 @@ void SerialPortLink::SetPortNumber(int comPort) {
 
 std::string SerialPortLink::DevicePath() const {
     return port_.DevicePath();
+}
+
+int SerialPortLink::CheckDevice() {
+    UpdateDevice();
+    if (port_.IsOpen()) {
+        return 0;
+    }
+    const std::string path = port_.DevicePath();
+    if (path.empty()) {
+        return ENOENT;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return EISDIR;
+    }
+    return S_ISCHR(status.st_mode) ? 0 : ENOTTY;
 }
 
 bool SerialPortLink::WatchDevice() {

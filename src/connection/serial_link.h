@@ -28,6 +28,7 @@ class SerialPortLink final : public SerialLink {
     void SetLineSpeed(InstrumentType instrument) override;
     void SetPortNumber(int comPort) override;
     std::string DevicePath() const override;
+    int CheckDevice() override;
     bool DeviceGiven() const override { return !fixedDevice_.empty(); }
     bool WatchDevice() override;
     void StopWatching() override;

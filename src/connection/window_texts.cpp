@@ -46,6 +46,11 @@ std::string WindowTitle(const ConnectionState& state, bool running) {
         title = FormatText("Capturing from Com %d", state.comPort);
     } else if (!running) {
         title = FormatText("%s on Com %d", name.c_str(), state.comPort);
+    } else if (state.waitingForDevice) {
+        title = FormatText("Waiting for %s on Com %d", name.c_str(), state.comPort);
+        if (state.loggingOption != ViewOnly) {
+            title += ", logging to " + FileName(state.datPath);
+        }
     } else if (state.mode == Transfer) {
         title = "Transfer from " + name;
     } else if (state.loggingOption == ViewOnly) {

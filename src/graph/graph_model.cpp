@@ -50,7 +50,7 @@ GraphModel::GraphModel() {
 void GraphModel::Configure(const DisplayConfiguration& configuration) {
     const InstrumentType instrument = configuration.instrument;
     const int probe = configuration.probe;
-    if (configuration.fullReset == 1) {
+    if (configuration.fullReset == 1 && !configuration.keepChart) {
         instrument_ = instrument;
         ClearChart();
     } else {
@@ -112,6 +112,7 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
 
 void GraphModel::ShowMessage(int show, const std::string& text) {
     textPanelShown_ = show;
+    panelFitsText_ = false;
     panelText_ = PanelMessage(text);
 }
 
@@ -127,6 +128,7 @@ void GraphModel::SetStatus(int show, LineKind kind, const std::string& text) {
         return;
     }
     textPanelShown_ = 1;
+    panelFitsText_ = true;
     statusText_ = DiagnosticsTitle(instrument_, firstRecord_ + count_);
     if (std::optional<std::string> listing = DiagnosticsListing(instrument_, statusText_, text)) {
         keepText_ = 1;

@@ -31,11 +31,13 @@ struct PlotTrace {
     bool Used() const { return slot != kNoSlot; }
 };
 
-// Trace 3 is black, which cannot stand out among black names; its name is grey.
+// Each plotted value's name in the panel takes its trace's colour, so none of
+// them may be the black or grey of the other names.
 inline constexpr std::array<Colour, kTraceCount> kTraceColours{
-    Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{0, 0, 0}};
-inline constexpr std::array<Colour, kTraceCount> kTraceNameColours{
-    Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{128, 128, 128}};
+    Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{160, 0, 160}};
+inline constexpr const std::array<Colour, kTraceCount>& kTraceNameColours = kTraceColours;
+// The names of the values that are not plotted.
+inline constexpr Colour kUnplottedNameColour{96, 96, 96};
 
 inline constexpr int kThinPen = 3;
 inline constexpr int kThickPen = 5;
@@ -180,6 +182,9 @@ class GraphModel {
     int yLabelsDirty_ = 1;
     int namesDirty_ = 0;
     int textPanelShown_ = 0;
+    // The panel holds a diagnostics line: it takes the room its text needs at
+    // the top of the chart, not the whole chart.
+    bool panelFitsText_ = false;
     int statusShown_ = 0;
     int crossMarks_ = 0;
     // A parsed record waits for its strokes. Kept apart from valuesDirty, which

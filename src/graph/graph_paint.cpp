@@ -215,10 +215,10 @@ void GraphModel::DrawNames(GraphCanvas& canvas) {
     const std::vector<ValueLine> lines =
         ValuePanelLines(instrument_, logFlag_, probe_, record_.values);
     for (size_t line = 0; line < lines.size(); ++line) {
-        Colour colour = kBlack;
+        Colour colour = kUnplottedNameColour;
         for (int trace = kTraceCount - 1; trace >= 0; --trace) {
             if (Trace(trace).slot == lines[line].slot) {
-                colour = kTraceNameColours[static_cast<size_t>(trace)];
+                colour = kTraceColours[static_cast<size_t>(trace)];
             }
         }
         const int top = LineTop(static_cast<int>(line));
@@ -241,7 +241,8 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
     if (keepText_) {
         return;
     }
-    const std::string date = FormatText("%02d/%02d %02d:%02d:%02d", record_.month, record_.day,
+    // Day before month, as in the files' comment lines, the status line and the axes.
+    const std::string date = FormatText("%02d/%02d %02d:%02d:%02d", record_.day, record_.month,
                                         record_.hour, record_.minute, record_.second);
     canvas.Text(dateBox, date, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
     canvas.Text(counterBox, RecordCounterText(instrument_, record_), HorizontalAlign::Left,
@@ -396,6 +397,15 @@ void GraphModel::DrawStatusLine(GraphCanvas& canvas) {
 
 void GraphModel::PaintTextPanel(GraphCanvas& canvas) const {
     Rect frame = plotRect_.Shrunk(15);
+    if (panelFitsText_) {
+        // The frames and margins take 10 pixels a side, the text 5 more.
+        const Size text = canvas.MeasureBlock(panelText_);
+        const int width = std::min(text.width + 2 * 15 + 10, frame.Width());
+        const int height = std::min(text.height + 2 * 15 + 10, frame.Height());
+        frame.left += (frame.Width() - width) / 2;
+        frame.right = frame.left + width;
+        frame.bottom = frame.top + height;
+    }
     canvas.Fill(frame, kWhite);
     canvas.Frame(frame, kBlack);
     frame = frame.Shrunk(5);

@@ -19,6 +19,9 @@ struct DisplayConfiguration {
     int analyserRange = 1;
     // Value slots of the four traces; 1000 = no variable.
     std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
+    // With fullReset 1: the Log goes on (its probe changed); the records on
+    // the chart stay.
+    bool keepChart = false;
 
     bool operator==(const DisplayConfiguration&) const = default;
 };

@@ -1,10 +1,14 @@
 #include "settings/preferences_logic.h"
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 
+#include "common/file_io.h"
 #include "common/ini_file.h"
 #include "common/numbers.h"
 #include "common/text_format.h"
@@ -42,21 +46,23 @@ const NumberFieldRule& RuleFor(NumberField field) {
 // "—" in UTF-8: the list text is for the widget, never for a file.
 constexpr const char* kDash = "\xE2\x80\x94";
 
-std::string DescriptionOf(const std::string& device, const std::vector<SerialDevice>& present) {
+// The listed device that `device` names, by path or by where it leads.
+const SerialDevice* FindDevice(const std::string& device,
+                               const std::vector<SerialDevice>& present) {
     std::error_code error;
     const std::filesystem::path target = std::filesystem::weakly_canonical(device, error);
     for (const SerialDevice& candidate : present) {
         if (candidate.path == device) {
-            return candidate.description;
+            return &candidate;
         }
         std::error_code candidateError;
         const std::filesystem::path resolved =
             std::filesystem::weakly_canonical(candidate.path, candidateError);
         if (!error && !candidateError && resolved == target) {
-            return candidate.description;
+            return &candidate;
         }
     }
-    return std::string();
+    return nullptr;
 }
 
 }  // namespace
@@ -98,55 +104,65 @@ std::string SettingsNotSavedMessage(const std::string& iniPath) {
     return FormatText("Unable to save the settings to\r\n'%s'", iniPath.c_str());
 }
 
-std::string ComPortItemText(int number, const std::string& device, const std::string& description) {
-    std::string text = FormatText("Com %d", number) + " " + kDash + " ";
-    if (device.empty()) {
-        return text + "no device";
+std::string PortItemText(const std::string& path, const std::string& description, bool present) {
+    if (!present) {
+        return path + " " + kDash + " not present";
     }
-    text += device;
-    if (!description.empty()) {
-        text += ", " + description;
-    }
-    return text;
+    return description.empty() ? path : path + " " + kDash + " " + description;
 }
 
-std::vector<ComPortChoice> ComPortChoices(const std::map<int, std::string>& pinned,
-                                          const SystemRoots& roots) {
+std::vector<PortChoice> PortChoices(const std::string& current, const SystemRoots& roots) {
     const std::vector<SerialDevice> present = ListSerialDevices(roots);
-    std::vector<ComPortChoice> choices;
-    for (int number = kFirstComPort; number <= kLastComPort; ++number) {
-        ComPortChoice choice;
-        choice.number = number;
-        choice.device = PortDevicePath(number, pinned, roots);
-        choice.text = ComPortItemText(
-            number, choice.device,
-            choice.device.empty() ? std::string() : DescriptionOf(choice.device, present));
-        choices.push_back(std::move(choice));
+    std::vector<PortChoice> choices;
+    // A stored path outside the list: a pseudo-terminal, or an adapter now unplugged.
+    if (!current.empty() && FindDevice(current, present) == nullptr) {
+        choices.push_back({current, PortItemText(current, "", !PortPathProblem(current))});
+    }
+    for (const SerialDevice& device : present) {
+        choices.push_back({device.path, PortItemText(device.path, device.description, true)});
     }
     return choices;
 }
 
+std::optional<std::string> PortPathProblem(const std::string& path) {
+    if (path.empty()) {
+        return std::string("No serial port is chosen.");
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return FormatText("There is no serial device at %s: %s", path.c_str(),
+                          ErrorText(errno).c_str());
+    }
+    if (!S_ISCHR(status.st_mode)) {
+        return FormatText("%s is no serial device: it is not a character device.", path.c_str());
+    }
+    return std::nullopt;
+}
+
 PreferencesLogic::PreferencesLogic(const PreferenceSettings& settings, const SystemRoots& roots)
-    : settings_(settings) {
+    : settings_(settings), roots_(roots) {
     settings_.dirty = false;
     settings_.LoadPreferences(settings.iniPath);
-    comPorts_ = ComPortChoices(ReadPinnedPorts(IniFile::Load(settings_.iniPath)), roots);
+    portPath_ = PortDevicePath(settings_.comPort, ReadPinnedPorts(IniFile::Load(settings_.iniPath)),
+                               roots_);
+    RefreshPorts();
+}
+
+void PreferencesLogic::RefreshPorts() {
+    ports_ = PortChoices(portPath_, roots_);
+}
+
+void PreferencesLogic::SetPortPath(const std::string& path) {
+    if (path == portPath_) {
+        return;
+    }
+    portPath_ = path;
+    pinDevice_ = path;
+    settings_.dirty = true;
 }
 
 LoggingControls PreferencesLogic::Controls() const {
     return LoggingControlsFor(settings_.instrument, settings_.recordingBlocks == 1);
-}
-
-void PreferencesLogic::SelectComPort(int position) {
-    if (position < 0 || position >= static_cast<int>(comPorts_.size())) {
-        return;
-    }
-    const ComPortChoice& choice = comPorts_[static_cast<size_t>(position)];
-    pinDevice_ = choice.device;
-    if (choice.number != settings_.comPort) {
-        settings_.comPort = choice.number;
-        settings_.dirty = true;
-    }
 }
 
 void PreferencesLogic::SetSaveOrgFile(bool on) {

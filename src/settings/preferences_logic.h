@@ -11,7 +11,7 @@
 
 // What the Preferences dialog decides: which logging fields may be edited, which
 // numbers are accepted and with what message, what switching the instrument
-// does to the settings file, and how the COM ports are offered and pinned. The
+// does to the settings file, and how the serial devices are offered and pinned. The
 // dialog shows this state and forwards the user's actions.
 
 namespace harvold {
@@ -41,19 +41,23 @@ LoggingControls LoggingControlsFor(InstrumentType instrument, bool recordingBloc
 
 std::string PreferencesTitle(InstrumentType instrument);
 
-struct ComPortChoice {
-    int number = 0;
-    // Empty when no device stands behind the number.
-    std::string device;
+struct PortChoice {
+    // What is stored and opened, e.g. /dev/serial/by-id/usb-...-if00-port0.
+    std::string path;
     // UTF-8: device names and descriptions come from the system as they are.
     std::string text;
 };
 
-// "Com 1" .. "Com 9", each followed by the device it maps to and the device's
-// description when there is one, or by "no device".
-std::string ComPortItemText(int number, const std::string& device, const std::string& description);
-std::vector<ComPortChoice> ComPortChoices(const std::map<int, std::string>& pinned,
-                                          const SystemRoots& roots = {});
+// "<path> \u2014 <description>", the bare path without a description, or
+// "<path> \u2014 not present" for a stored path with no device behind it.
+std::string PortItemText(const std::string& path, const std::string& description, bool present);
+// The serial devices present (stable by-id names first, with the adapter's
+// maker and product, then USB and ACM adapters, then the UARTs that answer);
+// `current` comes first, marked, when no device stands behind it.
+std::vector<PortChoice> PortChoices(const std::string& current, const SystemRoots& roots = {});
+// Why `path` cannot be a serial port (nothing there, not a device), with the
+// system's reason; nullopt when a device node is there.
+std::optional<std::string> PortPathProblem(const std::string& path);
 
 // Shown when the settings could not be written (read-only file or directory, disk full):
 // the values still apply to this session, and the user learns they will not last.
@@ -65,7 +69,7 @@ enum class FocusTarget { CancelButton, OkButton, Other };
 class PreferencesLogic {
   public:
     // Reloads the record from its settings file, as the dialog does on opening, and
-    // offers the COM ports found under `roots`.
+    // offers the serial devices found under `roots`.
     explicit PreferencesLogic(const PreferenceSettings& settings, const SystemRoots& roots = {});
 
     const PreferenceSettings& settings() const { return settings_; }
@@ -74,9 +78,14 @@ class PreferencesLogic {
     std::string Title() const { return PreferencesTitle(settings_.instrument); }
     LoggingControls Controls() const;
 
-    const std::vector<ComPortChoice>& ComPorts() const { return comPorts_; }
-    int ComPortSelection() const { return settings_.comPort - kFirstComPort; }
-    void SelectComPort(int position);
+    // The devices to offer, and the one the settings' COM number stands for now.
+    const std::vector<PortChoice>& Ports() const { return ports_; }
+    const std::string& PortPath() const { return portPath_; }
+    // Lists the devices afresh (an adapter was plugged in or out).
+    void RefreshPorts();
+    // The port chosen or typed; stored on Save as the device of the
+    // settings' COM number, which the command-line program reads too.
+    void SetPortPath(const std::string& path);
 
     void SetSaveOrgFile(bool on);
     void SetResumeLogging(bool on);
@@ -106,7 +115,7 @@ class PreferencesLogic {
     bool CheckOnFocusLoss(FocusTarget target) const;
     void SetValidating(bool validating) { validating_ = validating; }
 
-    // Writes the settings and the COM port the user chose. False when the file could
+    // Writes the settings and the serial port the user chose. False when the file could
     // not be written.
     bool Save();
 
@@ -114,8 +123,10 @@ class PreferencesLogic {
     int& Number(NumberField field);
 
     PreferenceSettings settings_;
-    std::vector<ComPortChoice> comPorts_;
-    // The device of the COM port chosen in this run, pinned to its number on save.
+    SystemRoots roots_;
+    std::vector<PortChoice> ports_;
+    std::string portPath_;
+    // The device chosen in this run, pinned to the COM number on save.
     std::optional<std::string> pinDevice_;
     bool validating_ = false;
 };

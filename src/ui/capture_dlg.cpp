@@ -72,7 +72,7 @@ void CCaptureDlg::accept() {
 }
 
 void CCaptureDlg::AskStop() {
-    if (!AskYesNo(this, "Stop Capture?", QMessageBox::NoIcon)) {
+    if (!AskYesNo(this, "Stop Capture?", QMessageBox::NoIcon, QMessageBox::No)) {
         return;
     }
     emit stopRequested();

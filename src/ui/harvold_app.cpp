@@ -1,20 +1,27 @@
 #include "ui/harvold_app.h"
 
+#include <signal.h>
+#include <sys/signalfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "common/file_io.h"
 #include "settings/settings_location.h"
 #include "ui/harvold_dlg.h"
 #include "ui/message_box.h"
@@ -133,7 +140,46 @@ void ArrangeScreenshot(CHarvoldDlg& window, const QString& path, bool review) {
     });
 }
 
+sigset_t ShutdownSignals() {
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, SIGINT);
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGHUP);
+    return mask;
+}
+
+// The window whose connection must end if the process exits from under it:
+// the toolkit ends the program with exit() when the display goes away.
+CHarvoldDlg* g_runningWindow = nullptr;
+
+void EndAtExit() {
+    if (CHarvoldDlg* window = std::exchange(g_runningWindow, nullptr)) {
+        window->EndForShutdown();
+    }
+}
+
+// Ends the connection and the program for a signal read from `signalFd`.
+void ArrangeShutdownSignals(CHarvoldDlg& window, int signalFd) {
+    auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, signalFd] {
+        signalfd_siginfo info{};
+        if (::read(signalFd, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
+            return;
+        }
+        std::fprintf(stderr, "harvold: %s received, ending\n",
+                     strsignal(static_cast<int>(info.ssi_signo)));
+        window.EndForShutdown();
+        QCoreApplication::exit(0);
+    });
+}
+
 }  // namespace
+
+void BlockShutdownSignals() {
+    const sigset_t mask = ShutdownSignals();
+    pthread_sigmask(SIG_BLOCK, &mask, nullptr);
+}
 
 int CHarvoldApp::InitInstance(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("Harvold"));
@@ -143,6 +189,14 @@ int CHarvoldApp::InitInstance(QApplication& application) {
 
     CHarvoldDlg window(SettingsPath());
     QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
+    const sigset_t mask = ShutdownSignals();
+    const FileDescriptor signalFd(::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (signalFd.Valid()) {
+        ArrangeShutdownSignals(window, signalFd.Get());
+    }
+    // Logging out: the session asks for the work to be saved before it ends.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
+                     [&window] { window.EndForShutdown(); });
     window.Initialise(dataFile_.isEmpty() ? CHarvoldDlg::FirstRunQuestions::AskNow
                                           : CHarvoldDlg::FirstRunQuestions::AskBeforeFirstUse);
 
@@ -152,8 +206,11 @@ int CHarvoldApp::InitInstance(QApplication& application) {
     const QByteArray autostart = qgetenv("HARVOLD_DEMO_AUTOSTART");
     if (autostart == "view") {
         QTimer::singleShot(0, &window, [&window] { window.StartLogWith(ViewOnly); });
+    } else if (autostart.startsWith("all:") && autostart.size() > 4) {
+        const std::string file = QFile::decodeName(autostart.mid(4)).toStdString();
+        QTimer::singleShot(0, &window, [&window, file] { window.StartLogWith(CaptureAll, file); });
     } else if (!autostart.isEmpty()) {
-        std::fprintf(stderr, "HARVOLD_DEMO_AUTOSTART: only 'view' is known\n");
+        std::fprintf(stderr, "HARVOLD_DEMO_AUTOSTART: only 'view' and 'all:FILE.dat' are known\n");
     }
     const QString screenshot = qEnvironmentVariable("HARVOLD_SCREENSHOT");
     if (!screenshot.isEmpty()) {
@@ -170,7 +227,14 @@ int CHarvoldApp::InitInstance(QApplication& application) {
             }
         });
     }
-    return application.exec();
+    g_runningWindow = &window;
+    static const bool atExitSet = std::atexit(EndAtExit) == 0;
+    if (!atExitSet) {
+        std::fprintf(stderr, "harvold: cannot arrange the end of a Log at exit\n");
+    }
+    const int status = application.exec();
+    g_runningWindow = nullptr;
+    return status;
 }
 
 }  // namespace harvold

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "common/ini_file.h"
@@ -457,11 +458,30 @@ void CHarvoldDlg::UpdateTitle() {
         QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
 }
 
-void CHarvoldDlg::StartLogWith(LoggingOption option) {
+void CHarvoldDlg::StartLogWith(LoggingOption option, const std::string& dataFile) {
     presetLoggingOption_ = option;
     AskPutOffQuestions();
+    SaveFileChooser chooser = saveFileChooser_;
+    if (!dataFile.empty()) {
+        saveFileChooser_ = [dataFile](const SaveFileRequest& request) {
+            return std::optional<std::string>(request.defaultExtension == "dat"
+                                                  ? dataFile
+                                                  : ReplaceExtension(dataFile, "dat", "org"));
+        };
+    }
     engine_->StartLog();
+    saveFileChooser_ = std::move(chooser);
     presetLoggingOption_.reset();
+}
+
+void CHarvoldDlg::EndForShutdown() {
+    shuttingDown_ = true;
+    inactivityTimer_.stop();
+    engine_->EndForShutdown();
+    // The reader thread ends before the process does.
+    session_.Close();
+    // A logout the user then cancels leaves the program running as before.
+    shuttingDown_ = false;
 }
 
 void CHarvoldDlg::closeEvent(QCloseEvent* event) {
@@ -480,6 +500,10 @@ void CHarvoldDlg::CloseProgram() {
 // --- ConnectionHost ---------------------------------------------------------------
 
 void CHarvoldDlg::ShowMessageBox(const std::string& text, MessageIcon icon) {
+    if (shuttingDown_) {
+        std::fprintf(stderr, "harvold: %s\n", qPrintable(WidgetText(text)));
+        return;
+    }
     harvold::ShowMessage(this, text, BoxIcon(icon));
 }
 
@@ -488,7 +512,9 @@ bool CHarvoldDlg::AskYesNo(const std::string& text, MessageIcon icon) {
         stopCaptureConfirmed_ = false;
         return true;
     }
-    return harvold::AskYesNo(this, text, BoxIcon(icon));
+    // The engine asks before it ends a connection or a capture: an Enter meant
+    // for something else must not end an overnight log.
+    return harvold::AskYesNo(this, text, BoxIcon(icon), QMessageBox::No);
 }
 
 std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& request) {
@@ -606,6 +632,14 @@ void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
 
 void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
+    const bool waiting = engine_->State().waitingForDevice;
+    if (waiting != waitingShown_) {
+        waitingShown_ = waiting;
+        // No record comes while the instrument is away: the chart says so
+        // over its last picture, and the title too.
+        display_->ShowMessage(waiting ? 1 : 0, waiting ? text : std::string());
+        UpdateTitle();
+    }
 }
 
 void CHarvoldDlg::ResetDisplay() {

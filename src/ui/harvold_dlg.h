@@ -93,8 +93,14 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     // Loads and applies the settings, or asks the first run's questions.
     void Initialise(FirstRunQuestions questions = FirstRunQuestions::AskNow);
 
-    // Starts a Log with `option` without asking for it (the demo's automatic start).
-    void StartLogWith(LoggingOption option);
+    // Starts a Log with `option` without asking for it (the demo's automatic
+    // start); `dataFile`, when given, is the data file, asked for nowhere.
+    void StartLogWith(LoggingOption option, const std::string& dataFile = {});
+
+    // A signal, the end of the session or the loss of the display: ends a
+    // running connection or capture as Stop does, without asking anything;
+    // what would have been a message box goes to the standard error.
+    void EndForShutdown();
 
     // Shows a finished data file (with `wholeRun`, every file of its run) in
     // place of the live display; refused while a connection runs. False
@@ -193,6 +199,10 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     // Started on a data file with no settings file: nothing has been asked,
     // and the file is not written until the questions are answered.
     bool firstRunPutOff_ = false;
+    // Ending for a signal or the session's end: nobody answers message boxes.
+    bool shuttingDown_ = false;
+    // The chart and title show that a Log waits for its lost device.
+    bool waitingShown_ = false;
 
     SerialSession session_;
     std::unique_ptr<Connection> engine_;

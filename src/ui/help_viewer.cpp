@@ -68,6 +68,18 @@ QString PagePlainText(const char* file) {
     return document.toPlainText();
 }
 
+// Lower case, without spaces, hyphens and other punctuation.
+QString LettersAndDigits(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            kept.append(c.toLower());
+        }
+    }
+    return kept;
+}
+
 // One help window per parent window: a modal dialog gets its own, so that it is not
 // blocked by the dialog's modality.
 CHelpViewer* ViewerFor(QWidget* from) {
@@ -157,6 +169,20 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     tabs_ = new QTabWidget;
     tabs_->addTab(contents_, QStringLiteral("&Contents"));
     tabs_->addTab(searchPage, QStringLiteral("Searc&h"));
+    // Whichever way the Search tab is reached (Alt+H, a click), typing goes to the box.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this, searchPage](int index) {
+        if (tabs_->widget(index) == searchPage) {
+            searchText_->setFocus();
+            searchText_->selectAll();
+        }
+    });
+    // Escape and Ctrl+W close the help as they close other viewers.
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto* close = new QShortcut(key, this);
+        close->setContext(Qt::WindowShortcut);
+        connect(close, &QShortcut::activated, this, &QWidget::close);
+    }
 
     browser_ = new QTextBrowser;
     browser_->setObjectName(QStringLiteral("page"));
@@ -234,9 +260,15 @@ QStringList CHelpViewer::Search(const QString& words) {
     }
     for (const HelpPage& page : kPages) {
         const QString text = PagePlainText(page.file);
-        const bool found = std::all_of(wanted.begin(), wanted.end(), [&text](const QString& word) {
-            return text.contains(word, Qt::CaseInsensitive);
-        });
+        const QString joined = LettersAndDigits(text);
+        // Any part of a word is found, also across a space or hyphen: "timestamp"
+        // finds "time-stamped", "log" finds "logging".
+        const bool found =
+            std::all_of(wanted.begin(), wanted.end(), [&text, &joined](const QString& word) {
+                const QString letters = LettersAndDigits(word);
+                return text.contains(word, Qt::CaseInsensitive) ||
+                       (!letters.isEmpty() && joined.contains(letters));
+            });
         if (found) {
             auto* item = new QListWidgetItem(QString::fromLatin1(page.title), searchResults_);
             item->setData(Qt::UserRole, QString::fromLatin1(page.file));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "common/version.h"
@@ -125,6 +126,46 @@ std::optional<int> HandleCommandLine(int argc, char** argv, QString& dataFile,
     return std::nullopt;
 }
 
+// What the toolkit says while it looks for a display. Kept back until it is
+// known whether the window can open: without a display its plugin messages
+// and abort would tell the user nothing.
+QStringList& StartupMessages() {
+    static QStringList messages;
+    return messages;
+}
+
+QtMessageHandler g_toolkitHandler = nullptr;
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        StartupMessages() << text;
+        return;
+    }
+    QString reason;
+    for (const QString& message : StartupMessages()) {
+        if (message.contains(QStringLiteral("connect to display")) ||
+            message.contains(QStringLiteral("Failed to create wl_display"))) {
+            reason = QStringLiteral(" (%1)").arg(message.trimmed());
+        }
+    }
+    std::fprintf(stderr,
+                 "harvold: the window needs a graphical display, and none could be opened%s.\n"
+                 "harvold-cli does the same work in a terminal (transfer, log, capture, export): "
+                 "see harvold-cli --help.\n",
+                 qPrintable(reason));
+    static_cast<void>(context);
+    std::_Exit(1);
+}
+
+// Hands the messages held back to the toolkit's own handler.
+void ReleaseStartupMessages() {
+    qInstallMessageHandler(g_toolkitHandler);
+    for (const QString& message : StartupMessages()) {
+        qWarning("%s", qPrintable(message));
+    }
+    StartupMessages().clear();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,7 +186,11 @@ int main(int argc, char** argv) {
             chart->out, dataFile, chart->size,
             harvold::ChooseSettingsPath(harvold::CurrentSettingsLocationInputs()));
     }
+    // Before the toolkit starts any thread, so that only the window's loop takes them.
+    harvold::BlockShutdownSignals();
+    g_toolkitHandler = qInstallMessageHandler(HoldStartupMessage);
     QApplication application(argc, argv);
+    ReleaseStartupMessages();
     // Qt sets the C locale from the environment; the files and the parsers use
     // '.' as decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");

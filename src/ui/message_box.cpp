@@ -42,13 +42,17 @@ void SetMessageBoxHook(MessageBoxHook hook) {
 
 QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
                                            QMessageBox::StandardButtons buttons,
-                                           QMessageBox::Icon icon) {
+                                           QMessageBox::Icon icon,
+                                           QMessageBox::StandardButton defaultButton) {
     const QString caption = QString::fromLatin1(kApplicationTitle);
+    if (defaultButton == QMessageBox::NoButton || !buttons.testFlag(defaultButton)) {
+        defaultButton = FirstButton(buttons);
+    }
     if (Hook()) {
-        return Hook()(MessageBoxRequest{caption, text, buttons, icon});
+        return Hook()(MessageBoxRequest{caption, text, buttons, icon, defaultButton});
     }
     QMessageBox box(icon, caption, text, buttons, parent);
-    box.setDefaultButton(FirstButton(buttons));
+    box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -60,9 +64,10 @@ bool AskQuestion(QWidget* parent, const std::string& programText) {
     return AskYesNo(parent, programText, QMessageBox::Question);
 }
 
-bool AskYesNo(QWidget* parent, const std::string& programText, QMessageBox::Icon icon) {
-    return ShowMessageBox(parent, WidgetText(programText), QMessageBox::Yes | QMessageBox::No,
-                          icon) == QMessageBox::Yes;
+bool AskYesNo(QWidget* parent, const std::string& programText, QMessageBox::Icon icon,
+              QMessageBox::StandardButton defaultButton) {
+    return ShowMessageBox(parent, WidgetText(programText), QMessageBox::Yes | QMessageBox::No, icon,
+                          defaultButton) == QMessageBox::Yes;
 }
 
 bool AskOkCancel(QWidget* parent, const std::string& programText, QMessageBox::Icon icon) {

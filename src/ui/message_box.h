@@ -24,6 +24,8 @@ struct MessageBoxRequest {
     QString text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // The button Enter presses.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 // While a hook is set, boxes are not shown and the hook answers in the user's
@@ -31,18 +33,21 @@ struct MessageBoxRequest {
 using MessageBoxHook = std::function<QMessageBox::StandardButton(const MessageBoxRequest&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-// The box with `text` as it stands; returns the button pressed. The first button
-// is the default one.
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                           QMessageBox::Icon icon = QMessageBox::NoIcon);
+// The box with `text` as it stands; returns the button pressed. Enter presses
+// `defaultButton`, or the first button when none is given.
+QMessageBox::StandardButton ShowMessageBox(
+    QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+    QMessageBox::Icon icon = QMessageBox::NoIcon,
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 void ShowMessage(QWidget* parent, const std::string& programText,
                  QMessageBox::Icon icon = QMessageBox::NoIcon);
 // Yes/No with the question icon; true for Yes.
 bool AskQuestion(QWidget* parent, const std::string& programText);
-// Yes/No with the icon given; true for Yes.
-bool AskYesNo(QWidget* parent, const std::string& programText, QMessageBox::Icon icon);
+// Yes/No with the icon given; true for Yes. A question whose Yes ends or
+// throws away work makes No the default, so a stray Enter keeps it.
+bool AskYesNo(QWidget* parent, const std::string& programText, QMessageBox::Icon icon,
+              QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 // OK/Cancel with the icon given; true for OK.
 bool AskOkCancel(QWidget* parent, const std::string& programText, QMessageBox::Icon icon);
 

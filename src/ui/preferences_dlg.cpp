@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -53,16 +55,28 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     instrument_->setCurrentIndex(ToInt(shown.instrument));
     connect(instrument_, &QComboBox::activated, this, &CPreferencesDlg::OnInstrumentChosen);
 
-    comPort_ = new QComboBox;
-    comPort_->setObjectName(QStringLiteral("comPort"));
-    for (const ComPortChoice& choice : logic_.ComPorts()) {
-        comPort_->addItem(QString::fromStdString(choice.text));
-    }
-    comPort_->setCurrentIndex(logic_.ComPortSelection());
-    // Wide enough for the longest device name and description.
-    comPort_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(comPort_, &QComboBox::activated, this,
-            [this](int position) { logic_.SelectComPort(position); });
+    // The devices present, and room to type any other path.
+    port_ = new QComboBox;
+    port_->setObjectName(QStringLiteral("port"));
+    port_->setEditable(true);
+    port_->setInsertPolicy(QComboBox::NoInsert);
+    port_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    port_->setMinimumContentsLength(40);
+    port_->setToolTip(
+        QStringLiteral("The serial device of the instrument. A /dev/serial/by-id/ name stays the "
+                       "same when the adapter is plugged in again."));
+    ShowPorts();
+    port_->setEditText(QString::fromStdString(logic_.PortPath()));
+    // The list shows descriptions; the box keeps only the path.
+    connect(port_, &QComboBox::activated, this,
+            [this](int position) { port_->setEditText(port_->itemData(position).toString()); });
+    // Adapters plugged in or out while the dialog is open join or leave the list.
+    deviceFolders_ = new QFileSystemWatcher(this);
+    connect(deviceFolders_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        logic_.RefreshPorts();
+        ShowPorts();
+    });
+    WatchDeviceFolders(roots);
 
     saveOrgFile_ = new QCheckBox(QStringLiteral("Generate org file"));
     saveOrgFile_->setObjectName(QStringLiteral("saveOrgFile"));
@@ -109,7 +123,7 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
 
     auto* general = new QFormLayout;
     general->addRow(QStringLiteral("&Instrument Type"), instrument_);
-    general->addRow(QStringLiteral("Com &Port"), comPort_);
+    general->addRow(QStringLiteral("Serial &port"), port_);
     general->addRow(saveOrgFile_);
     general->addRow(QStringLiteral("&Decimal separator [0.1 or 0,1]"), decimalSeparator_);
 
@@ -181,8 +195,67 @@ bool CPreferencesDlg::CommitTypedNumbers() {
     return !refused;
 }
 
+void CPreferencesDlg::ShowPorts() {
+    const QString typed = port_->currentText();
+    port_->clear();
+    for (const PortChoice& choice : logic_.Ports()) {
+        port_->addItem(QString::fromStdString(choice.text), QString::fromStdString(choice.path));
+    }
+    port_->setEditText(typed);
+}
+
+void CPreferencesDlg::WatchDeviceFolders(const SystemRoots& roots) {
+    // by-id appears with the first adapter: /dev itself changes then, and the
+    // folder below is watched from the next refresh on.
+    for (const std::string& folder : {roots.dev, roots.dev + "/serial/by-id"}) {
+        if (QFileInfo(QString::fromStdString(folder)).isDir()) {
+            deviceFolders_->addPath(QString::fromStdString(folder));
+        }
+    }
+    connect(deviceFolders_, &QFileSystemWatcher::directoryChanged, this,
+            [this, byId = roots.dev + "/serial/by-id"] {
+                const QString folder = QString::fromStdString(byId);
+                if (!deviceFolders_->directories().contains(folder) && QFileInfo(folder).isDir()) {
+                    deviceFolders_->addPath(folder);
+                }
+            });
+}
+
+std::string CPreferencesDlg::ChosenPort() const {
+    const QString text = port_->currentText().trimmed();
+    // A description picked from the list and left in the box names its device.
+    const int listed = port_->findText(text);
+    return (listed >= 0 ? port_->itemData(listed).toString() : text).toStdString();
+}
+
+bool CPreferencesDlg::CommitPort() {
+    const std::string path = ChosenPort();
+    if (path == logic_.PortPath()) {
+        return true;
+    }
+    bool keep = true;
+    if (const std::optional<std::string> problem = PortPathProblem(path)) {
+        // An adapter unplugged just now may be the right choice all the same;
+        // the default answer is to look again.
+        if (path.empty()) {
+            ShowMessage(this, *problem, QMessageBox::Warning);
+            keep = false;
+        } else {
+            keep = AskYesNo(this, *problem + "\r\n\r\nKeep it as the serial port?",
+                            QMessageBox::Warning, QMessageBox::No);
+        }
+    }
+    if (!keep) {
+        port_->setFocus();
+        port_->lineEdit()->selectAll();
+        return false;
+    }
+    logic_.SetPortPath(path);
+    return true;
+}
+
 void CPreferencesDlg::OnOk() {
-    if (!CommitTypedNumbers()) {
+    if (!CommitTypedNumbers() || !CommitPort()) {
         return;
     }
     SaveOrWarn();
@@ -190,8 +263,10 @@ void CPreferencesDlg::OnOk() {
 }
 
 void CPreferencesDlg::reject() {
-    if (logic_.dirty() && AskOkCancel(this, "Save Changes?", QMessageBox::NoIcon)) {
-        if (!CommitTypedNumbers()) {
+    const bool portChanged = ChosenPort() != logic_.PortPath();
+    if ((logic_.dirty() || portChanged) &&
+        AskOkCancel(this, "Save Changes?", QMessageBox::NoIcon)) {
+        if (!CommitTypedNumbers() || !CommitPort()) {
             return;
         }
         SaveOrWarn();

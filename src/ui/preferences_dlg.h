@@ -2,18 +2,20 @@
 
 #include <QDialog>
 #include <array>
+#include <string>
 
 #include "settings/preference_settings.h"
 #include "settings/preferences_logic.h"
 
 class QCheckBox;
 class QComboBox;
+class QFileSystemWatcher;
 class QLineEdit;
 class QPushButton;
 
 namespace harvold {
 
-// File > Preferences: instrument, COM port, raw copy, decimal separator and the
+// File > Preferences: instrument, serial port, raw copy, decimal separator and the
 // logging settings, with the graph options one button away. It loads the
 // settings file of the record it is given when it opens and saves on OK.
 class CPreferencesDlg : public QDialog {
@@ -37,6 +39,12 @@ class CPreferencesDlg : public QDialog {
     void OnInstrumentChosen(int position);
     void OnGraphingOptions();
     void OnOk();
+    void ShowPorts();
+    void WatchDeviceFolders(const SystemRoots& roots);
+    // The path typed or picked, without the list's description.
+    std::string ChosenPort() const;
+    // Takes the chosen port; false (after saying why) when the user looks again.
+    bool CommitPort();
     // Checks the typed numbers as OK does; false (after the refusal) when one fails.
     bool CommitTypedNumbers();
     void CheckAfterFocusLoss(NumberField field);
@@ -47,7 +55,8 @@ class CPreferencesDlg : public QDialog {
 
     PreferencesLogic logic_;
     QComboBox* instrument_ = nullptr;
-    QComboBox* comPort_ = nullptr;
+    QComboBox* port_ = nullptr;
+    QFileSystemWatcher* deviceFolders_ = nullptr;
     QCheckBox* saveOrgFile_ = nullptr;
     QCheckBox* resumeLogging_ = nullptr;
     QComboBox* decimalSeparator_ = nullptr;

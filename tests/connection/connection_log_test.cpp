@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "connection/connection_texts.h"
 #include "connection/engine_fixture.h"
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
@@ -48,7 +51,8 @@ TEST_F(LogTest, AutoLoggedWid7FileIsExact) {
                          kWid7Converted + "\r\n;Logging Stopped after 2 record(s)\r\n");
     EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + record + "\r\n" + record +
                          "\r\n;Logging Stopped after 2 record(s)\r\n");
-    EXPECT_EQ(LastPanel(), "Logging WID-7 Data Completed\r\n\r\n2 Record(s) Logged");
+    EXPECT_EQ(LastPanel(),
+              "Logging WID-7 Data Completed\r\n\r\n2 Record(s) Logged" + WrittenTo(true));
     EXPECT_TRUE(engine->LastEnd()->succeeded);
 }
 
@@ -104,6 +108,59 @@ TEST_F(LogTest, ManualLoggingStoresTheRecordAfterEachPress) {
     Stop();
     EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + kWid7Converted +
                          "\r\n;Logging Stopped after 1 record(s)\r\n");
+}
+
+// A signal or the session's end stops a log, a transfer and a capture as
+// their Stop does, with no question, and leaves nothing open.
+TEST_F(LogTest, ShutdownEndsEveryConnectionAsStopDoes) {
+    Apply(kWid7, true);
+    StartLog(CaptureAll);
+    Line(record);
+    engine->EndForShutdown();
+    EXPECT_TRUE(Dat().ends_with(kWid7Converted + "\r\n;Logging Stopped after 1 record(s)\r\n"));
+    EXPECT_TRUE(Org().ends_with(";Logging Stopped after 1 record(s)\r\n"));
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_FALSE(link.open);
+
+    host = ScriptedHost();
+    StartTransfer("dump");
+    Feed("R" + kWid7Body + "\r");
+    engine->EndForShutdown();
+    EXPECT_TRUE(Dat("dump").ends_with(TrailerLine(Transfer, false, 1)));
+    EXPECT_FALSE(engine->Connected());
+
+    host = ScriptedHost();
+    host.saveFiles = {Path("raw.cap")};
+    engine->CaptureData();
+    ASSERT_TRUE(engine->Capturing());
+    Feed("abc");
+    engine->EndForShutdown();
+    EXPECT_FALSE(engine->Capturing());
+    EXPECT_EQ(ReadFile(Path("raw.cap")), "abc");
+    EXPECT_EQ(host.questions, std::vector<std::string>{kCaptureQuestion});
+    EXPECT_FALSE(link.open);
+}
+
+// The end names the files and counts records and diagnostics lines apart
+// (the trailer keeps counting both); a port that then will not open leaves no
+// status of the last run behind.
+TEST_F(LogTest, CompletionNamesFilesAndCountsDiagnosticsApart) {
+    Apply(kWid7);
+    StartLog(CaptureAll);
+    Line(diagnostics);
+    Line(record);
+    Line(diagnostics);
+    Stop();
+    EXPECT_TRUE(Dat().ends_with(";Logging Stopped after 3 record(s)\r\n"));
+    EXPECT_EQ(LastPanel(),
+              "Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged, and 2 diagnostics "
+              "line(s)" +
+                  WrittenTo());
+
+    link.openResult = EBUSY;
+    StartLog(AutoLogging, "next");
+    EXPECT_FALSE(engine->Connected());
+    EXPECT_EQ(host.statuses.back(), (StatusCall{0, static_cast<int>(LineKind::Ignored), ""}));
 }
 
 TEST_F(LogTest, ViewOnlyShowsAndWritesNothing) {
@@ -238,7 +295,7 @@ TEST_F(LogTest, MalformedLinesEndTheLog) {
         EXPECT_TRUE(Dat().ends_with(";Logging Stopped [Error]\r\n"));
         EXPECT_EQ(LastPanel(), "Logging of " + InstrumentName(c.instrument) + " Data stopped:\r\n" +
                                    ResultMessage(c.result) +
-                                   "\r\n\r\nLogging terminated after 0 Record(s)");
+                                   "\r\n\r\nLogging terminated after 0 Record(s)" + WrittenTo());
     }
 }
 
@@ -259,7 +316,8 @@ TEST_F(LogTest, Dyk2WithoutPorometerEndsWithItsOwnMessage) {
     EXPECT_EQ(engine->State().result, PorometerMissing);
     EXPECT_EQ(LastPanel(),
               "Logging of DYK-2 Data stopped:\r\nDYK-2 selected, no Porometer found.\r\n\r\n"
-              "Logging terminated after 1 Record(s)");
+              "Logging terminated after 1 Record(s)" +
+                  WrittenTo());
 }
 
 TEST_F(LogTest, Lun3RecordsCarryTheComputersTime) {
@@ -283,8 +341,9 @@ TEST_F(LogTest, Wid7ProbeChangeLoadsThatProbesTraces) {
     host.configurations.clear();
     Line("M" + ProbeBody(1, "03"));
     ASSERT_EQ(host.configurations.size(), 1u);
+    // The log goes on: the chart keeps what it shows.
     EXPECT_EQ(host.configurations[0],
-              (DisplayConfiguration{kWid7, 3, 1, 0, 1, {6, 7, 1000, 1000}}));
+              (DisplayConfiguration{kWid7, 3, 1, 0, 1, {6, 7, 1000, 1000}, true}));
     Line("M" + ProbeBody(2, "03"));
     Line("M" + ProbeBody(2, "05"));  // no stored traces for probe 5
     EXPECT_EQ(host.configurations.size(), 1u);

@@ -94,7 +94,8 @@ TEST_F(TimeoutTest, RecordingLogEndsFiveMinutesAfterItsLastRecord) {
         EXPECT_FALSE(engine->LastEnd()->succeeded);
         EXPECT_EQ(LastPanel(), "Logging of WID-7 Data stopped:\r\n" + ResultMessage(RecordTimeout) +
                                    "\r\n\r\nLogging terminated after " +
-                                   std::to_string(c.recordCount) + " Record(s)");
+                                   std::to_string(c.recordCount) + " Record(s)" +
+                                   WrittenTo(true, c.name));
 
         std::string records;
         std::string rawRecords;

@@ -30,7 +30,8 @@ TEST_F(TransferTest, Wid7DumpGivesExactFilesAndMessages) {
                   kWid7Converted + "\r\n" + kWid7Converted + "\r\n;Received 2 record(s)\r\n");
     EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + record + "\r\n" + record +
                          "\r\nZ\r\n;Received 2 record(s)\r\n");
-    EXPECT_EQ(LastPanel(), "Transfer of WID-7 Records Completed\r\n\r\n2 Record(s) Received");
+    EXPECT_EQ(LastPanel(),
+              "Transfer of WID-7 Records Completed\r\n\r\n2 Record(s) Received" + WrittenTo(true));
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 0, "Received 2 record(s)\r\n"}));
     ASSERT_EQ(host.records.size(), 2u);
     EXPECT_EQ(host.records[0], (RecordCall{kWid7, kWid7Converted, 0, 1}));
@@ -163,7 +164,7 @@ TEST_F(TransferTest, MalformedTransmissionsEndWithTheirReason) {
         EXPECT_EQ(LastPanel(), "Transfer of " + InstrumentName(c.instrument) +
                                    " Data stopped:\r\n" + ResultMessage(c.result) +
                                    "\r\n\r\nTransfer terminated after " +
-                                   std::to_string(c.recordsWritten) + " Record(s)");
+                                   std::to_string(c.recordsWritten) + " Record(s)" + WrittenTo());
         EXPECT_FALSE(engine->LastEnd()->succeeded);
     }
 }
@@ -187,7 +188,8 @@ TEST_F(TransferTest, DamagedDumpThatReachesItsEndIsNoSuccess) {
     EXPECT_TRUE(Dat().ends_with(";Received 2 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of KOLVA-3 Records Completed\r\n\r\n2 Record(s) Received\r\nWarning: "
-              "Transmission string wrong length.");
+              "Transmission string wrong length." +
+                  WrittenTo());
     EXPECT_TRUE(engine->LastEnd()->completed);
     EXPECT_FALSE(engine->LastEnd()->succeeded);
 }
@@ -201,7 +203,8 @@ TEST_F(TransferTest, Lun3HasNoTransferReceiver) {
     EXPECT_EQ(engine->State().result, NoHandler);
     EXPECT_EQ(LastPanel(),
               "Transfer of LUN-3 Data stopped:\r\nProgramming Error. No Handler!\r\n\r\nTransfer "
-              "terminated after 0 Record(s)");
+              "terminated after 0 Record(s)" +
+                  WrittenTo());
 }
 
 TEST_F(TransferTest, EndNotificationsAfterTheEndAreIgnored) {
@@ -252,7 +255,8 @@ TEST_F(TransferTest, StopCancelsWithTrailer) {
     EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of WID-7 Data stopped:\r\nCanceled by user.\r\n\r\nTransfer terminated "
-              "after 1 Record(s)");
+              "after 1 Record(s)" +
+                  WrittenTo());
 }
 
 TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
@@ -268,7 +272,8 @@ TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
     EXPECT_TRUE(Org().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of WID-7 Data stopped:\r\nConnection to the instrument lost.\r\n\r\n"
-              "Transfer terminated after 1 Record(s)");
+              "Transfer terminated after 1 Record(s)" +
+                  WrittenTo(true));
 }
 
 TEST_F(TransferTest, FailedWritesAreReported) {
@@ -393,6 +398,37 @@ TEST_F(TransferTest, PortThatWillNotOpenSaysWhy) {
     StartTransfer();
     EXPECT_EQ(host.messageBoxes.back(),
               "Already Connected.\r\nPlease terminate the current connection before proceding");
+}
+
+// A port with nothing behind it is named before the user is asked for any
+// file: no save dialog, no logging option, no capture question.
+TEST_F(TransferTest, MissingDeviceIsToldBeforeAnyFileIsAsked) {
+    const std::string expected =
+        "Unable to open Com Port 3\r\n/dev/ttyFAKE0: " + OpenFailureReason(ENOENT);
+    const std::function<void()> starts[] = {
+        [this] { StartTransfer(); },
+        [this] { StartLog(AutoLogging); },
+        [this] { engine->CaptureData(); },
+    };
+    for (const auto& start : starts) {
+        host = ScriptedHost();
+        Apply(kWid7, true);
+        link.checkResult = ENOENT;
+        start();
+        EXPECT_TRUE(host.saveRequests.empty());
+        EXPECT_TRUE(host.questions.empty());
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_NE(host.messageBoxes[0].find("/dev/ttyFAKE0: " + OpenFailureReason(ENOENT)),
+                  std::string::npos);
+        EXPECT_FALSE(engine->Connected());
+        EXPECT_EQ(link.opens, 0);
+        EXPECT_FALSE(std::filesystem::exists(Path("run.dat")));
+    }
+    EXPECT_EQ(host.messageBoxes[0],
+              "Unable to open Comm Port\r\n/dev/ttyFAKE0: " + OpenFailureReason(ENOENT));
+    host = ScriptedHost();
+    StartTransfer();
+    EXPECT_EQ(host.messageBoxes, std::vector<std::string>{expected});
 }
 
 }  // namespace

@@ -117,6 +117,11 @@ class EngineTest : public ::testing::Test {
     std::string Dat(const std::string& name = "run") const { return ReadFile(Path(name + ".dat")); }
     std::string Org(const std::string& name = "run") const { return ReadFile(Path(name + ".org")); }
     const std::string& LastPanel() const { return host.panelMessages.back(); }
+    // The end of a completion message: the files the connection wrote.
+    std::string WrittenTo(bool withOrg = false, const std::string& name = "run") const {
+        return "\r\n\r\nWritten to:\r\n" + Path(name + ".dat") +
+               (withOrg ? "\r\n" + Path(name + ".org") : std::string());
+    }
 
     FakeClock clock;
     ScriptedHost host;

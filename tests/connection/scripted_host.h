@@ -167,6 +167,10 @@ class FakeLink final : public SerialLink {
     }
     void SetPortNumber(int comPort) override { portNumber = comPort; }
     std::string DevicePath() const override { return device; }
+    int CheckDevice() override {
+        ++checks;
+        return checkResult;
+    }
     bool WatchDevice() override {
         watching = watchResult;
         return watchResult;
@@ -175,6 +179,8 @@ class FakeLink final : public SerialLink {
 
     bool watchResult = true;
     bool watching = false;
+    int checkResult = 0;
+    int checks = 0;
 };
 
 }  // namespace harvold::testing

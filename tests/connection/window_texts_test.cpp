@@ -13,6 +13,7 @@ TEST(WindowTextsTest, TitleSaysWhatIsHappening) {
         bool running;
         bool capture;
         const char* title;
+        bool waiting = false;
     };
     const Case cases[] = {
         {"idle after a log", Log, AutoLogging, false, false, "WID-7 on Com 3 \u2014 Harvold"},
@@ -21,6 +22,10 @@ TEST(WindowTextsTest, TitleSaysWhatIsHappening) {
         {"capture all", Log, CaptureAll, true, false, "Logging WID-7 to run1.dat \u2014 Harvold"},
         {"view only", Log, ViewOnly, true, false, "Viewing WID-7 on Com 3 \u2014 Harvold"},
         {"raw capture", Transfer, ViewOnly, false, true, "Capturing from Com 3 \u2014 Harvold"},
+        {"log waiting for its device", Log, AutoLogging, true, false,
+         "Waiting for WID-7 on Com 3, logging to run1.dat \u2014 Harvold", true},
+        {"view only waiting", Log, ViewOnly, true, false,
+         "Waiting for WID-7 on Com 3 \u2014 Harvold", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -30,6 +35,7 @@ TEST(WindowTextsTest, TitleSaysWhatIsHappening) {
         state.mode = c.mode;
         state.loggingOption = c.option;
         state.captureMode = c.capture;
+        state.waitingForDevice = c.waiting;
         state.datPath = "/home/ann/field data/run1.dat";
         EXPECT_EQ(WindowTitle(state, c.running), c.title);
     }

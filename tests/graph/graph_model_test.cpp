@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/value_panel.h"
 #include "recording_canvas.h"
 
 namespace harvold {
@@ -311,11 +312,56 @@ TEST_F(GraphModelTest, UnknownInstrumentIsNeitherParsedNorRepainted) {
     EXPECT_EQ(model.Record(), RecordValues{});
 }
 
+// A plotted value's name has its trace's colour, the others one colour of
+// their own; no trace is drawn in a colour a name could be mistaken for.
+TEST_F(GraphModelTest, NamesTakeTheirTracesColour) {
+    // The names are drawn when the traces are set.
+    ConfigureKolvaLog();
+    int plotted = 0;
+    for (const ValueLine& line : ValuePanelLines(kKolva3, 1, 0, model.Record().values)) {
+        Colour expected = kUnplottedNameColour;
+        for (int trace = 0; trace < kTraceCount; ++trace) {
+            if (model.Trace(trace).slot == line.slot) {
+                expected = kTraceColours[static_cast<size_t>(trace)];
+                ++plotted;
+            }
+        }
+        bool drawn = false;
+        for (const RecordingCanvas::Op& op : canvas.Of(Kind::Text)) {
+            if (op.text == line.name) {
+                EXPECT_EQ(op.colour, expected) << line.name;
+                drawn = true;
+            }
+        }
+        EXPECT_TRUE(drawn) << line.name;
+    }
+    EXPECT_EQ(plotted, kTraceCount);
+    for (const Colour& colour : kTraceColours) {
+        EXPECT_NE(colour, kBlack);
+        EXPECT_NE(colour, kUnplottedNameColour);
+    }
+}
+
+// A Log whose probe changed goes on with the records drawn so far; a new
+// Log starts on an empty chart.
+TEST_F(GraphModelTest, ProbeChangeKeepsTheChart) {
+    ConfigureKolvaLog();
+    AddKolva(1, "360.4");
+    AddKolva(2, "361.0");
+    const int shown = model.Count();
+    ASSERT_GT(shown, 0);
+    model.Configure({kKolva3, 3, 1, 0, 1, {2, 0, 11, 12}, true});
+    EXPECT_EQ(model.Count(), shown);
+    EXPECT_EQ(model.Trace(0).slot, 2);
+    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    EXPECT_EQ(model.Count(), 0);
+}
+
 TEST_F(GraphModelTest, ShowsValuesDateAndCounters) {
     ConfigureKolvaLog();
     AddKolva(17, "360.4");
     const std::vector<std::string> texts = canvas.Texts();
-    for (const char* text : {"06/12 10:30:00", "P 1 [17]", "360", "0.00"}) {
+    for (const char* text : {"12/06 10:30:00", "P 1 [17]", "360", "0.00"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
     model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});

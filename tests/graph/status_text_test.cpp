@@ -123,6 +123,33 @@ TEST(TextPanel, DiagnosticsReplaceTheValuePanel) {
     ASSERT_EQ(canvas.Of(RecordingCanvas::Kind::TextBlock).size(), 1u);
 }
 
+// A diagnostics line is shown in a panel as large as its text at the top of
+// the chart, which stays visible below it; a message keeps the whole chart.
+TEST(TextPanel, DiagnosticsTakeOnlyTheRoomTheirTextNeeds) {
+    GraphModel model;
+    RecordingCanvas canvas;
+    model.Resize(700, 400);
+    model.Configure({kWid7, 3, 1, 0, 1, {0, 1, 1000, 1000}});
+    model.Paint(canvas);
+    const Rect whole = model.PlotRect().Shrunk(15);
+    model.SetStatus(1, LineKind::Diagnostics, "D,1,2,3");
+    ASSERT_TRUE(model.TextPanelShown());
+    canvas.ops.clear();
+    model.PaintTextPanel(canvas);
+    const std::vector<RecordingCanvas::Op> frames = canvas.Of(RecordingCanvas::Kind::Frame);
+    ASSERT_EQ(frames.size(), 2u);
+    const Size text = canvas.MeasureBlock(model.PanelText());
+    EXPECT_EQ(frames[0].rect.top, whole.top);
+    EXPECT_EQ(frames[0].rect.Height(), std::min(text.height + 40, whole.Height()));
+    EXPECT_LT(frames[0].rect.Height(), whole.Height() / 2);
+    EXPECT_EQ(frames[0].rect.left - whole.left, whole.right - frames[0].rect.right);
+
+    model.ShowMessage(1, "Com Port 1 opened....");
+    canvas.ops.clear();
+    model.PaintTextPanel(canvas);
+    EXPECT_EQ(canvas.Of(RecordingCanvas::Kind::Frame)[0].rect, whole);
+}
+
 TEST(TextPanel, FramesTwiceAndCentresTextThatFits) {
     GraphModel model;
     RecordingCanvas canvas;

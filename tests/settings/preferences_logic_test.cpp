@@ -77,12 +77,22 @@ TEST(LoggingControlsTest, FollowInstrumentAndRecordingBlocks) {
     }
 }
 
-TEST(ComPortTextTest, NamesDeviceAndDescriptionWhenKnown) {
-    EXPECT_EQ(ComPortItemText(1, "/dev/ttyUSB0", "FTDI FT232R"),
-              "Com 1 \xE2\x80\x94 /dev/ttyUSB0, FTDI FT232R");
-    EXPECT_EQ(ComPortItemText(3, "/dev/ttyS0", ""), "Com 3 \xE2\x80\x94 /dev/ttyS0");
-    EXPECT_EQ(ComPortItemText(9, "", ""), "Com 9 \xE2\x80\x94 no device");
+TEST(PortChoiceTest, TextsAndProblemsNameThePath) {
+    EXPECT_EQ(PortItemText("/dev/ttyUSB0", "USB serial, FTDI", true),
+              "/dev/ttyUSB0 \xE2\x80\x94 USB serial, FTDI");
+    EXPECT_EQ(PortItemText("/dev/pts/4", "", true), "/dev/pts/4");
+    EXPECT_EQ(PortItemText("/dev/ttyUSB0", "", false), "/dev/ttyUSB0 \xE2\x80\x94 not present");
     EXPECT_EQ(PreferencesTitle(kVoq), "Preferences for VOQ");
+
+    const test::TempDir temp;
+    const std::string file = temp.Path() + "/plain";
+    std::ofstream(file).put('\n');
+    EXPECT_EQ(PortPathProblem(""), "No serial port is chosen.");
+    EXPECT_EQ(
+        PortPathProblem(temp.Path() + "/ttyUSB7"),
+        "There is no serial device at " + temp.Path() + "/ttyUSB7: No such file or directory");
+    EXPECT_EQ(PortPathProblem(file), file + " is no serial device: it is not a character device.");
+    EXPECT_EQ(PortPathProblem("/dev/null"), std::nullopt);
 }
 
 TEST_F(PreferencesLogicTest, NumberFieldsAcceptOnlyWholeNumbersInRange) {
@@ -205,29 +215,56 @@ TEST_F(PreferencesLogicTest, SimpleChoicesSetDirtyOnlyWhenTheyChangeSomething) {
     EXPECT_EQ(stored.plotSpan, 3);
 }
 
-TEST_F(PreferencesLogicTest, ChoosingAComPortPinsItsDeviceOnSave) {
-    // An adapter without a stable name takes the first free number; Com 4 is pinned.
-    std::filesystem::create_directories(dir_ + "/sys/class/tty/ttyUSB3");
-    const std::string adapter = dir_ + "/dev/ttyUSB3";
-    const std::string pinned = dir_ + "/dev/ttyFAKE7";
-    std::ofstream(adapter).put('\n');
-    std::ofstream(pinned).put('\n');
-    WriteIni("[PORTS]\r\nCom4=" + pinned + "\r\n");
+// The chooser offers the stable name first, with the adapter's maker and
+// product (and not its kernel name again), then adapters without one, then the UARTs that answer;
+// the stored path heads the list when nothing is behind it. The choice is stored as the device of
+// the settings' COM number, where the command-line program finds it.
+TEST_F(PreferencesLogicTest, ChooserListsPresentDevicesAndPinsTheChoice) {
+    namespace fs = std::filesystem;
+    for (const char* node : {"ttyUSB0", "ttyACM0", "ttyS0", "ttyS1"}) {
+        std::ofstream(dir_ + "/dev/" + node).put('\n');
+        fs::create_directories(dir_ + "/sys/class/tty/" + std::string(node) + "/device");
+    }
+    const std::string usb = dir_ + "/sys/class/tty/ttyUSB0/device/";
+    for (const auto& [name, value] : {std::pair{"idVendor", "0403"},
+                                      {"idProduct", "6001"},
+                                      {"manufacturer", "FTDI"},
+                                      {"product", "FT232R USB UART"}}) {
+        std::ofstream(usb + name) << value << "\n";
+    }
+    fs::create_directories(dir_ + "/sys/bus/serial8250");
+    fs::create_directory_symlink(dir_ + "/sys/bus/serial8250",
+                                 dir_ + "/sys/class/tty/ttyS0/device/driver");
+    std::ofstream(dir_ + "/sys/class/tty/ttyS0/type") << "4\n";
+    fs::create_directories(dir_ + "/dev/serial/by-id");
+    const std::string byId = dir_ + "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50-if00-port0";
+    fs::create_symlink("../../ttyUSB0", byId);
+    const std::string gone = dir_ + "/dev/ttyUSB5";
+    const std::string ports = "[PORTS]\r\nCom1=/dev/ttyS9\r\nCom2=" + gone + "\r\n";
+    WriteIni("[HARVOLD]\r\nComPort=2\r\n\r\n" + ports);
 
     PreferencesLogic logic = Open();
-    ASSERT_EQ(logic.ComPorts().size(), 9u);
-    EXPECT_EQ(logic.ComPorts()[0].text, "Com 1 \xE2\x80\x94 " + adapter + ", USB serial");
-    EXPECT_EQ(logic.ComPorts()[1].text, "Com 2 \xE2\x80\x94 no device");
-    EXPECT_EQ(logic.ComPorts()[3].text, "Com 4 \xE2\x80\x94 " + pinned);
+    EXPECT_EQ(logic.PortPath(), gone);
+    std::vector<std::string> texts;
+    for (const PortChoice& choice : logic.Ports()) {
+        texts.push_back(choice.text);
+    }
+    const std::string dash = " \xE2\x80\x94 ";
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         gone + dash + "not present",
+                         byId + dash + "USB serial, 0403:6001 FTDI FT232R USB UART",
+                         dir_ + "/dev/ttyACM0" + dash + "USB serial",
+                         dir_ + "/dev/ttyS0" + dash + "Serial port, serial8250",
+                     }));
 
-    logic.SelectComPort(0);
-    EXPECT_EQ(logic.settings().comPort, 1);
-    EXPECT_EQ(logic.ComPortSelection(), 0);
+    logic.SetPortPath(byId);
+    EXPECT_TRUE(logic.dirty());
     ASSERT_TRUE(logic.Save());
     const IniFile ini = IniFile::Load(IniPath());
-    EXPECT_EQ(ini.GetInt("HARVOLD", "ComPort", 0), 1);
-    EXPECT_EQ(ini.GetString("PORTS", "Com1", ""), adapter);
-    EXPECT_EQ(ini.GetString("PORTS", "Com4", ""), pinned);
+    EXPECT_EQ(ini.GetInt("HARVOLD", "ComPort", 0), 2);
+    EXPECT_EQ(ini.GetString("PORTS", "Com1", ""), "/dev/ttyS9");
+    EXPECT_EQ(PortDevicePath(2, ReadPinnedPorts(ini), roots_), byId);
+    EXPECT_EQ(Open().PortPath(), byId);
 }
 
 TEST_F(PreferencesLogicTest, AFailedSaveIsReported) {

@@ -117,6 +117,12 @@ class DesktopIntegrationTest : public QObject {
             << QStringList{"--bogus"} << 2 << QString() << "harvold: Unknown option 'bogus'.";
         QTest::newRow("two files") << QStringList{"run1.dat", "run2.dat"} << 2 << QString()
                                    << "harvold: one data file at a time, not 'run1.dat' 'run2.dat'";
+        // The window itself says what it needs and what serves in a terminal.
+        const QString noDisplay = QStringLiteral(
+            "harvold: the window needs a graphical display, and none could be "
+            "opened");
+        QTest::newRow("window") << QStringList{} << 1 << QString() << noDisplay;
+        QTest::newRow("data file") << QStringList{"run1.dat"} << 1 << QString() << noDisplay;
     }
 
     void commandLineWorksWithoutADisplay() {
@@ -141,6 +147,10 @@ class DesktopIntegrationTest : public QObject {
             QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
         } else {
             QVERIFY2(stdErr.startsWith(err), qPrintable(stdErr));
+        }
+        if (status == 1) {
+            QVERIFY2(stdErr.contains(QStringLiteral("harvold-cli --help")), qPrintable(stdErr));
+            QCOMPARE(stdErr.count(QLatin1Char('\n')), 2);
         }
     }
 

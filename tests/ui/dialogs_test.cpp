@@ -126,7 +126,45 @@ class DialogsTest : public QObject {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for KOLVA-3"));
         QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
         QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("recordingBlocks"))->isEnabled());
-        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("comPort"))->count(), 9);
+    }
+
+    // The port box lists what is plugged in (and follows it), takes a typed
+    // path, and says when nothing is there, with No to keep it as the default.
+    void preferencesChooseASerialDeviceByPath() {
+        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        dialog.show();
+        auto* port = dialog.findChild<QComboBox*>(QStringLiteral("port"));
+        QVERIFY(port->isEditable());
+        QCOMPARE(port->count(), 0);
+        // An adapter plugged in: the kernel's entry first, then its node.
+        QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("sys/class/tty/ttyACM0"))));
+        QFile node(dir_.filePath(QStringLiteral("dev/ttyACM0")));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+        node.close();
+        QTRY_COMPARE(port->count(), 1);
+        QCOMPARE(port->itemData(0).toString(), dir_.filePath(QStringLiteral("dev/ttyACM0")));
+        // Picking a device leaves its bare path in the box.
+        port->setCurrentIndex(0);
+        emit port->activated(0);
+        QCOMPARE(port->currentText(), dir_.filePath(QStringLiteral("dev/ttyACM0")));
+
+        const QString missing = dir_.filePath(QStringLiteral("dev/ttyUSB4"));
+        port->setEditText(missing);
+        {
+            ScriptedUser user(QMessageBox::No);
+            dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+            QCOMPARE(user.requests.size(), size_t{1});
+            QVERIFY(user.requests[0].text.startsWith(
+                QStringLiteral("There is no serial device at ") + missing));
+            QCOMPARE(user.requests[0].defaultButton, QMessageBox::No);
+        }
+        QVERIFY(dialog.isVisible());
+        port->setEditText(QStringLiteral("/dev/null"));
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QFile ini(QString::fromStdString(settings_.iniPath));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(ini.readAll().endsWith("[PORTS]\r\nCom1=/dev/null\r\n"));
     }
 
     void graphOptionsRefuseAFifthVariable() {

@@ -175,10 +175,12 @@ void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
 void GraphWndTest::diagnosticsListingStaysUpOnAClick() {
     window_->Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
     window_->SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
-    const Rect frame = window_->Model().PlotRect().Shrunk(15);
+    const Rect plot = window_->Model().PlotRect();
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(window_->Model().TextPanelShown());
-    QCOMPARE(ShownAt(window_->grab().toImage(), frame.left, frame.top + 20), qRgb(0, 0, 0));
+    // The panel's top frame, across the middle of the chart.
+    QCOMPARE(ShownAt(window_->grab().toImage(), (plot.left + plot.right) / 2, plot.top + 15),
+             qRgb(0, 0, 0));
 
     window_->AddRecord(kMab6, "1\t1\t1\t12\t6\t10\t30\t400\t10\t20\t1\t2\t3\t4\t5\t1000\t0",
                        {.stored = false, .showStatus = true});

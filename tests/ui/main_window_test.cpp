@@ -367,7 +367,13 @@ class MainWindowTest : public QObject {
         expected += trailer.toStdString() + "\r\n";
         QCOMPARE(dat, expected);
         QCOMPARE(raw.back(), trailer.toStdString());
-        QCOMPARE(window.Display()->Model().PanelText(), PanelMessage(message.toStdString()));
+        // Every end names the files written.
+        const QString written = QStringLiteral("\r\n\r\nWritten to:\r\n") +
+                                dir_.filePath(name + QStringLiteral(".dat")) +
+                                QStringLiteral("\r\n") +
+                                dir_.filePath(name + QStringLiteral(".org"));
+        QCOMPARE(window.Display()->Model().PanelText(),
+                 PanelMessage((message + written).toStdString()));
         QVERIFY(user.requests.empty());
         COMPARE_ENABLED(window, {{Ids::kTransferButton, true},
                                  {Ids::kLogButton, true},
@@ -439,6 +445,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(user.requests.size(), size_t{2});
         QVERIFY(user.requests[0].text.startsWith(QStringLiteral("Capture Data to file")));
         QCOMPARE(user.requests[1].text, QStringLiteral("Stop Capture?"));
+        QCOMPARE(user.requests[1].defaultButton, QMessageBox::No);
         const std::optional<CaptureEnd>& end = window.Engine().LastCaptureEnd();
         QVERIFY(end && end->succeeded);
         QVERIFY(end->bytes > 0);
@@ -503,13 +510,17 @@ class MainWindowTest : public QObject {
         QCOMPARE(user.requests.size(), size_t{1});
         QCOMPARE(user.requests[0].text, QStringLiteral("Stop Logging?"));
         QCOMPARE(user.requests[0].icon, QMessageBox::Question);
+        // Enter must not end an overnight log.
+        QCOMPARE(user.requests[0].defaultButton, QMessageBox::No);
         QVERIFY(window.Engine().ConnectionRunning());
         QVERIFY(window.isVisible());
 
         window.Button(Ids::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QCOMPARE(window.Display()->Model().PanelText(),
-                 PanelMessage("Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged"));
+                 PanelMessage("Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged\r\n\r\n"
+                              "Written to:\r\n" +
+                              dir_.filePath(QStringLiteral("log.dat")).toStdString()));
         const std::vector<std::string> lines =
             test::SplitLines(ReadFile(dir_.filePath(QStringLiteral("log.dat"))));
         QCOMPARE(lines.size(), size_t{3 + 1 + 1 + 1});

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -240,6 +243,36 @@ class MainWindowUxTest : public QObject {
         home->click();
         QCOMPARE(viewer.CurrentPage(), index);
         QCOMPARE(viewer.HighlightCount(), 0);
+    }
+
+    // Alt+H puts the cursor in the search box; parts of words are found, also
+    // across a hyphen; Escape and Ctrl+W close the window.
+    void helpSearchTakesTheKeysAndPartsOfWords() {
+        const QKeySequence closers[] = {QKeySequence(Qt::Key_Escape),
+                                        QKeySequence(Qt::CTRL | Qt::Key_W)};
+        for (const QKeySequence& key : closers) {
+            auto* viewer = new CHelpViewer;
+            viewer->setAttribute(Qt::WA_DeleteOnClose);
+            QPointer<CHelpViewer> alive(viewer);
+            viewer->show();
+            QVERIFY(QTest::qWaitForWindowActive(viewer));
+            QTest::keyClick(viewer, Qt::Key_H, Qt::AltModifier);
+            auto* box = viewer->findChild<QLineEdit*>(QStringLiteral("searchText"));
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("overnig"));
+            QCOMPARE(box->text(), QStringLiteral("overnig"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            auto* results = viewer->findChild<QListWidget*>(QStringLiteral("searchResults"));
+            QVERIFY(results->count() >= 1);
+            QVERIFY(results->item(0)->flags() & Qt::ItemIsEnabled);
+            QVERIFY(viewer->Search(QStringLiteral("timestamp"))
+                        .contains(QStringLiteral("Record, Pause and Comment")));
+            QVERIFY(viewer->Search(QStringLiteral("adapter drop resum"))
+                        .contains(QStringLiteral("Logging live data")));
+            QVERIFY(viewer->Search(QStringLiteral("zzqx")).isEmpty());
+            QTest::keySequence(viewer, key);
+            QTRY_VERIFY(alive.isNull());
+        }
     }
 
   private:

@@ -92,6 +92,12 @@ class ReconnectTest : public QObject {
 
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
         QCOMPARE(window.Display()->Model().StatusText(), std::string(kWaiting));
+        // The title and the chart say it too, not only the status line.
+        QVERIFY2(window.windowTitle().startsWith(
+                     QStringLiteral("Waiting for WID-7 on Com 1, logging to log.dat")),
+                 qPrintable(window.windowTitle()));
+        QVERIFY(window.Display()->Model().TextPanelShown());
+        QCOMPARE(window.Display()->Model().PanelText(), PanelMessage(kWaiting));
         // Still a running Log: Stop is offered, Log and Preferences are not.
         QVERIFY(window.Button(Ids::kStopButton)->isEnabled());
         QVERIFY(!window.Button(Ids::kLogButton)->isEnabled());
@@ -99,6 +105,8 @@ class ReconnectTest : public QObject {
         QVERIFY(before >= 5);
 
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().State().waitingForDevice, 20000);
+        QVERIFY(window.windowTitle().startsWith(QStringLiteral("Logging WID-7 to log.dat")));
+        QVERIFY(!window.Display()->Model().TextPanelShown());
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().recordCount >= before + 5, 20000);
         window.Button(Ids::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
@@ -125,7 +133,9 @@ class ReconnectTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QVERIFY(!window.Engine().Connected());
         QCOMPARE(window.Display()->Model().PanelText(),
-                 PanelMessage("Logging WID-7 Data Completed\r\n\r\n3 Record(s) Logged"));
+                 PanelMessage("Logging WID-7 Data Completed\r\n\r\n3 Record(s) Logged\r\n\r\n"
+                              "Written to:\r\n" +
+                              dir_.filePath(QStringLiteral("log.dat")).toStdString()));
         const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
         QVERIFY(lines.size() >= 2);
         QCOMPARE(lines[lines.size() - 2],
