@@ -35,7 +35,6 @@ struct PlotTrace {
 // them may be the black or grey of the other names.
 inline constexpr std::array<Colour, kTraceCount> kTraceColours{
     Colour{255, 0, 0}, Colour{0, 0, 255}, Colour{32, 170, 32}, Colour{160, 0, 160}};
-inline constexpr const std::array<Colour, kTraceCount>& kTraceNameColours = kTraceColours;
 // The names of the values that are not plotted.
 inline constexpr Colour kUnplottedNameColour{96, 96, 96};
 

@@ -340,7 +340,7 @@ ReviewValuePanel ReviewView::ValuePanel(const ReviewRecord& record) const {
     const RecordValues& values = record.values;
     ReviewValuePanel panel;
     panel.instrumentName = VariableCatalogue::InstrumentName(instrument);
-    panel.date = FormatText("%02d/%02d %02d:%02d:%02d", values.month, values.day, values.hour,
+    panel.date = FormatText("%02d/%02d %02d:%02d:%02d", values.day, values.month, values.hour,
                             values.minute, values.second);
     panel.counter = RecordCounterText(instrument, values);
     panel.fullTime = FormatFullTime(record.stamp);
@@ -540,10 +540,10 @@ void ReviewView::DrawPanel(GraphCanvas& canvas) {
     canvas.Text(counterBox, panel.counter, HorizontalAlign::Left, VerticalAlign::Centre, kBlack);
     const auto& traces = TracesFor(record->probe);
     for (std::size_t line = 0; line < panel.lines.size(); ++line) {
-        Colour colour = kBlack;
+        Colour colour = kUnplottedNameColour;
         for (int trace = kTraceCount - 1; trace >= 0; --trace) {
             if (traces[static_cast<std::size_t>(trace)].slot == panel.lines[line].slot) {
-                colour = kTraceNameColours[static_cast<std::size_t>(trace)];
+                colour = kTraceColours[static_cast<std::size_t>(trace)];
             }
         }
         const int lineTop = LineTop(static_cast<int>(line));

@@ -113,7 +113,7 @@ TEST(ReviewViewTest, RecordUnderPointerFillsTheValuePanel) {
     ASSERT_NE(shown, nullptr);
     const ReviewValuePanel panel = view.ValuePanel(*shown);
     EXPECT_EQ(panel.instrumentName, "WID-7");
-    EXPECT_EQ(panel.date, "12/31 23:59:00");
+    EXPECT_EQ(panel.date, "31/12 23:59:00");
     EXPECT_EQ(panel.counter, "P 1 [2]");
     EXPECT_EQ(panel.fullTime, "31/12/2026 23:59:00");
     ASSERT_GE(panel.lines.size(), 4u);
@@ -127,7 +127,7 @@ TEST(ReviewViewTest, RecordUnderPointerFillsTheValuePanel) {
             return op.kind == Kind::Text && op.text == text;
         });
     };
-    EXPECT_TRUE(drawn("12/31 23:59:00"));
+    EXPECT_TRUE(drawn("31/12 23:59:00"));
     EXPECT_TRUE(drawn("390"));
 
     view.PointerLeft();
@@ -139,7 +139,7 @@ TEST(ReviewViewTest, RecordUnderPointerFillsTheValuePanel) {
 TEST(ReviewViewTest, ValuePanelTextsOfOtherModels) {
     Fixture lun("datafile/lun3_log.dat");
     const ReviewValuePanel lunPanel = lun.view.ValuePanel(*lun.view.ShownRecord());
-    EXPECT_EQ(lunPanel.date, "12/05 14:30:07");
+    EXPECT_EQ(lunPanel.date, "05/12 14:30:07");
     EXPECT_EQ(lunPanel.counter, "");
     ASSERT_FALSE(lunPanel.lines.empty());
     EXPECT_EQ(lunPanel.lines[0].text, "412");
@@ -440,7 +440,7 @@ TEST(ReviewViewTest, PointerTellsApartTheRecordsOfOneMinute) {
         const ReviewValuePanel panel = view.ValuePanel(*shown);
         EXPECT_EQ(panel.fullTime, FormatFullTime(minute));
         const CalendarTime stamp = FromReviewSeconds(minute);
-        EXPECT_EQ(panel.date, FormatText("%02d/%02d %02d:%02d:00", stamp.month, stamp.day,
+        EXPECT_EQ(panel.date, FormatText("%02d/%02d %02d:%02d:00", stamp.day, stamp.month,
                                          stamp.hour, stamp.minute));
         // Each of the minute's records has a pixel column of its own.
         view.SetRange(minute, minute + 60);

@@ -165,17 +165,17 @@ class ReviewWindowTest : public QObject {
         QTest::newRow("WID-7 capture-all log with a Diagnostics block")
             << "export/wid7_capture_diag.dat"
             << "WID-7" << 2 << "30/11/2026 09:05:00 - 30/11/2026 09:10:00" << 1 << 0 << 60
-            << "11/30 09:05:00"
+            << "30/11 09:05:00"
             << "412";
         QTest::newRow("DYK-2 transfer with a WID7Data block")
             << "datafile/dyk2_transfer.dat"
             << "DYK-2" << 4 << "05/12/2026 11:20:00 - 05/12/2026 11:30:00" << 0 << 2 << 5 * 60 + 50
-            << "12/05 11:26:00"
+            << "05/12 11:26:00"
             << "389";
         // A single record: the run is shown a minute wide around it.
         QTest::newRow("LUN-3 log") << "datafile/lun3_log.dat"
                                    << "LUN-3" << 1 << "05/12/2026 14:29:37 - 05/12/2026 14:30:37"
-                                   << 0 << 0 << 10 << "12/05 14:30:07"
+                                   << 0 << 0 << 10 << "05/12 14:30:07"
                                    << "412";
     }
     void opensEachKindOfFileOnATimeAxis() {
