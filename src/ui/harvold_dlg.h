@@ -120,7 +120,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     CGraphWnd* Display() const { return display_; }
     const Connection& Engine() const { return *engine_; }
     const std::string& IniPath() const { return iniPath_; }
-    // The serial reader waits until this window's thread takes its chunk (tests).
+    // Received bytes wait for this window's thread to take them (tests).
     bool SerialChunkPending() { return session_.ChunkPending(); }
 
     // Enter and Escape never end the main window; only Close and Exit do.
