@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/file_io.h"
+#include "common/split_text.h"
 #include "common/text_escape.h"
 #include "common/text_format.h"
 #include "instrument/model_tables.h"
@@ -364,7 +365,7 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
     // pass, so that a file that checks is a file that exports whole.
     if (blockState_ != kBlockDiagnostics && IsKnownInstrument(instrument_)) {
         const FieldCountNeed need = NeededFieldCount(instrument_, blockState_);
-        const size_t count = 1 + static_cast<size_t>(std::count(line.begin(), line.end(), '\t'));
+        const size_t count = 1 + CountTabs(line);
         if (count < need.minFields || count > need.maxFields) {
             const std::string needed =
                 need.minFields == need.maxFields

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/numbers.h"
+#include "common/split_text.h"
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
 #include "instrument/model_tables.h"
@@ -108,35 +109,6 @@ long ReadNumber(std::string_view text) {
 }
 
 constexpr size_t kFieldPadding = 16;
-
-// Calls visit(position) for every tab in text, in order. Eight bytes are
-// tested at a time: records are mostly digits, and the split runs for every
-// line of an export.
-template <typename Visit>
-void ForEachTab(std::string_view text, Visit&& visit) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-        for (; end - at >= 8; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            const std::uint64_t x = word ^ kTabs;  // tab bytes become zero
-            // High bit set exactly in the zero bytes; no carry crosses bytes.
-            std::uint64_t zeros = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-            while (zeros != 0) {
-                visit(at + (std::countr_zero(zeros) >> 3));
-                zeros &= zeros - 1;
-            }
-        }
-    }
-    for (; at != end; ++at) {
-        if (*at == '\t') {
-            visit(at);
-        }
-    }
-}
 
 // Writes pieces into room made once at the end of a string, so that a line
 // costs no capacity check per piece.

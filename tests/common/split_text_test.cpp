@@ -46,5 +46,31 @@ TEST(SplitTextTest, LargeText) {
     EXPECT_EQ(out.back(), "");
 }
 
+// The word-at-a-time tab scan agrees with a byte-by-byte one wherever the tabs
+// fall, next to bytes that differ from a tab in one bit or only in the high bit.
+TEST(SplitTextTest, TabScanAgreesWithAPlainCount) {
+    const std::string bytes = std::string("\t\x89\x08\x0b\x19\xff\x00a", 8);
+    for (size_t length = 0; length <= 24; ++length) {
+        for (size_t seed = 0; seed < 64; ++seed) {
+            std::string text;
+            for (size_t i = 0; i < length; ++i) {
+                text += bytes[(seed * 7 + i * (seed % 5 + 1)) % bytes.size()];
+            }
+            std::vector<size_t> expected;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text[i] == '\t') {
+                    expected.push_back(i);
+                }
+            }
+            std::vector<size_t> seen;
+            ForEachTab(text, [&](const char* at) {
+                seen.push_back(static_cast<size_t>(at - text.data()));
+            });
+            EXPECT_EQ(seen, expected) << "length " << length << " seed " << seed;
+            EXPECT_EQ(CountTabs(text), expected.size()) << "length " << length << " seed " << seed;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace harvold
