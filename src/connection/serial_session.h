@@ -52,6 +52,7 @@ class SerialSession {
     std::size_t QueuedBytes() { return handoff_.QueuedBytes(); }
 
   private:
+    std::function<void()> notify_;
     ChunkHandoff handoff_;
     SerialPort port_;
     SerialPortLink link_;
