@@ -22,7 +22,7 @@ void ReadAsData(const std::string& path, size_t size) {
     reader.Prescan(nullptr);
     static_cast<void>(reader.Summary());
     static_cast<void>(reader.StopCause());
-    if (!reader.Rewind()) {
+    if (!reader.Restart()) {
         std::abort();
     }
     // Every line takes at least its line end, so the walk cannot take more

@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the data-file reader (both passes) and to the
 // record formatter. The reader's lines are checked against the byte-at-a-time
 // line rules.
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,31 +14,11 @@
 #include "datafile/reference_line_reader.h"
 #include "export/export_formatter.h"
 #include "export/export_pass.h"
+#include "file_fuzz_support.h"
 
 namespace {
 
 using namespace harvold;
-
-// An in-memory file reachable by path, so the reader opens it like any other.
-class MemoryFile {
-  public:
-    explicit MemoryFile(const char* name) : fd_(::memfd_create(name, MFD_CLOEXEC)) {
-        if (fd_ < 0) {
-            std::abort();
-        }
-    }
-    ~MemoryFile() { ::close(fd_); }
-    void Fill(const uint8_t* data, size_t size) {
-        if (::ftruncate(fd_, 0) != 0 ||
-            ::pwrite(fd_, data, size, 0) != static_cast<ssize_t>(size)) {
-            std::abort();
-        }
-    }
-    std::string Path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
-  private:
-    int fd_;
-};
 
 void CheckLines(const std::string& path, std::string_view file) {
     DataFileReader reader;
@@ -113,14 +92,14 @@ std::string OutputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static MemoryFile source("export-fuzz-source");
+    static fuzz::MemoryFile source("export-fuzz-source");
     static const std::string output = OutputPath();
     if (size == 0) {
         return 0;
     }
     const uint8_t selector = data[0];
     const std::string_view file(reinterpret_cast<const char*>(data) + 1, size - 1);
-    source.Fill(data + 1, size - 1);
+    source.Fill(file);
     CheckLines(source.Path(), file);
 
     DataFileReader reader;
