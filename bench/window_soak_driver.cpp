@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/harvold_dlg.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
         return (request.buttons & QMessageBox::Yes) != 0 ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    harvold::CHarvoldDlg window(iniPath);
+    harvold::MainWindow window(iniPath);
     window.Initialise();
     window.SetSaveFileChooser(
         [&](const harvold::SaveFileRequest&) -> std::optional<std::string> { return output; });
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         signalfd_siginfo info{};
         while (::read(stopFd, &info, sizeof info) > 0) {
         }
-        window.Button(harvold::CHarvoldDlg::kStopButton)->click();
+        window.Button(harvold::MainWindow::kStopButton)->click();
     });
     // The Log may also end by itself (the instrument gone): then so does the program.
     QTimer watch;

@@ -22,9 +22,9 @@
 namespace harvold {
 
 // The window side of the model's questions, messages and progress.
-class CExportDlg::Host : public ExportDialogHost {
+class ExportDialog::Host : public ExportDialogHost {
   public:
-    explicit Host(CExportDlg& dialog) : dialog_(dialog) {}
+    explicit Host(ExportDialog& dialog) : dialog_(dialog) {}
 
     void ShowMessage(const std::string& text, MessageIcon icon) override {
         harvold::ShowMessage(
@@ -67,12 +67,12 @@ class CExportDlg::Host : public ExportDialogHost {
     }
 
   private:
-    CExportDlg& dialog_;
+    ExportDialog& dialog_;
 };
 
-int CExportDlg::OpenExportDialog(InstrumentType instrument, const std::string& iniPath,
-                                 QWidget* parent, const std::string& preselected) {
-    CExportDlg dialog(instrument, iniPath, parent);
+int ExportDialog::OpenExportDialog(InstrumentType instrument, const std::string& iniPath,
+                                   QWidget* parent, const std::string& preselected) {
+    ExportDialog dialog(instrument, iniPath, parent);
     dialog.preselected_ = preselected;
     const int refused = ExportDialogModel::CheckBeforeOpening(instrument, iniPath, *dialog.host_);
     if (refused != 0) {
@@ -84,7 +84,7 @@ int CExportDlg::OpenExportDialog(InstrumentType instrument, const std::string& i
     return dialog.exec() == Accepted ? 1 : 2;
 }
 
-CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QWidget* parent)
+ExportDialog::ExportDialog(InstrumentType instrument, const std::string& iniPath, QWidget* parent)
     : QDialog(parent),
       clock_(std::make_unique<SystemClock>()),
       host_(std::make_unique<Host>(*this)) {
@@ -143,7 +143,7 @@ CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QW
     connect(cancel_, &QPushButton::clicked, this, [this] { model_->OnCancel(); });
     auto* close = new QPushButton(QStringLiteral("&Close"));
     close->setObjectName(QStringLiteral("close"));
-    connect(close, &QPushButton::clicked, this, &CExportDlg::CloseDialog);
+    connect(close, &QPushButton::clicked, this, &ExportDialog::CloseDialog);
     tick_ = new QTimer(this);
     tick_->setInterval(100);
     connect(tick_, &QTimer::timeout, this, [this] { model_->OnTick(); });
@@ -190,21 +190,21 @@ CExportDlg::CExportDlg(InstrumentType instrument, const std::string& iniPath, QW
             [this](bool checked) { model_->OnDropFieldsClicked(checked); });
 }
 
-CExportDlg::~CExportDlg() = default;
+ExportDialog::~ExportDialog() = default;
 
-bool CExportDlg::Initialise() {
+bool ExportDialog::Initialise() {
     return model_->OnInitDialog();
 }
 
-void CExportDlg::reject() {
+void ExportDialog::reject() {
     CloseDialog();
 }
 
-void CExportDlg::CloseDialog() {
+void ExportDialog::CloseDialog() {
     done(model_->OnClose() == 1 ? Accepted : Rejected);
 }
 
-void CExportDlg::PresentList(QComboBox* list, const DropDownList& view) {
+void ExportDialog::PresentList(QComboBox* list, const DropDownList& view) {
     const QSignalBlocker blocker(list);
     list->clear();
     for (const std::string& item : view.items) {
@@ -214,7 +214,7 @@ void CExportDlg::PresentList(QComboBox* list, const DropDownList& view) {
     list->setEnabled(view.enabled);
 }
 
-void CExportDlg::Present() {
+void ExportDialog::Present() {
     const ExportDialogView& view = model_->View();
     PresentList(dateTimeFormat_, view.dateTimeFormat);
     PresentList(yearBasedOn_, view.yearBasedOn);

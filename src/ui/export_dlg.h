@@ -25,7 +25,7 @@ struct DropDownList;
 // Export to check and export it on a thread of its own, with a progress bar
 // and Cancel. The rules live in the export dialog model; this window presents
 // them and forwards the user's actions.
-class CExportDlg : public QDialog {
+class ExportDialog : public QDialog {
     Q_OBJECT
 
   public:
@@ -36,8 +36,8 @@ class CExportDlg : public QDialog {
     static int OpenExportDialog(InstrumentType instrument, const std::string& iniPath,
                                 QWidget* parent, const std::string& preselected = {});
 
-    CExportDlg(InstrumentType instrument, const std::string& iniPath, QWidget* parent = nullptr);
-    ~CExportDlg() override;
+    ExportDialog(InstrumentType instrument, const std::string& iniPath, QWidget* parent = nullptr);
+    ~ExportDialog() override;
 
     // Loads the options; false (after the message) when the settings file is invalid.
     bool Initialise();

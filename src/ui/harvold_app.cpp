@@ -23,7 +23,7 @@
 
 #include "common/file_io.h"
 #include "settings/settings_location.h"
-#include "ui/harvold_dlg.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 
 namespace harvold {
@@ -107,7 +107,7 @@ class StartupReporter : public QObject {
     bool reported_ = false;
 };
 
-void SaveScreenshot(CHarvoldDlg& window, const QString& path) {
+void SaveScreenshot(MainWindow& window, const QString& path) {
     QTimer::singleShot(kScreenshotSettleMs, &window, [&window, path] {
         const bool saved = window.grab().save(path, "PNG");
         std::fprintf(stderr, saved ? "screenshot saved: %s\n" : "cannot save %s\n",
@@ -116,9 +116,9 @@ void SaveScreenshot(CHarvoldDlg& window, const QString& path) {
     });
 }
 
-void ArrangeScreenshot(CHarvoldDlg& window, const QString& path, bool review) {
+void ArrangeScreenshot(MainWindow& window, const QString& path, bool review) {
     if (review) {
-        QObject::connect(&window, &CHarvoldDlg::reviewShown, &window,
+        QObject::connect(&window, &MainWindow::reviewShown, &window,
                          [&window, path] { SaveScreenshot(window, path); });
         // Nobody is there to answer a message box: its text goes to stderr.
         SetMessageBoxHook([](const MessageBoxRequest& request) {
@@ -133,7 +133,7 @@ void ArrangeScreenshot(CHarvoldDlg& window, const QString& path, bool review) {
         wanted = kDefaultScreenshotRecords;
     }
     auto shown = std::make_shared<int>(0);
-    QObject::connect(&window, &CHarvoldDlg::recordShown, &window, [&window, path, wanted, shown] {
+    QObject::connect(&window, &MainWindow::recordShown, &window, [&window, path, wanted, shown] {
         if (++*shown == wanted) {
             SaveScreenshot(window, path);
         }
@@ -151,16 +151,16 @@ sigset_t ShutdownSignals() {
 
 // The window whose connection must end if the process exits from under it:
 // the toolkit ends the program with exit() when the display goes away.
-CHarvoldDlg* g_runningWindow = nullptr;
+MainWindow* g_runningWindow = nullptr;
 
 void EndAtExit() {
-    if (CHarvoldDlg* window = std::exchange(g_runningWindow, nullptr)) {
+    if (MainWindow* window = std::exchange(g_runningWindow, nullptr)) {
         window->EndForShutdown();
     }
 }
 
 // Ends the connection and the program for a signal read from `signalFd`.
-void ArrangeShutdownSignals(CHarvoldDlg& window, int signalFd) {
+void ArrangeShutdownSignals(MainWindow& window, int signalFd) {
     auto* notifier = new QSocketNotifier(signalFd, QSocketNotifier::Read, &window);
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, signalFd] {
         signalfd_siginfo info{};
@@ -181,13 +181,13 @@ void BlockShutdownSignals() {
     pthread_sigmask(SIG_BLOCK, &mask, nullptr);
 }
 
-int CHarvoldApp::InitInstance(QApplication& application) {
+int HarvoldApp::InitInstance(QApplication& application) {
     QApplication::setApplicationName(QStringLiteral("Harvold"));
     QApplication::setWindowIcon(ApplicationIcon());
     // Lets Wayland compositors match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.harvold.Harvold"));
 
-    CHarvoldDlg window(SettingsPath());
+    MainWindow window(SettingsPath());
     QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
     const sigset_t mask = ShutdownSignals();
     const FileDescriptor signalFd(::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK));
@@ -197,8 +197,8 @@ int CHarvoldApp::InitInstance(QApplication& application) {
     // Logging out: the session asks for the work to be saved before it ends.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &window,
                      [&window] { window.EndForShutdown(); });
-    window.Initialise(dataFile_.isEmpty() ? CHarvoldDlg::FirstRunQuestions::AskNow
-                                          : CHarvoldDlg::FirstRunQuestions::AskBeforeFirstUse);
+    window.Initialise(dataFile_.isEmpty() ? MainWindow::FirstRunQuestions::AskNow
+                                          : MainWindow::FirstRunQuestions::AskBeforeFirstUse);
 
     if (qEnvironmentVariableIsSet("HARVOLD_STARTUP_REPORT")) {
         new StartupReporter(&window, mainEntered_);

@@ -26,10 +26,10 @@ namespace harvold {
 // running connection with its trailer. Called before the toolkit starts threads.
 void BlockShutdownSignals();
 
-class CHarvoldApp {
+class HarvoldApp {
   public:
     // mainEntered: when main() began, for the start-up report.
-    explicit CHarvoldApp(std::chrono::steady_clock::time_point mainEntered)
+    explicit HarvoldApp(std::chrono::steady_clock::time_point mainEntered)
         : mainEntered_(mainEntered) {}
 
     // A data file to open for review once the window shows.

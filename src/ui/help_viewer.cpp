@@ -50,10 +50,10 @@ struct HelpTopic {
 };
 
 constexpr std::array<HelpTopic, 4> kTopics = {{
-    {CHelpViewer::kMainWindowTopic, "main_window.html"},
-    {CHelpViewer::kInstrumentSelectionTopic, "select_instrument.html"},
-    {CHelpViewer::kPreferencesTopic, "preferences.html"},
-    {CHelpViewer::kCaptureTopic, "capture.html"},
+    {HelpViewer::kMainWindowTopic, "main_window.html"},
+    {HelpViewer::kInstrumentSelectionTopic, "select_instrument.html"},
+    {HelpViewer::kPreferencesTopic, "preferences.html"},
+    {HelpViewer::kCaptureTopic, "capture.html"},
 }};
 
 const QString kResourceRoot = QStringLiteral("qrc:/help/");
@@ -82,21 +82,21 @@ QString LettersAndDigits(const QString& text) {
 
 // One help window per parent window: a modal dialog gets its own, so that it is not
 // blocked by the dialog's modality.
-CHelpViewer* ViewerFor(QWidget* from) {
-    static QPointer<CHelpViewer> viewer;
+HelpViewer* ViewerFor(QWidget* from) {
+    static QPointer<HelpViewer> viewer;
     QWidget* owner = from ? from->window() : nullptr;
     if (viewer && viewer->parentWidget() != owner) {
         viewer->deleteLater();
         viewer = nullptr;
     }
     if (!viewer) {
-        viewer = new CHelpViewer(owner);
+        viewer = new HelpViewer(owner);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
     }
     return viewer;
 }
 
-CHelpViewer* Present(CHelpViewer* viewer) {
+HelpViewer* Present(HelpViewer* viewer) {
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
@@ -105,28 +105,28 @@ CHelpViewer* Present(CHelpViewer* viewer) {
 
 }  // namespace
 
-CHelpViewer* CHelpViewer::ShowTopic(int contextId, QWidget* from) {
-    CHelpViewer* viewer = ViewerFor(from);
+HelpViewer* HelpViewer::ShowTopic(int contextId, QWidget* from) {
+    HelpViewer* viewer = ViewerFor(from);
     viewer->OpenTopic(contextId);
     return Present(viewer);
 }
 
-CHelpViewer* CHelpViewer::ShowContents(QWidget* from) {
-    CHelpViewer* viewer = ViewerFor(from);
+HelpViewer* HelpViewer::ShowContents(QWidget* from) {
+    HelpViewer* viewer = ViewerFor(from);
     viewer->OpenContents();
     viewer->tabs_->setCurrentIndex(1);
     viewer->searchText_->setFocus();
     return Present(viewer);
 }
 
-void CHelpViewer::InstallHelpKey(QWidget* window, int contextId) {
+void HelpViewer::InstallHelpKey(QWidget* window, int contextId) {
     auto* shortcut = new QShortcut(QKeySequence::HelpContents, window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window,
                      [window, contextId] { ShowTopic(contextId, window); });
 }
 
-CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("Harvold Help"));
     resize(900, 640);
 
@@ -156,8 +156,8 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* searchLayout = new QVBoxLayout(searchPage);
     searchLayout->addLayout(searchRow);
     searchLayout->addWidget(searchResults_);
-    connect(searchButton, &QPushButton::clicked, this, &CHelpViewer::ShowSearchResults);
-    connect(searchText_, &QLineEdit::returnPressed, this, &CHelpViewer::ShowSearchResults);
+    connect(searchButton, &QPushButton::clicked, this, &HelpViewer::ShowSearchResults);
+    connect(searchText_, &QLineEdit::returnPressed, this, &HelpViewer::ShowSearchResults);
     const auto openFromResults = [this](QListWidgetItem* item) {
         highlightWords_ = searchedWords_;
         OpenPage(item->data(Qt::UserRole).toString());
@@ -227,7 +227,7 @@ CHelpViewer::CHelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     OpenContents();
 }
 
-bool CHelpViewer::OpenTopic(int contextId) {
+bool HelpViewer::OpenTopic(int contextId) {
     for (const HelpTopic& topic : kTopics) {
         if (topic.contextId == contextId) {
             OpenPage(QString::fromLatin1(topic.file));
@@ -238,19 +238,19 @@ bool CHelpViewer::OpenTopic(int contextId) {
     return false;
 }
 
-void CHelpViewer::OpenContents() {
+void HelpViewer::OpenContents() {
     OpenPage(QString::fromLatin1(kPages[0].file));
 }
 
-QUrl CHelpViewer::CurrentPage() const {
+QUrl HelpViewer::CurrentPage() const {
     return browser_->source();
 }
 
-QString CHelpViewer::CurrentTitle() const {
+QString HelpViewer::CurrentTitle() const {
     return browser_->documentTitle();
 }
 
-QStringList CHelpViewer::Search(const QString& words) {
+QStringList HelpViewer::Search(const QString& words) {
     searchResults_->clear();
     const QStringList wanted = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     searchedWords_ = wanted;
@@ -278,7 +278,7 @@ QStringList CHelpViewer::Search(const QString& words) {
     return titles;
 }
 
-void CHelpViewer::OpenPage(const QString& file) {
+void HelpViewer::OpenPage(const QString& file) {
     browser_->setSource(QUrl(kResourceRoot + file));
     for (int row = 0; row < contents_->count(); ++row) {
         if (contents_->item(row)->data(Qt::UserRole).toString() == file) {
@@ -288,19 +288,19 @@ void CHelpViewer::OpenPage(const QString& file) {
     setWindowTitle(QStringLiteral("Harvold Help - ") + browser_->documentTitle());
 }
 
-void CHelpViewer::OpenSearchResult(int row) {
+void HelpViewer::OpenSearchResult(int row) {
     QListWidgetItem* item = searchResults_->item(row);
     if (item != nullptr && (item->flags() & Qt::ItemIsEnabled) != 0) {
         emit searchResults_->itemActivated(item);
     }
 }
 
-int CHelpViewer::HighlightCount() const {
+int HelpViewer::HighlightCount() const {
     return static_cast<int>(browser_->extraSelections().size());
 }
 
-QToolButton* CHelpViewer::NavigationButton(const QString& text, const QString& name,
-                                           const QKeySequence& key, QStyle::StandardPixmap icon) {
+QToolButton* HelpViewer::NavigationButton(const QString& text, const QString& name,
+                                          const QKeySequence& key, QStyle::StandardPixmap icon) {
     auto* button = new QToolButton;
     button->setObjectName(name);
     button->setText(text);
@@ -312,7 +312,7 @@ QToolButton* CHelpViewer::NavigationButton(const QString& text, const QString& n
 }
 
 // Marks every occurrence of the searched words on the page, as the search found them.
-void CHelpViewer::HighlightSearchWords() {
+void HelpViewer::HighlightSearchWords() {
     QList<QTextEdit::ExtraSelection> marks;
     QTextCharFormat format;
     format.setBackground(QColor(255, 230, 100));
@@ -327,7 +327,7 @@ void CHelpViewer::HighlightSearchWords() {
     browser_->setExtraSelections(marks);
 }
 
-void CHelpViewer::ShowSearchResults() {
+void HelpViewer::ShowSearchResults() {
     const QStringList titles = Search(searchText_->text());
     if (titles.isEmpty()) {
         searchResults_->addItem(QStringLiteral("No page holds these words."));

@@ -16,7 +16,7 @@ namespace harvold {
 
 // The program's help: the pages compiled into the program, a contents list, a
 // full-text search, and topics opened by their context id.
-class CHelpViewer : public QWidget {
+class HelpViewer : public QWidget {
     Q_OBJECT
 
   public:
@@ -27,13 +27,13 @@ class CHelpViewer : public QWidget {
 
     // Shows the topic in the help window, opened over `from`'s window so that it
     // stays usable while that window is a modal dialog.
-    static CHelpViewer* ShowTopic(int contextId, QWidget* from);
+    static HelpViewer* ShowTopic(int contextId, QWidget* from);
     // Shows the contents page with the search at hand.
-    static CHelpViewer* ShowContents(QWidget* from);
+    static HelpViewer* ShowContents(QWidget* from);
     // F1 in `window` opens the topic.
     static void InstallHelpKey(QWidget* window, int contextId);
 
-    explicit CHelpViewer(QWidget* parent = nullptr);
+    explicit HelpViewer(QWidget* parent = nullptr);
 
     // False for an unknown id; the contents page is shown then.
     bool OpenTopic(int contextId);

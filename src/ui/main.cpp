@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     // Qt sets the C locale from the environment; the files and the parsers use
     // '.' as decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
-    harvold::CHarvoldApp program(entered);
+    harvold::HarvoldApp program(entered);
     if (!dataFile.isEmpty()) {
         program.SetDataFile(dataFile);
     }

@@ -10,8 +10,8 @@
 
 namespace harvold {
 
-CReviewFollowWnd::CReviewFollowWnd(const Clock& clock, QWidget* parent)
-    : QWidget(parent, Qt::Window), review_(new CReviewWnd(clock, this)) {
+ReviewFollowWindow::ReviewFollowWindow(const Clock& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window), review_(new ReviewWindow(clock, this)) {
     setObjectName(QStringLiteral("reviewFollow"));
     review_->setObjectName(QStringLiteral("followedReview"));
     auto* layout = new QVBoxLayout(this);
@@ -20,7 +20,7 @@ CReviewFollowWnd::CReviewFollowWnd(const Clock& clock, QWidget* parent)
     resize(review_->sizeHint());
 }
 
-bool CReviewFollowWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+bool ReviewFollowWindow::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
     if (!review_->Open(path, wholeRun, iniPath)) {
         return false;
     }
@@ -33,7 +33,7 @@ bool CReviewFollowWnd::Open(const std::string& path, bool wholeRun, const std::s
     return true;
 }
 
-void CReviewFollowWnd::closeEvent(QCloseEvent* event) {
+void ReviewFollowWindow::closeEvent(QCloseEvent* event) {
     review_->Follow(false);
     review_->Close();
     QWidget::closeEvent(event);

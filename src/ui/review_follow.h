@@ -7,26 +7,26 @@
 
 namespace harvold {
 
-class CReviewWnd;
+class ReviewWindow;
 
 // A window of its own beside the live chart for a data file opened while a
 // connection runs (the log being written, most often): the review follows
 // the file as it grows. It only reads: it never takes the port or writes.
-class CReviewFollowWnd : public QWidget {
+class ReviewFollowWindow : public QWidget {
     Q_OBJECT
 
   public:
-    CReviewFollowWnd(const Clock& clock, QWidget* parent);
+    ReviewFollowWindow(const Clock& clock, QWidget* parent);
 
-    // As CReviewWnd::Open; on success the window shows and follows the file.
+    // As ReviewWindow::Open; on success the window shows and follows the file.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
-    CReviewWnd* Review() const { return review_; }
+    ReviewWindow* Review() const { return review_; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    CReviewWnd* review_;
+    ReviewWindow* review_;
 };
 
 }  // namespace harvold

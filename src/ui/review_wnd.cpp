@@ -57,7 +57,7 @@ std::string JoinNotices(const std::vector<std::string>& notices) {
 }  // namespace
 
 // What the reading thread and the window share while a file opens.
-struct CReviewWnd::OpenJob {
+struct ReviewWindow::OpenJob {
     std::string path;
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> size{0};
@@ -68,7 +68,7 @@ struct CReviewWnd::OpenJob {
     std::thread thread;
 };
 
-CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
+ReviewWindow::ReviewWindow(const Clock& clock, QWidget* parent)
     : QFrame(parent), clock_(clock), valueButton_(new QPushButton(QStringLiteral("Cr"), this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -89,7 +89,7 @@ CReviewWnd::CReviewWnd(const Clock& clock, QWidget* parent)
     hide();
 }
 
-CReviewWnd::~CReviewWnd() {
+ReviewWindow::~ReviewWindow() {
     // An open still running is told to stop, and waited for: its thread
     // writes into the job.
     if (job_) {
@@ -100,18 +100,18 @@ CReviewWnd::~CReviewWnd() {
     }
 }
 
-void CReviewWnd::CancelOpen() {
+void ReviewWindow::CancelOpen() {
     if (job_) {
         job_->cancel = true;
     }
 }
 
-bool CReviewWnd::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
+bool ReviewWindow::Open(const std::string& path, bool wholeRun, const std::string& iniPath) {
     return Read(path, wholeRun, iniPath, false);
 }
 
-bool CReviewWnd::Read(const std::string& path, bool wholeRun, const std::string& iniPath,
-                      bool again) {
+bool ReviewWindow::Read(const std::string& path, bool wholeRun, const std::string& iniPath,
+                        bool again) {
     if (job_) {
         ShowMessage(this,
                     FormatText("'%s' is still being read; cancel it first.", job_->path.c_str()),
@@ -229,7 +229,7 @@ bool CReviewWnd::Read(const std::string& path, bool wholeRun, const std::string&
     return true;
 }
 
-void CReviewWnd::Follow(bool follow) {
+void ReviewWindow::Follow(bool follow) {
     if (!follow) {
         followTimer_.stop();
         return;
@@ -238,7 +238,7 @@ void CReviewWnd::Follow(bool follow) {
     followTimer_.start();
 }
 
-bool CReviewWnd::Refresh() {
+bool ReviewWindow::Refresh() {
     if (!view_ || job_ || series_->Files().empty()) {
         return false;
     }
@@ -252,7 +252,7 @@ bool CReviewWnd::Refresh() {
     return Read(path_, wholeRun_, iniPath_, true);
 }
 
-std::optional<QSize> CReviewWnd::AskChartSize() {
+std::optional<QSize> ReviewWindow::AskChartSize() {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("chartSize"));
     dialog.setWindowTitle(QStringLiteral("Save Chart"));
@@ -280,7 +280,7 @@ std::optional<QSize> CReviewWnd::AskChartSize() {
     return QSize(width->value(), height->value());
 }
 
-bool CReviewWnd::SaveChart(const QString& path, QSize size) {
+bool ReviewWindow::SaveChart(const QString& path, QSize size) {
     if (!view_) {
         return false;
     }
@@ -294,7 +294,7 @@ bool CReviewWnd::SaveChart(const QString& path, QSize size) {
     return true;
 }
 
-void CReviewWnd::ChooseChartFile() {
+void ReviewWindow::ChooseChartFile() {
     if (!view_) {
         return;
     }
@@ -313,7 +313,7 @@ void CReviewWnd::ChooseChartFile() {
     }
 }
 
-void CReviewWnd::ReloadSettings(const std::string& iniPath) {
+void ReviewWindow::ReloadSettings(const std::string& iniPath) {
     if (!view_) {
         return;
     }
@@ -328,7 +328,7 @@ void CReviewWnd::ReloadSettings(const std::string& iniPath) {
     Redraw();
 }
 
-void CReviewWnd::Close() {
+void ReviewWindow::Close() {
     CancelOpen();
     view_.reset();
     series_.reset();
@@ -338,19 +338,19 @@ void CReviewWnd::Close() {
     hide();
 }
 
-QSize CReviewWnd::sizeHint() const {
+QSize ReviewWindow::sizeHint() const {
     return QSize(690, 320);
 }
 
-QSize CReviewWnd::minimumSizeHint() const {
+QSize ReviewWindow::minimumSizeHint() const {
     return QSize(400, 240);
 }
 
-QPoint CReviewWnd::ToView(QPointF position) const {
+QPoint ReviewWindow::ToView(QPointF position) const {
     return position.toPoint() - contentsRect().topLeft();
 }
 
-void CReviewWnd::Redraw() {
+void ReviewWindow::Redraw() {
     const QSize client = contentsRect().size();
     if (!view_ || client.isEmpty()) {
         update();
@@ -378,7 +378,7 @@ void CReviewWnd::Redraw() {
 
 // A zoomed range that can no longer be read (the file went away) is told
 // once; the overview stays on the chart.
-void CReviewWnd::ShowLoadError() {
+void ReviewWindow::ShowLoadError() {
     const std::string& error = view_->LoadError();
     if (error.empty() || error == lastLoadError_) {
         return;
@@ -387,7 +387,7 @@ void CReviewWnd::ShowLoadError() {
     QTimer::singleShot(0, this, [this, error] { ShowMessage(this, error, QMessageBox::Warning); });
 }
 
-bool CReviewWnd::event(QEvent* event) {
+bool ReviewWindow::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QPoint at = ToView(help->pos());
@@ -404,7 +404,7 @@ bool CReviewWnd::event(QEvent* event) {
     return QFrame::event(event);
 }
 
-void CReviewWnd::paintEvent(QPaintEvent* event) {
+void ReviewWindow::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         if (picture_.isNull()) {
@@ -420,12 +420,12 @@ void CReviewWnd::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CReviewWnd::resizeEvent(QResizeEvent* event) {
+void ReviewWindow::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     Redraw();
 }
 
-void CReviewWnd::keyPressEvent(QKeyEvent* event) {
+void ReviewWindow::keyPressEvent(QKeyEvent* event) {
     std::optional<ReviewKey> key;
     switch (event->key()) {
         case Qt::Key_Plus:
@@ -455,14 +455,14 @@ void CReviewWnd::keyPressEvent(QKeyEvent* event) {
     Redraw();
 }
 
-void CReviewWnd::mousePressEvent(QMouseEvent* event) {
+void ReviewWindow::mousePressEvent(QMouseEvent* event) {
     if (view_ && event->button() == Qt::LeftButton) {
         dragFrom_ = ToView(event->position());
     }
     QFrame::mousePressEvent(event);
 }
 
-void CReviewWnd::mouseMoveEvent(QMouseEvent* event) {
+void ReviewWindow::mouseMoveEvent(QMouseEvent* event) {
     if (!view_) {
         return;
     }
@@ -475,21 +475,21 @@ void CReviewWnd::mouseMoveEvent(QMouseEvent* event) {
     Redraw();
 }
 
-void CReviewWnd::mouseReleaseEvent(QMouseEvent* event) {
+void ReviewWindow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragFrom_.reset();
     }
     QFrame::mouseReleaseEvent(event);
 }
 
-void CReviewWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+void ReviewWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     if (view_ && event->button() == Qt::LeftButton) {
         view_->Home();
         Redraw();
     }
 }
 
-void CReviewWnd::wheelEvent(QWheelEvent* event) {
+void ReviewWindow::wheelEvent(QWheelEvent* event) {
     const double notches = event->angleDelta().y() / kWheelNotch;
     if (!view_ || notches == 0.0) {
         event->ignore();
@@ -499,7 +499,7 @@ void CReviewWnd::wheelEvent(QWheelEvent* event) {
     Redraw();
 }
 
-void CReviewWnd::leaveEvent(QEvent* event) {
+void ReviewWindow::leaveEvent(QEvent* event) {
     if (view_) {
         view_->PointerLeft();
         Redraw();

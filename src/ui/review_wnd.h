@@ -19,12 +19,12 @@ namespace harvold {
 // The review of a finished data file in place of the live display: presents
 // a ReviewView and forwards size, mouse, wheel and keys to it. Opening reads
 // the file (or its whole run) with a progress dialog; the file is only read.
-class CReviewWnd : public QFrame {
+class ReviewWindow : public QFrame {
     Q_OBJECT
 
   public:
-    CReviewWnd(const Clock& clock, QWidget* parent = nullptr);
-    ~CReviewWnd() override;
+    ReviewWindow(const Clock& clock, QWidget* parent = nullptr);
+    ~ReviewWindow() override;
 
     // Reads `path` (with `wholeRun`, every file of the run from `path` on)
     // with the settings of `iniPath`, on a thread of its own, while the

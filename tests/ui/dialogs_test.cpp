@@ -13,16 +13,16 @@
 #include <memory>
 #include <vector>
 
-#include "ui/about_dlg.h"
-#include "ui/capture_dlg.h"
-#include "ui/comment_dlg.h"
+#include "ui/about_dialog.h"
+#include "ui/capture_dialog.h"
+#include "ui/comment_dialog.h"
 #include "ui/export_dlg.h"
-#include "ui/graph_options_dlg.h"
+#include "ui/graph_options_dialog.h"
 #include "ui/help_viewer.h"
-#include "ui/instrument_select_dlg.h"
-#include "ui/logging_option_dlg.h"
+#include "ui/instrument_select_dialog.h"
+#include "ui/logging_option_dialog.h"
 #include "ui/message_box.h"
-#include "ui/preferences_dlg.h"
+#include "ui/preferences_dialog.h"
 
 using namespace harvold;
 
@@ -93,7 +93,7 @@ class DialogsTest : public QObject {
     void preferencesRefuseIntervalOutOfRange() {
         QFETCH(QString, typed);
         ScriptedUser user(QMessageBox::Cancel);
-        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        PreferencesDialog dialog(settings_, nullptr, roots_);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for WID-7"));
         auto* interval = dialog.findChild<QLineEdit*>(QStringLiteral("interval"));
@@ -117,7 +117,7 @@ class DialogsTest : public QObject {
     }
 
     void preferencesLoggingFieldsFollowInstrument() {
-        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        PreferencesDialog dialog(settings_, nullptr, roots_);
         auto* instrument = dialog.findChild<QComboBox*>(QStringLiteral("instrument"));
         QVERIFY(dialog.findChild<QLineEdit*>(QStringLiteral("interval"))->isEnabled());
         QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("frequency"))->isEnabled());
@@ -131,7 +131,7 @@ class DialogsTest : public QObject {
     // The port box lists what is plugged in (and follows it), takes a typed
     // path, and says when nothing is there, with No to keep it as the default.
     void preferencesChooseASerialDeviceByPath() {
-        CPreferencesDlg dialog(settings_, nullptr, roots_);
+        PreferencesDialog dialog(settings_, nullptr, roots_);
         dialog.show();
         auto* port = dialog.findChild<QComboBox*>(QStringLiteral("port"));
         QVERIFY(port->isEditable());
@@ -169,7 +169,7 @@ class DialogsTest : public QObject {
 
     void graphOptionsRefuseAFifthVariable() {
         ScriptedUser user;
-        CGraphOptionsDlg dialog(settings_, Kolva3Options());
+        GraphOptionsDialog dialog(settings_, Kolva3Options());
         dialog.show();
         QCOMPARE(CheckedBoxes(dialog), 4);
         auto* free = dialog.findChild<QCheckBox*>(QStringLiteral("box1"));
@@ -186,10 +186,10 @@ class DialogsTest : public QObject {
 
     void escapeAndCloseBoxDoNotEndTheseDialogs_data() {
         QTest::addColumn<DialogFactory>("make");
-        QTest::newRow("logging option") << DialogFactory([] { return new CLogOptionDlg; });
-        QTest::newRow("comment") << DialogFactory([] { return new CCommentDlg; });
+        QTest::newRow("logging option") << DialogFactory([] { return new LoggingOptionDialog; });
+        QTest::newRow("comment") << DialogFactory([] { return new CommentDialog; });
         QTest::newRow("graph options")
-            << DialogFactory([this] { return new CGraphOptionsDlg(settings_, Kolva3Options()); });
+            << DialogFactory([this] { return new GraphOptionsDialog(settings_, Kolva3Options()); });
     }
     void escapeAndCloseBoxDoNotEndTheseDialogs() {
         QFETCH(DialogFactory, make);
@@ -203,7 +203,7 @@ class DialogsTest : public QObject {
     }
 
     void instrumentSelectionEndsWithEscape() {
-        CSelectInstrumentDlg dialog;
+        InstrumentSelectDialog dialog;
         dialog.show();
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
@@ -225,7 +225,7 @@ class DialogsTest : public QObject {
         QFETCH(QString, button);
         QFETCH(int, option);
         QFETCH(int, result);
-        CLogOptionDlg dialog;
+        LoggingOptionDialog dialog;
         dialog.show();
         dialog.findChild<QPushButton*>(button)->click();
         QCOMPARE(int(dialog.option()), option);
@@ -233,7 +233,7 @@ class DialogsTest : public QObject {
     }
 
     void commentTakesAtMost500Characters() {
-        CCommentDlg dialog;
+        CommentDialog dialog;
         dialog.show();
         auto* edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("comment"));
         edit->setFocus();
@@ -253,15 +253,15 @@ class DialogsTest : public QObject {
     }
 
     void helpViewerOpensTopics() {
-        CHelpViewer viewer;
-        QVERIFY(viewer.OpenTopic(CHelpViewer::kPreferencesTopic));
+        HelpViewer viewer;
+        QVERIFY(viewer.OpenTopic(HelpViewer::kPreferencesTopic));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/preferences.html")));
         QCOMPARE(viewer.CurrentTitle(), QStringLiteral("Preferences"));
         QVERIFY(viewer.findChild<QTextBrowser*>(QStringLiteral("page"))
                     ->toPlainText()
                     .contains(QStringLiteral("Record/Block Interval")));
 
-        QVERIFY(viewer.OpenTopic(CHelpViewer::kCaptureTopic));
+        QVERIFY(viewer.OpenTopic(HelpViewer::kCaptureTopic));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/capture.html")));
         QVERIFY(!viewer.OpenTopic(4242));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/index.html")));
@@ -271,13 +271,13 @@ class DialogsTest : public QObject {
     }
 
     void aboutVersionLine() {
-        QCOMPARE(CAboutDlg::VersionText(1, 5, 0), QStringLiteral("Version 1.05"));
-        QCOMPARE(CAboutDlg::VersionText(1, 5, 3), QStringLiteral("Version 1.05 [BETA 03]"));
+        QCOMPARE(AboutDialog::VersionText(1, 5, 0), QStringLiteral("Version 1.05"));
+        QCOMPARE(AboutDialog::VersionText(1, 5, 3), QStringLiteral("Version 1.05 [BETA 03]"));
     }
 
     void captureStopsOnlyAfterYes() {
-        CCaptureDlg dialog;
-        QSignalSpy stop(&dialog, &CCaptureDlg::stopRequested);
+        CaptureDialog dialog;
+        QSignalSpy stop(&dialog, &CaptureDialog::stopRequested);
         dialog.show();
         dialog.Update(85, "ab#c");
         dialog.Update(87, "\r\n");
@@ -305,7 +305,7 @@ class DialogsTest : public QObject {
         QVERIFY(ini.open(QIODevice::Append));
         ini.write("[EXPORT]\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n");
         ini.close();
-        CExportDlg dialog(kWid7, settings_.iniPath);
+        ExportDialog dialog(kWid7, settings_.iniPath);
         QVERIFY(dialog.Initialise());
         auto* decimal = dialog.findChild<QComboBox*>(QStringLiteral("decimalSeparator"));
         auto* field = dialog.findChild<QComboBox*>(QStringLiteral("fieldSeparator"));
@@ -326,8 +326,8 @@ class DialogsTest : public QObject {
 
     void exportDialogRefusesAnUnknownInstrument() {
         ScriptedUser user;
-        QCOMPARE(CExportDlg::OpenExportDialog(static_cast<InstrumentType>(7), settings_.iniPath,
-                                              nullptr),
+        QCOMPARE(ExportDialog::OpenExportDialog(static_cast<InstrumentType>(7), settings_.iniPath,
+                                                nullptr),
                  2);
         QCOMPARE(user.requests.size(), size_t{1});
         QCOMPARE(user.requests[0].text,

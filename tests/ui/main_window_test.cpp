@@ -26,21 +26,21 @@
 #include "graph/status_text.h"
 #include "instrument/record_formats.h"
 #include "support/text_files.h"
-#include "ui/capture_dlg.h"
-#include "ui/comment_dlg.h"
-#include "ui/graph_wnd.h"
-#include "ui/harvold_dlg.h"
+#include "ui/capture_dialog.h"
+#include "ui/chart_view.h"
+#include "ui/comment_dialog.h"
 #include "ui/help_viewer.h"
-#include "ui/instrument_select_dlg.h"
-#include "ui/logging_option_dlg.h"
+#include "ui/instrument_select_dialog.h"
+#include "ui/logging_option_dialog.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/preferences_dlg.h"
+#include "ui/preferences_dialog.h"
 
 using namespace harvold;
 
 namespace {
 
-using Ids = CHarvoldDlg;
+using Ids = MainWindow;
 
 // Answers every message box in the user's place and keeps what it was asked.
 class ScriptedUser {
@@ -94,7 +94,7 @@ struct EnableRow {
 
 // The state of each named button or menu item, compared as one text so a
 // failure shows every difference at once.
-QString EnableStates(const CHarvoldDlg& window, const std::vector<EnableRow>& rows, bool actual) {
+QString EnableStates(const MainWindow& window, const std::vector<EnableRow>& rows, bool actual) {
     QStringList parts;
     for (const EnableRow& row : rows) {
         bool on = row.enabled;
@@ -157,10 +157,10 @@ class MainWindowTest : public QObject {
         QFETCH(int, top);
         QFETCH(QList<int>, x);
         QFETCH(int, y);
-        const CHarvoldDlg::Layout layout = CHarvoldDlg::ComputeLayout(client, button, border);
+        const MainWindow::Layout layout = MainWindow::ComputeLayout(client, button, border);
         QCOMPARE(layout.display, QRect(0, 0, client.width(), top));
         QCOMPARE(layout.panel, QRect(0, top, client.width(), client.height() - top));
-        for (int i = 0; i < CHarvoldDlg::kButtonCount; ++i) {
+        for (int i = 0; i < MainWindow::kButtonCount; ++i) {
             QCOMPARE(layout.buttons[static_cast<size_t>(i)],
                      QRect(x[i], y, button.width(), button.height()));
         }
@@ -179,10 +179,10 @@ class MainWindowTest : public QObject {
         QFETCH(int, border);
         const QSize display(400, 240);
         const int menu = 25;
-        const QSize minimum = CHarvoldDlg::MinimumSize(button, border, display, menu);
-        const CHarvoldDlg::Layout layout = CHarvoldDlg::ComputeLayout(
+        const QSize minimum = MainWindow::MinimumSize(button, border, display, menu);
+        const MainWindow::Layout layout = MainWindow::ComputeLayout(
             QSize(minimum.width(), minimum.height() - menu), button, border);
-        for (int i = 0; i + 1 < CHarvoldDlg::kButtonCount; ++i) {
+        for (int i = 0; i + 1 < MainWindow::kButtonCount; ++i) {
             const QRect left = layout.buttons[static_cast<size_t>(i)];
             const QRect right = layout.buttons[static_cast<size_t>(i + 1)];
             QVERIFY2(right.left() - left.right() - 1 >= 10, qPrintable(QString::number(i)));
@@ -194,7 +194,7 @@ class MainWindowTest : public QObject {
 
     void windowFollowsTheLayoutAndKeepsItsMinimumSize() {
         WriteSettings("LastInstrument=2\r\n");
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.resize(900, 500);
         window.show();
@@ -204,8 +204,8 @@ class MainWindowTest : public QObject {
         const QFrame* panel = window.findChild<QFrame*>(QStringLiteral("buttonPanel"));
         const int border = panel->height() - panel->contentsRect().height();
         QCOMPARE(window.minimumSize(),
-                 CHarvoldDlg::MinimumSize(button, border, window.Display()->minimumSizeHint(),
-                                          displayTop));
+                 MainWindow::MinimumSize(button, border, window.Display()->minimumSizeHint(),
+                                         displayTop));
 
         const QStringList texts = {QStringLiteral("Tr&ansfer"), QStringLiteral("Lo&g"),
                                    QStringLiteral("&Stop"),     QStringLiteral("&Record"),
@@ -214,9 +214,9 @@ class MainWindowTest : public QObject {
         const int ids[] = {Ids::kTransferButton, Ids::kLogButton,   Ids::kStopButton,
                            Ids::kRecordButton,   Ids::kPauseButton, Ids::kCommentButton,
                            Ids::kHelpButton};
-        const CHarvoldDlg::Layout layout = CHarvoldDlg::ComputeLayout(
+        const MainWindow::Layout layout = MainWindow::ComputeLayout(
             QSize(window.width(), window.height() - displayTop), button, border);
-        for (int i = 0; i < CHarvoldDlg::kButtonCount; ++i) {
+        for (int i = 0; i < MainWindow::kButtonCount; ++i) {
             const QPushButton* shown = window.Button(ids[i]);
             QCOMPARE(shown->text(), texts[i]);
             QCOMPARE(shown->geometry(),
@@ -254,12 +254,12 @@ class MainWindowTest : public QObject {
                 Click(preferences, "ok");
             });
         });
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
 
         const QString name = QString::fromStdString(InstrumentName(instrument));
-        QCOMPARE(seen, (QStringList{QStringLiteral("harvold::CSelectInstrumentDlg"),
-                                    QStringLiteral("harvold::CPreferencesDlg"),
+        QCOMPARE(seen, (QStringList{QStringLiteral("harvold::InstrumentSelectDialog"),
+                                    QStringLiteral("harvold::PreferencesDialog"),
                                     QStringLiteral("Preferences for ") + name}));
         QVERIFY(fileWhenPreferencesShown.find("LastInstrument=" + std::to_string(number)) !=
                 std::string::npos);
@@ -271,8 +271,8 @@ class MainWindowTest : public QObject {
     // Started on a data file: the file is shown at once, and the questions
     // come with the first thing that needs an instrument.
     void firstRunOnADataFilePutsTheQuestionsOff() {
-        CHarvoldDlg window(iniPath_.toStdString());
-        window.Initialise(CHarvoldDlg::FirstRunQuestions::AskBeforeFirstUse);
+        MainWindow window(iniPath_.toStdString());
+        window.Initialise(MainWindow::FirstRunQuestions::AskBeforeFirstUse);
         QVERIFY(QApplication::activeModalWidget() == nullptr);
         QVERIFY(!QFile::exists(iniPath_));
         QVERIFY(window.OpenDataFile(HARVOLD_TEST_DATA_DIR "/datafile/lun3_log.dat"));
@@ -289,8 +289,8 @@ class MainWindowTest : public QObject {
             });
         });
         window.Action(Ids::kPreferencesItem)->trigger();
-        QCOMPARE(seen, (QStringList{QStringLiteral("harvold::CSelectInstrumentDlg"),
-                                    QStringLiteral("harvold::CPreferencesDlg")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("harvold::InstrumentSelectDialog"),
+                                    QStringLiteral("harvold::PreferencesDialog")}));
         QVERIFY(ReadFile(iniPath_).find("LastInstrument=2") != std::string::npos);
         QCOMPARE(window.Engine().State().instrument, kWid7);
     }
@@ -323,7 +323,7 @@ class MainWindowTest : public QObject {
         WriteSettings("LastInstrument=2\r\nSaveOrgFile=1\r\n");
         StartSim(QStringList{"--model", "WID-7", "--fast"} + simulator);
         ScriptedUser user;
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         std::vector<SaveFileRequest> asked;
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
@@ -387,7 +387,7 @@ class MainWindowTest : public QObject {
         WriteSettings("LastInstrument=2\r\n");
         StartSim({"--model", "WID-7", "--dump", "50", "--fast"});
         ScriptedUser user(QMessageBox::Yes);
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
             return dir_.filePath(QStringLiteral("closed")).toStdString();
@@ -419,7 +419,7 @@ class MainWindowTest : public QObject {
         WriteSettings("LastInstrument=2\r\n");
         StartSim({"--model", "WID-7", "--dump", "50"});
         ScriptedUser user(QMessageBox::Yes);
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest& request)
                                       -> std::optional<std::string> {
@@ -428,7 +428,7 @@ class MainWindowTest : public QObject {
         window.show();
 
         window.Action(Ids::kCaptureItem)->trigger();
-        auto* capture = window.findChild<CCaptureDlg*>();
+        auto* capture = window.findChild<CaptureDialog*>();
         QVERIFY(capture != nullptr && capture->isVisible());
         QVERIFY(window.Engine().Capturing());
         COMPARE_ENABLED(
@@ -458,7 +458,7 @@ class MainWindowTest : public QObject {
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
         ScriptedUser user(QMessageBox::No);
         FakeClock clock(kStart);
-        CHarvoldDlg window(iniPath_.toStdString(), &clock);
+        MainWindow window(iniPath_.toStdString(), &clock);
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
             return dir_.filePath(QStringLiteral("log")).toStdString();
@@ -467,7 +467,7 @@ class MainWindowTest : public QObject {
         QSignalSpy finished(&window, &QDialog::finished);
 
         AnswerNextModal([](QWidget* modal) {
-            QVERIFY(qobject_cast<CLogOptionDlg*>(modal) != nullptr);
+            QVERIFY(qobject_cast<LoggingOptionDialog*>(modal) != nullptr);
             Click(modal, "manualLogging");
         });
         window.Button(Ids::kLogButton)->click();
@@ -498,7 +498,7 @@ class MainWindowTest : public QObject {
         QVERIFY(record->isEnabled());
 
         AnswerNextModal([](QWidget* modal) {
-            QVERIFY(qobject_cast<CCommentDlg*>(modal) != nullptr);
+            QVERIFY(qobject_cast<CommentDialog*>(modal) != nullptr);
             modal->findChild<QPlainTextEdit*>(QStringLiteral("comment"))
                 ->setPlainText(QStringLiteral("Leaf 3\nshaded\tside"));
             Click(modal, "ok");
@@ -538,7 +538,7 @@ class MainWindowTest : public QObject {
 
     void enterAndEscapeNeverCloseTheWindow() {
         WriteSettings("LastInstrument=2\r\n");
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -551,15 +551,15 @@ class MainWindowTest : public QObject {
         QCOMPARE(finished.count(), 0);
 
         QTest::keyClick(&window, Qt::Key_F1);
-        CHelpViewer* help = nullptr;
+        HelpViewer* help = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* viewer = qobject_cast<CHelpViewer*>(top); viewer && viewer->isVisible()) {
+            if (auto* viewer = qobject_cast<HelpViewer*>(top); viewer && viewer->isVisible()) {
                 help = viewer;
             }
         }
         QVERIFY(help != nullptr);
-        CHelpViewer mainTopic;
-        QVERIFY(mainTopic.OpenTopic(CHelpViewer::kMainWindowTopic));
+        HelpViewer mainTopic;
+        QVERIFY(mainTopic.OpenTopic(HelpViewer::kMainWindowTopic));
         QCOMPARE(help->CurrentPage(), mainTopic.CurrentPage());
         help->close();
 

@@ -24,8 +24,8 @@
 #include <unistd.h>
 
 #include "ui/export_dlg.h"
-#include "ui/harvold_dlg.h"
 #include "ui/help_viewer.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 
 using namespace harvold;
@@ -98,7 +98,7 @@ class MainWindowUxTest : public QObject {
         WriteSettings("[EXPORT]\r\nModifyFormat=1\r\nDecSep=1\r\nFieldSeparator=0\r\n");
         const QString source = dir().filePath(QStringLiteral("run.dat"));
         QVERIFY(QFile::copy(QString::fromLatin1(kWid7Fixture), source));
-        CExportDlg dialog(kWid7, iniPath_.toStdString());
+        ExportDialog dialog(kWid7, iniPath_.toStdString());
         QVERIFY(dialog.Initialise());
         dialog.SetDataFileChooser([&] { return std::optional(source.toStdString()); });
 
@@ -152,7 +152,7 @@ class MainWindowUxTest : public QObject {
             QVERIFY(
                 QFile::setPermissions(dir().filePath(folder), QFile::ReadOwner | QFile::ExeOwner));
         }
-        CExportDlg dialog(kWid7, iniPath_.toStdString());
+        ExportDialog dialog(kWid7, iniPath_.toStdString());
         QVERIFY(dialog.Initialise());
         dialog.SetDataFileChooser([&] { return std::optional(source.toStdString()); });
         ScriptedUser user(QMessageBox::Yes);
@@ -171,7 +171,7 @@ class MainWindowUxTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not data\r\n");
         file.close();
-        CExportDlg dialog(kWid7, iniPath_.toStdString());
+        ExportDialog dialog(kWid7, iniPath_.toStdString());
         QVERIFY(dialog.Initialise());
         dialog.SetDataFileChooser([&] { return std::optional(notes.toStdString()); });
         ScriptedUser user(QMessageBox::Yes);
@@ -186,7 +186,7 @@ class MainWindowUxTest : public QObject {
         WriteSettings("");
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
         ScriptedUser user(QMessageBox::Yes);
-        CHarvoldDlg window(iniPath_.toStdString());
+        MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
             return dir().filePath(QStringLiteral("run1")).toStdString();
@@ -197,7 +197,7 @@ class MainWindowUxTest : public QObject {
 
         window.StartLogWith(ManualLogging);
         QCOMPARE(window.windowTitle(), QStringLiteral("Logging WID-7 to run1.dat \u2014 Harvold"));
-        QSignalSpy shown(&window, &CHarvoldDlg::recordShown);
+        QSignalSpy shown(&window, &MainWindow::recordShown);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
 
         // Ctrl+Q asks as closing the window does; No keeps the log.
@@ -210,20 +210,20 @@ class MainWindowUxTest : public QObject {
             QCOMPARE(keep.requests[0].text, QStringLiteral("Stop Logging?"));
         }
         QVERIFY(window.Engine().ConnectionRunning());
-        window.Button(CHarvoldDlg::kStopButton)->click();
+        window.Button(MainWindow::kStopButton)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QCOMPARE(window.windowTitle(), idle);
     }
 
     void helpViewerGoesBackForwardAndHomeAndMarksSearchHits() {
-        CHelpViewer viewer;
+        HelpViewer viewer;
         auto* back = viewer.findChild<QToolButton*>(QStringLiteral("back"));
         auto* forward = viewer.findChild<QToolButton*>(QStringLiteral("forward"));
         auto* home = viewer.findChild<QToolButton*>(QStringLiteral("home"));
         QVERIFY(back && forward && home);
         const QUrl index(QStringLiteral("qrc:/help/index.html"));
         const QUrl capture(QStringLiteral("qrc:/help/capture.html"));
-        QVERIFY(viewer.OpenTopic(CHelpViewer::kCaptureTopic));
+        QVERIFY(viewer.OpenTopic(HelpViewer::kCaptureTopic));
         QVERIFY(back->isEnabled());
         QVERIFY(!forward->isEnabled());
         back->click();
@@ -251,9 +251,9 @@ class MainWindowUxTest : public QObject {
         const QKeySequence closers[] = {QKeySequence(Qt::Key_Escape),
                                         QKeySequence(Qt::CTRL | Qt::Key_W)};
         for (const QKeySequence& key : closers) {
-            auto* viewer = new CHelpViewer;
+            auto* viewer = new HelpViewer;
             viewer->setAttribute(Qt::WA_DeleteOnClose);
-            QPointer<CHelpViewer> alive(viewer);
+            QPointer<HelpViewer> alive(viewer);
             viewer->show();
             QVERIFY(QTest::qWaitForWindowActive(viewer));
             QTest::keyClick(viewer, Qt::Key_H, Qt::AltModifier);

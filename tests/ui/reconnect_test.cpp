@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "graph/status_text.h"
-#include "ui/graph_wnd.h"
-#include "ui/harvold_dlg.h"
-#include "ui/preferences_dlg.h"
+#include "ui/chart_view.h"
+#include "ui/main_window.h"
+#include "ui/preferences_dialog.h"
 
 using namespace harvold;
 
 namespace {
 
-using Ids = CHarvoldDlg;
+using Ids = MainWindow;
 
 const LocalDateTime kStart{2026, 6, 15, 9, 30, 0, 0};
 constexpr const char* kWaiting =
@@ -87,7 +87,7 @@ class ReconnectTest : public QObject {
     void logGoesOnWhenTheAdapterIsBack() {
         StartSim({"--fault", "replug", "--fault-after", "5", "--replug-after", "1"});
         FakeClock clock(kStart);
-        CHarvoldDlg window(iniPath_.toStdString(), &clock);
+        MainWindow window(iniPath_.toStdString(), &clock);
         StartLog(window);
 
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
@@ -124,7 +124,7 @@ class ReconnectTest : public QObject {
     void stopWhileWaitingEndsTheLogWithItsTrailer() {
         StartSim({"--fault", "unplug", "--fault-after", "3"});
         FakeClock clock(kStart);
-        CHarvoldDlg window(iniPath_.toStdString(), &clock);
+        MainWindow window(iniPath_.toStdString(), &clock);
         StartLog(window);
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
         QCOMPARE(window.Display()->Model().StatusText(), std::string(kWaiting));
@@ -148,7 +148,7 @@ class ReconnectTest : public QObject {
         for (const bool on : {false, true}) {
             PreferenceSettings settings;
             settings.iniPath = iniPath_.toStdString();
-            CPreferencesDlg dialog(settings);
+            PreferencesDialog dialog(settings);
             auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("resumeLogging"));
             QVERIFY(box != nullptr);
             QCOMPARE(box->text(), QStringLiteral("Resume logging when the instrument comes back"));
@@ -174,7 +174,7 @@ class ReconnectTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
     }
 
-    void StartLog(CHarvoldDlg& window) {
+    void StartLog(MainWindow& window) {
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
             return dir_.filePath(QStringLiteral("log")).toStdString();

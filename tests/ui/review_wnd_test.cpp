@@ -31,9 +31,9 @@
 #include "connection/window_texts.h"
 #include "instrument/variable_catalogue.h"
 #include "review/review_time.h"
+#include "ui/chart_view.h"
 #include "ui/graph_canvas_qt.h"
-#include "ui/graph_wnd.h"
-#include "ui/harvold_dlg.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/review_follow.h"
 #include "ui/review_wnd.h"
@@ -42,7 +42,7 @@ using namespace harvold;
 
 namespace {
 
-using Ids = CHarvoldDlg;
+using Ids = MainWindow;
 
 const QString kDataDir = QStringLiteral(HARVOLD_TEST_DATA_DIR);
 const LocalDateTime kNow{2026, 6, 15, 9, 30, 0, 0};
@@ -135,7 +135,7 @@ class ReviewWindowTest : public QObject {
         // when the fixtures were checked out.
         WriteSettings("LastInstrument=2\r\nComPort=1\r\n", "[EXPORT]\r\nSeedYear=0\r\n");
         clock_ = std::make_unique<FakeClock>(kNow);
-        window_ = std::make_unique<CHarvoldDlg>(iniPath_.toStdString(), clock_.get());
+        window_ = std::make_unique<MainWindow>(iniPath_.toStdString(), clock_.get());
         window_->Initialise();
         window_->resize(900, 560);
         window_->show();
@@ -193,7 +193,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY(window_->OpenDataFile(path));
         QVERIFY(user.texts.isEmpty());
 
-        CReviewWnd* review = window_->Review();
+        ReviewWindow* review = window_->Review();
         QVERIFY(review->isVisible());
         QCOMPARE(review->geometry(), window_->Display()->geometry());
         QCOMPARE(window_->windowTitle(), QStringLiteral("Reviewing ") + QFileInfo(file).fileName() +
@@ -234,7 +234,7 @@ class ReviewWindowTest : public QObject {
 
     void wheelDragDoubleClickAndKeysMoveTheTimeAxis() {
         QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
-        CReviewWnd* review = window_->Review();
+        ReviewWindow* review = window_->Review();
         ReviewView& view = *review->View();
         const ReviewSeconds first = review->Series()->FirstTime();
         const ReviewSeconds last = review->Series()->LastTime();
@@ -311,7 +311,7 @@ class ReviewWindowTest : public QObject {
     void wholeRunFollowsTheContinuationsWithOneClick() {
         QFETCH(QString, opened);
         QVERIFY(window_->OpenDataFile(DataFile(opened.toLatin1().constData())));
-        const CReviewWnd* review = window_->Review();
+        const ReviewWindow* review = window_->Review();
         QCOMPARE(review->Series()->RecordCount(), size_t{2});
         QAction* wholeRun = window_->Action(Ids::kWholeRunItem);
         QVERIFY(wholeRun->isEnabled());
@@ -334,7 +334,7 @@ class ReviewWindowTest : public QObject {
         WriteSettings("LastInstrument=4\r\n",
                       "[LUN-3]\r\nIRGARange=1\r\n[LUN-3_Var]\r\nGraphVar0=2\r\nGraphVar1=1000\r\n"
                       "GraphVar2=1000\r\nGraphVar3=1000\r\n");
-        CHarvoldDlg window(iniPath_.toStdString(), clock_.get());
+        MainWindow window(iniPath_.toStdString(), clock_.get());
         window.Initialise();
         window.show();
         QVERIFY(window.OpenDataFile(DataFile("datafile/lun3_log.dat")));
@@ -397,7 +397,7 @@ class ReviewWindowTest : public QObject {
                  qPrintable(TextAt(user.texts, 0)));
         QCOMPARE(window_->Review()->Series()->RecordCount(), size_t{4});
         // Moving about the review does not tell it again; the file is untouched.
-        CReviewWnd* review = window_->Review();
+        ReviewWindow* review = window_->Review();
         QTest::keyClick(review, Qt::Key_Plus);
         QTest::mouseMove(review, review->FromView(review->View()->PlotRect().left + 5, 80));
         QCOMPARE(user.texts.size(), 1);
@@ -537,10 +537,10 @@ class ReviewWindowTest : public QObject {
         const QString growing = dir_.filePath(QStringLiteral("growing.dat"));
         WriteFile(growing, whole.substr(0, third + 5));
         QVERIFY(window_->OpenDataFile(growing.toStdString()));
-        CReviewFollowWnd* follow = window_->FollowedReview();
+        ReviewFollowWindow* follow = window_->FollowedReview();
         QVERIFY(follow->isVisible());
         QVERIFY(follow->windowTitle().startsWith(QStringLiteral("growing.dat (following")));
-        CReviewWnd* followed = follow->Review();
+        ReviewWindow* followed = follow->Review();
         QCOMPARE(followed->Series()->RecordCount(), size_t{2});
         QCOMPARE(user.texts.size(), 1);  // the torn line, told once
         QVERIFY(!followed->Refresh());
@@ -568,7 +568,7 @@ class ReviewWindowTest : public QObject {
         QAction* save = window_->Action(Ids::kSaveChartItem);
         QVERIFY(save->isEnabled());
         QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
-        CReviewWnd* review = window_->Review();
+        ReviewWindow* review = window_->Review();
         const QSize shown = review->Picture().size();
 
         const QString png = dir_.filePath(QStringLiteral("chart.png"));
@@ -752,7 +752,7 @@ class ReviewWindowTest : public QObject {
     QTemporaryDir dir_;
     QString iniPath_;
     std::unique_ptr<FakeClock> clock_;
-    std::unique_ptr<CHarvoldDlg> window_;
+    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<QProcess> sim_;
 };
 

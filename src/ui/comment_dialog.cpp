@@ -1,4 +1,4 @@
-#include "ui/comment_dlg.h"
+#include "ui/comment_dialog.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 
 namespace harvold {
 
-CCommentDlg::CCommentDlg(QWidget* parent) : NoEscapeDialog(parent) {
+CommentDialog::CommentDialog(QWidget* parent) : NoEscapeDialog(parent) {
     setWindowTitle(QStringLiteral("Insert Comment"));
     edit_ = new QPlainTextEdit;
     edit_->setObjectName(QStringLiteral("comment"));
@@ -46,7 +46,7 @@ CCommentDlg::CCommentDlg(QWidget* parent) : NoEscapeDialog(parent) {
 
 // Typing at the limit adds nothing and a paste keeps only what fits: the excess is cut
 // from the end of what was just inserted, never from the text already there.
-void CCommentDlg::LimitLength(int position, int added) {
+void CommentDialog::LimitLength(int position, int added) {
     QTextDocument* document = edit_->document();
     const int excess = document->characterCount() - 1 - kMaxLength;
     if (excess <= 0) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/graph_wnd.h"
+#include "ui/chart_view.h"
 
 using namespace harvold;
 
@@ -58,11 +58,11 @@ class GraphWndTest : public QObject {
     QRgb ShownAt(const QImage& shown, int x, int y) const;
     void ConfigureKolva();
 
-    CGraphWnd* window_ = nullptr;
+    ChartView* window_ = nullptr;
 };
 
 void GraphWndTest::init() {
-    window_ = new CGraphWnd;
+    window_ = new ChartView;
     window_->resize(720, 420);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_));
@@ -235,4 +235,4 @@ void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
 }
 
 QTEST_MAIN(GraphWndTest)
-#include "graph_wnd_test.moc"
+#include "chart_view_test.moc"

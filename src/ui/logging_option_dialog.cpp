@@ -1,4 +1,4 @@
-#include "ui/logging_option_dlg.h"
+#include "ui/logging_option_dialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -31,7 +31,7 @@ constexpr std::array<OptionButton, 5> kButtons = {{
 
 }  // namespace
 
-CLogOptionDlg::CLogOptionDlg(QWidget* parent) : NoEscapeDialog(parent) {
+LoggingOptionDialog::LoggingOptionDialog(QWidget* parent) : NoEscapeDialog(parent) {
     setWindowTitle(QStringLiteral("Select Logging Option"));
     auto* layout = new QGridLayout(this);
     int row = 0;
@@ -58,7 +58,7 @@ CLogOptionDlg::CLogOptionDlg(QWidget* parent) : NoEscapeDialog(parent) {
     }
 }
 
-void CLogOptionDlg::Choose(LoggingOption option, DialogCode result) {
+void LoggingOptionDialog::Choose(LoggingOption option, DialogCode result) {
     option_ = option;
     done(result);
 }

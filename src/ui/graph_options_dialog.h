@@ -15,7 +15,7 @@ namespace harvold {
 
 // The plotted variables, analyser range, WID-7 probe type and plot span of one
 // instrument. Only its three buttons end it.
-class CGraphOptionsDlg : public NoEscapeDialog {
+class GraphOptionsDialog : public NoEscapeDialog {
     Q_OBJECT
 
   public:
@@ -28,8 +28,8 @@ class CGraphOptionsDlg : public NoEscapeDialog {
     // The same, in the form the settings store runs it.
     static GraphOptionsRunner Runner(QWidget* parent);
 
-    CGraphOptionsDlg(const PreferenceSettings& settings, const GraphOptions& current,
-                     QWidget* parent = nullptr);
+    GraphOptionsDialog(const PreferenceSettings& settings, const GraphOptions& current,
+                       QWidget* parent = nullptr);
 
     bool changed() const { return logic_.changed(); }
     const GraphOptions& options() const { return logic_.options(); }

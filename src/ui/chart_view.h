@@ -14,11 +14,11 @@ namespace harvold {
 // The live display: presents a GraphModel. Everything the model draws goes
 // into a persistent picture at the screen's pixel density; a repaint copies it
 // to the screen and lays the text panel over the copy.
-class CGraphWnd : public QFrame {
+class ChartView : public QFrame {
     Q_OBJECT
 
   public:
-    explicit CGraphWnd(QWidget* parent = nullptr);
+    explicit ChartView(QWidget* parent = nullptr);
 
     void Configure(const DisplayConfiguration& configuration);
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);

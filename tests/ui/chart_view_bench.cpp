@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "ui/graph_wnd.h"
+#include "ui/chart_view.h"
 
 using namespace harvold;
 
@@ -45,7 +45,7 @@ void GraphWndBench::addRecordAndRepaint_data() {
 
 void GraphWndBench::addRecordAndRepaint() {
     QFETCH(int, recordsBefore);
-    CGraphWnd window;
+    ChartView window;
     window.resize(900, 400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -63,4 +63,4 @@ void GraphWndBench::addRecordAndRepaint() {
 }
 
 QTEST_MAIN(GraphWndBench)
-#include "graph_wnd_bench.moc"
+#include "chart_view_bench.moc"

@@ -7,11 +7,11 @@ namespace harvold {
 
 // The choice of logging option when a Log starts. Only its buttons end it: Cancel
 // gives Rejected with the option ViewOnly.
-class CLogOptionDlg : public NoEscapeDialog {
+class LoggingOptionDialog : public NoEscapeDialog {
     Q_OBJECT
 
   public:
-    explicit CLogOptionDlg(QWidget* parent = nullptr);
+    explicit LoggingOptionDialog(QWidget* parent = nullptr);
 
     LoggingOption option() const { return option_; }
 

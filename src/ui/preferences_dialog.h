@@ -18,12 +18,12 @@ namespace harvold {
 // File > Preferences: instrument, serial port, raw copy, decimal separator and the
 // logging settings, with the graph options one button away. It loads the
 // settings file of the record it is given when it opens and saves on OK.
-class CPreferencesDlg : public QDialog {
+class PreferencesDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CPreferencesDlg(const PreferenceSettings& settings, QWidget* parent = nullptr,
-                             const SystemRoots& roots = {});
+    explicit PreferencesDialog(const PreferenceSettings& settings, QWidget* parent = nullptr,
+                               const SystemRoots& roots = {});
 
     // The accepted values, once the dialog ended with Accepted.
     const PreferenceSettings& settings() const { return logic_.settings(); }

@@ -10,11 +10,11 @@ namespace harvold {
 
 // The first-start question: which instrument is connected. Escape and the close
 // box end it with Cancel; the caller takes `selection` either way.
-class CSelectInstrumentDlg : public QDialog {
+class InstrumentSelectDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CSelectInstrumentDlg(InstrumentType selection = kKolva3, QWidget* parent = nullptr);
+    explicit InstrumentSelectDialog(InstrumentType selection = kKolva3, QWidget* parent = nullptr);
 
     InstrumentType selection() const { return selection_; }
 

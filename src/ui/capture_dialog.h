@@ -10,11 +10,11 @@ namespace harvold {
 // "Capturing Data": the byte count and the latest chunk of a raw capture. OK,
 // Escape and the close box ask "Stop Capture?"; a Yes emits stopRequested, and
 // the owner ends the capture and then calls Finish.
-class CCaptureDlg : public QDialog {
+class CaptureDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CCaptureDlg(QWidget* parent = nullptr);
+    explicit CaptureDialog(QWidget* parent = nullptr);
 
     // totalBytes received so far; chunkText the latest chunk with every NUL as
     // '#', added to the rolling tail of what arrived.

@@ -1,4 +1,4 @@
-#include "ui/graph_wnd.h"
+#include "ui/chart_view.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -19,7 +19,7 @@ constexpr QSize kValueButtonSize{69, 23};
 
 }  // namespace
 
-CGraphWnd::CGraphWnd(QWidget* parent) : QFrame(parent), valueButton_(new QPushButton("Cr", this)) {
+ChartView::ChartView(QWidget* parent) : QFrame(parent), valueButton_(new QPushButton("Cr", this)) {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setAttribute(Qt::WA_OpaquePaintEvent);
     const QSize hint = valueButton_->sizeHint();
@@ -28,53 +28,53 @@ CGraphWnd::CGraphWnd(QWidget* parent) : QFrame(parent), valueButton_(new QPushBu
     valueButton_->resize(buttonSize);
     valueButton_->setFocusPolicy(Qt::NoFocus);
     model_.SetButtonSize({buttonSize.width(), buttonSize.height()});
-    connect(valueButton_, &QPushButton::clicked, this, &CGraphWnd::SelectNextTrace);
+    connect(valueButton_, &QPushButton::clicked, this, &ChartView::SelectNextTrace);
 }
 
-void CGraphWnd::Configure(const DisplayConfiguration& configuration) {
+void ChartView::Configure(const DisplayConfiguration& configuration) {
     model_.Configure(configuration);
     RepaintNow();
 }
 
-void CGraphWnd::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
+void ChartView::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
     if (model_.AddRecord(instrument, line, marks)) {
         RepaintNow();
     }
 }
 
-void CGraphWnd::ShowMessage(int show, const std::string& text) {
+void ChartView::ShowMessage(int show, const std::string& text) {
     model_.ShowMessage(show, text);
     RepaintNow();
 }
 
-void CGraphWnd::SetStatus(int show, LineKind kind, const std::string& text) {
+void ChartView::SetStatus(int show, LineKind kind, const std::string& text) {
     model_.SetStatus(show, kind, text);
     RepaintNow();
 }
 
-void CGraphWnd::Reset() {
+void ChartView::Reset() {
     model_.Reset();
     RepaintNow();
 }
 
-void CGraphWnd::SelectNextTrace() {
+void ChartView::SelectNextTrace() {
     model_.SelectNextTrace();
     RepaintNow();
 }
 
-QSize CGraphWnd::sizeHint() const {
+QSize ChartView::sizeHint() const {
     return QSize(690, 320);
 }
 
 // Room for the value column with its usual seven values, and a chart whose
 // eleven axis labels stand apart, in the display font.
-QSize CGraphWnd::minimumSizeHint() const {
+QSize ChartView::minimumSizeHint() const {
     const QFontMetrics metrics(font());
     return QSize(std::max(400, 50 * metrics.averageCharWidth()),
                  std::max(240, 22 * metrics.lineSpacing()));
 }
 
-void CGraphWnd::paintEvent(QPaintEvent* event) {
+void ChartView::paintEvent(QPaintEvent* event) {
     if (EnsurePicture()) {
         PaintPicture();
     }
@@ -97,12 +97,12 @@ void CGraphWnd::paintEvent(QPaintEvent* event) {
     }
 }
 
-void CGraphWnd::resizeEvent(QResizeEvent* event) {
+void ChartView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     RepaintNow();
 }
 
-void CGraphWnd::mouseReleaseEvent(QMouseEvent* event) {
+void ChartView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         model_.Click();
         RepaintNow();
@@ -110,13 +110,13 @@ void CGraphWnd::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
 }
 
-void CGraphWnd::RepaintNow() {
+void ChartView::RepaintNow() {
     EnsurePicture();
     PaintPicture();
     update(contentsRect());
 }
 
-void CGraphWnd::PaintPicture() {
+void ChartView::PaintPicture() {
     if (picture_.isNull()) {
         return;
     }
@@ -133,7 +133,7 @@ void CGraphWnd::PaintPicture() {
 
 // The picture follows the client size and the screen's pixel ratio; the model
 // draws what its chart holds into a new picture.
-bool CGraphWnd::EnsurePicture() {
+bool ChartView::EnsurePicture() {
     const QSize client = contentsRect().size();
     const qreal ratio = devicePixelRatioF();
     const QSize device(qRound(client.width() * ratio), qRound(client.height() * ratio));

@@ -1,4 +1,4 @@
-#include "ui/preferences_dlg.h"
+#include "ui/preferences_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <map>
 
-#include "ui/graph_options_dlg.h"
+#include "ui/graph_options_dialog.h"
 #include "ui/help_viewer.h"
 #include "ui/message_box.h"
 
@@ -42,8 +42,8 @@ size_t Index(NumberField field) {
 
 }  // namespace
 
-CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* parent,
-                                 const SystemRoots& roots)
+PreferencesDialog::PreferencesDialog(const PreferenceSettings& settings, QWidget* parent,
+                                     const SystemRoots& roots)
     : QDialog(parent), logic_(settings, roots) {
     const PreferenceSettings& shown = logic_.settings();
 
@@ -53,7 +53,7 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
         instrument_->addItem(WidgetText(name));
     }
     instrument_->setCurrentIndex(ToInt(shown.instrument));
-    connect(instrument_, &QComboBox::activated, this, &CPreferencesDlg::OnInstrumentChosen);
+    connect(instrument_, &QComboBox::activated, this, &PreferencesDialog::OnInstrumentChosen);
 
     // The devices present, and room to type any other path.
     port_ = new QComboBox;
@@ -132,12 +132,12 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     ok_ = Button("&OK", "ok");
     ok_->setDefault(true);
     cancel_ = Button("&Cancel", "cancel");
-    connect(graphing, &QPushButton::clicked, this, &CPreferencesDlg::OnGraphingOptions);
+    connect(graphing, &QPushButton::clicked, this, &PreferencesDialog::OnGraphingOptions);
     connect(help, &QPushButton::clicked, this,
-            [this] { CHelpViewer::ShowTopic(CHelpViewer::kPreferencesTopic, this); });
-    CHelpViewer::InstallHelpKey(this, CHelpViewer::kPreferencesTopic);
-    connect(ok_, &QPushButton::clicked, this, &CPreferencesDlg::OnOk);
-    connect(cancel_, &QPushButton::clicked, this, &CPreferencesDlg::reject);
+            [this] { HelpViewer::ShowTopic(HelpViewer::kPreferencesTopic, this); });
+    HelpViewer::InstallHelpKey(this, HelpViewer::kPreferencesTopic);
+    connect(ok_, &QPushButton::clicked, this, &PreferencesDialog::OnOk);
+    connect(cancel_, &QPushButton::clicked, this, &PreferencesDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(graphing);
@@ -153,11 +153,11 @@ CPreferencesDlg::CPreferencesDlg(const PreferenceSettings& settings, QWidget* pa
     ShowLoggingControls();
 }
 
-QLineEdit* CPreferencesDlg::Edit(NumberField field) const {
+QLineEdit* PreferencesDialog::Edit(NumberField field) const {
     return numbers_[Index(field)];
 }
 
-void CPreferencesDlg::ShowLoggingControls() {
+void PreferencesDialog::ShowLoggingControls() {
     const LoggingControls controls = logic_.Controls();
     Edit(NumberField::Interval)->setEnabled(controls.interval);
     recordingBlocks_->setEnabled(controls.recordingBlocks);
@@ -166,7 +166,7 @@ void CPreferencesDlg::ShowLoggingControls() {
     setWindowTitle(WidgetText(logic_.Title()));
 }
 
-void CPreferencesDlg::OnInstrumentChosen(int position) {
+void PreferencesDialog::OnInstrumentChosen(int position) {
     const bool saved = logic_.SelectInstrument(position);
     ShowLoggingControls();
     if (!saved) {
@@ -174,14 +174,14 @@ void CPreferencesDlg::OnInstrumentChosen(int position) {
     }
 }
 
-void CPreferencesDlg::OnGraphingOptions() {
+void PreferencesDialog::OnGraphingOptions() {
     if (const std::optional<GraphOptions> edited =
-            CGraphOptionsDlg::Run(logic_.settings(), logic_.GraphOptionsToEdit(), this)) {
+            GraphOptionsDialog::Run(logic_.settings(), logic_.GraphOptionsToEdit(), this)) {
         logic_.ApplyGraphOptions(*edited);
     }
 }
 
-bool CPreferencesDlg::CommitTypedNumbers() {
+bool PreferencesDialog::CommitTypedNumbers() {
     std::map<NumberField, std::string> texts;
     for (NumberField field : kNumberFields) {
         texts[field] = Edit(field)->text().toStdString();
@@ -195,7 +195,7 @@ bool CPreferencesDlg::CommitTypedNumbers() {
     return !refused;
 }
 
-void CPreferencesDlg::ShowPorts() {
+void PreferencesDialog::ShowPorts() {
     const QString typed = port_->currentText();
     port_->clear();
     for (const PortChoice& choice : logic_.Ports()) {
@@ -204,7 +204,7 @@ void CPreferencesDlg::ShowPorts() {
     port_->setEditText(typed);
 }
 
-void CPreferencesDlg::WatchDeviceFolders(const SystemRoots& roots) {
+void PreferencesDialog::WatchDeviceFolders(const SystemRoots& roots) {
     // by-id appears with the first adapter: /dev itself changes then, and the
     // folder below is watched from the next refresh on.
     for (const std::string& folder : {roots.dev, roots.dev + "/serial/by-id"}) {
@@ -221,14 +221,14 @@ void CPreferencesDlg::WatchDeviceFolders(const SystemRoots& roots) {
             });
 }
 
-std::string CPreferencesDlg::ChosenPort() const {
+std::string PreferencesDialog::ChosenPort() const {
     const QString text = port_->currentText().trimmed();
     // A description picked from the list and left in the box names its device.
     const int listed = port_->findText(text);
     return (listed >= 0 ? port_->itemData(listed).toString() : text).toStdString();
 }
 
-bool CPreferencesDlg::CommitPort() {
+bool PreferencesDialog::CommitPort() {
     const std::string path = ChosenPort();
     if (path == logic_.PortPath()) {
         return true;
@@ -254,7 +254,7 @@ bool CPreferencesDlg::CommitPort() {
     return true;
 }
 
-void CPreferencesDlg::OnOk() {
+void PreferencesDialog::OnOk() {
     if (!CommitTypedNumbers() || !CommitPort()) {
         return;
     }
@@ -262,7 +262,7 @@ void CPreferencesDlg::OnOk() {
     accept();
 }
 
-void CPreferencesDlg::reject() {
+void PreferencesDialog::reject() {
     const bool portChanged = ChosenPort() != logic_.PortPath();
     if ((logic_.dirty() || portChanged) &&
         AskOkCancel(this, "Save Changes?", QMessageBox::NoIcon)) {
@@ -274,17 +274,17 @@ void CPreferencesDlg::reject() {
     QDialog::reject();
 }
 
-void CPreferencesDlg::SaveOrWarn() {
+void PreferencesDialog::SaveOrWarn() {
     if (!logic_.Save()) {
         WarnNotSaved();
     }
 }
 
-void CPreferencesDlg::WarnNotSaved() {
+void PreferencesDialog::WarnNotSaved() {
     ShowMessage(this, SettingsNotSavedMessage(logic_.settings().iniPath), QMessageBox::Warning);
 }
 
-void CPreferencesDlg::Refuse(NumberField field) {
+void PreferencesDialog::Refuse(NumberField field) {
     if (AskOkCancel(this, NumberFieldMessage(field), QMessageBox::Warning)) {
         Edit(field)->setFocus();
         Edit(field)->selectAll();
@@ -293,7 +293,7 @@ void CPreferencesDlg::Refuse(NumberField field) {
     }
 }
 
-bool CPreferencesDlg::eventFilter(QObject* watched, QEvent* event) {
+bool PreferencesDialog::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window taking the focus is no move to another field.
@@ -313,7 +313,7 @@ bool CPreferencesDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CPreferencesDlg::CheckAfterFocusLoss(NumberField field) {
+void PreferencesDialog::CheckAfterFocusLoss(NumberField field) {
     if (!isVisible() || logic_.CommitNumber(field, Edit(field)->text().toStdString())) {
         return;
     }

@@ -1,4 +1,4 @@
-#include "ui/instrument_select_dlg.h"
+#include "ui/instrument_select_dialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -12,7 +12,7 @@
 
 namespace harvold {
 
-CSelectInstrumentDlg::CSelectInstrumentDlg(InstrumentType selection, QWidget* parent)
+InstrumentSelectDialog::InstrumentSelectDialog(InstrumentType selection, QWidget* parent)
     : QDialog(parent), selection_(selection) {
     setWindowTitle(QStringLiteral("Select Veltrana Instrument to connect to..."));
 
@@ -39,8 +39,8 @@ CSelectInstrumentDlg::CSelectInstrumentDlg(InstrumentType selection, QWidget* pa
     help->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(help, &QPushButton::clicked, this,
-            [this] { CHelpViewer::ShowTopic(CHelpViewer::kInstrumentSelectionTopic, this); });
-    CHelpViewer::InstallHelpKey(this, CHelpViewer::kInstrumentSelectionTopic);
+            [this] { HelpViewer::ShowTopic(HelpViewer::kInstrumentSelectionTopic, this); });
+    HelpViewer::InstallHelpKey(this, HelpViewer::kInstrumentSelectionTopic);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

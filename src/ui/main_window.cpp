@@ -1,4 +1,4 @@
-#include "ui/harvold_dlg.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,17 +23,17 @@
 #include "common/version.h"
 #include "connection/window_texts.h"
 #include "export/export_dialog_model.h"
-#include "ui/about_dlg.h"
-#include "ui/capture_dlg.h"
-#include "ui/comment_dlg.h"
+#include "ui/about_dialog.h"
+#include "ui/capture_dialog.h"
+#include "ui/chart_view.h"
+#include "ui/comment_dialog.h"
 #include "ui/export_dlg.h"
-#include "ui/graph_options_dlg.h"
-#include "ui/graph_wnd.h"
+#include "ui/graph_options_dialog.h"
 #include "ui/help_viewer.h"
-#include "ui/instrument_select_dlg.h"
-#include "ui/logging_option_dlg.h"
+#include "ui/instrument_select_dialog.h"
+#include "ui/logging_option_dialog.h"
 #include "ui/message_box.h"
-#include "ui/preferences_dlg.h"
+#include "ui/preferences_dialog.h"
 #include "ui/review_follow.h"
 #include "ui/review_wnd.h"
 
@@ -56,21 +56,21 @@ struct ButtonRow {
 
 // In the layout's order. Help has no mnemonic: Alt+H belongs to the Help menu,
 // and every other letter of "Help" is taken (Alt+E by "R&esume").
-constexpr std::array<ButtonRow, CHarvoldDlg::kButtonCount> kButtons = {{
-    {CHarvoldDlg::kTransferButton, "Tr&ansfer", "transfer",
+constexpr std::array<ButtonRow, MainWindow::kButtonCount> kButtons = {{
+    {MainWindow::kTransferButton, "Tr&ansfer", "transfer",
      "Download the records stored in the instrument into a data file (when no connection runs)"},
-    {CHarvoldDlg::kLogButton, "Lo&g", "log",
+    {MainWindow::kLogButton, "Lo&g", "log",
      "Show the instrument's live readings and log them to a data file (when no connection "
      "runs)"},
-    {CHarvoldDlg::kStopButton, "&Stop", "stop", "End the running Transfer or Log"},
-    {CHarvoldDlg::kRecordButton, "&Record", "record",
+    {MainWindow::kStopButton, "&Stop", "stop", "End the running Transfer or Log"},
+    {MainWindow::kRecordButton, "&Record", "record",
      "Keep the next record in the data file (during a Manual or Auto Log, once a record has "
      "arrived)"},
-    {CHarvoldDlg::kPauseButton, "&Pause", "pause",
+    {MainWindow::kPauseButton, "&Pause", "pause",
      "Stop or resume keeping records; the readings are still shown (during a Log)"},
-    {CHarvoldDlg::kCommentButton, "C&omment", "comment",
+    {MainWindow::kCommentButton, "C&omment", "comment",
      "Write a time-stamped comment into the data file (during a Log)"},
-    {CHarvoldDlg::kHelpButton, "Help", "help", "Help on this window (F1)"},
+    {MainWindow::kHelpButton, "Help", "help", "Help on this window (F1)"},
 }};
 
 struct MenuRow {
@@ -81,23 +81,23 @@ struct MenuRow {
 };
 
 constexpr MenuRow kMenus[] = {
-    {"&File", "&Preferences", CHarvoldDlg::kPreferencesItem, "Ctrl+,"},
+    {"&File", "&Preferences", MainWindow::kPreferencesItem, "Ctrl+,"},
     {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&Export", CHarvoldDlg::kExportItem, "Ctrl+E"},
+    {nullptr, "&Export", MainWindow::kExportItem, "Ctrl+E"},
     {nullptr, nullptr, 0, nullptr},
-    {nullptr, "E&xit", CHarvoldDlg::kExitItem, "Ctrl+Q"},
-    {"&Transfer", "&Start", CHarvoldDlg::kTransferStartItem, "Ctrl+T"},
-    {nullptr, "Sto&p", CHarvoldDlg::kTransferStopItem, "Ctrl+Shift+T"},
-    {"&Logging", "&Start", CHarvoldDlg::kLogStartItem, "Ctrl+L"},
-    {nullptr, "Sto&p", CHarvoldDlg::kLogStopItem, "Ctrl+Shift+L"},
+    {nullptr, "E&xit", MainWindow::kExitItem, "Ctrl+Q"},
+    {"&Transfer", "&Start", MainWindow::kTransferStartItem, "Ctrl+T"},
+    {nullptr, "Sto&p", MainWindow::kTransferStopItem, "Ctrl+Shift+T"},
+    {"&Logging", "&Start", MainWindow::kLogStartItem, "Ctrl+L"},
+    {nullptr, "Sto&p", MainWindow::kLogStopItem, "Ctrl+Shift+L"},
     {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&Graphing", CHarvoldDlg::kGraphingItem, "Ctrl+G"},
-    {nullptr, "&Reset Graph", CHarvoldDlg::kResetGraphItem, "Ctrl+R"},
-    {"Tools", "Capture Data [No Checking]", CHarvoldDlg::kCaptureItem, nullptr},
-    {"&Help", "&Help", CHarvoldDlg::kHelpItem, "F1"},
-    {nullptr, "&Contents", CHarvoldDlg::kContentsItem, nullptr},
+    {nullptr, "&Graphing", MainWindow::kGraphingItem, "Ctrl+G"},
+    {nullptr, "&Reset Graph", MainWindow::kResetGraphItem, "Ctrl+R"},
+    {"Tools", "Capture Data [No Checking]", MainWindow::kCaptureItem, nullptr},
+    {"&Help", "&Help", MainWindow::kHelpItem, "F1"},
+    {nullptr, "&Contents", MainWindow::kContentsItem, nullptr},
     {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&About", CHarvoldDlg::kAboutItem, nullptr},
+    {nullptr, "&About", MainWindow::kAboutItem, nullptr},
 };
 
 struct ControlRow {
@@ -106,18 +106,18 @@ struct ControlRow {
 };
 
 constexpr ControlRow kControls[] = {
-    {Control::TransferButton, CHarvoldDlg::kTransferButton},
-    {Control::LogButton, CHarvoldDlg::kLogButton},
-    {Control::StopButton, CHarvoldDlg::kStopButton},
-    {Control::RecordButton, CHarvoldDlg::kRecordButton},
-    {Control::PauseButton, CHarvoldDlg::kPauseButton},
-    {Control::CommentButton, CHarvoldDlg::kCommentButton},
-    {Control::PreferencesMenu, CHarvoldDlg::kPreferencesItem},
-    {Control::TransferStartMenu, CHarvoldDlg::kTransferStartItem},
-    {Control::TransferStopMenu, CHarvoldDlg::kTransferStopItem},
-    {Control::LogStartMenu, CHarvoldDlg::kLogStartItem},
-    {Control::LogStopMenu, CHarvoldDlg::kLogStopItem},
-    {Control::CaptureMenu, CHarvoldDlg::kCaptureItem},
+    {Control::TransferButton, MainWindow::kTransferButton},
+    {Control::LogButton, MainWindow::kLogButton},
+    {Control::StopButton, MainWindow::kStopButton},
+    {Control::RecordButton, MainWindow::kRecordButton},
+    {Control::PauseButton, MainWindow::kPauseButton},
+    {Control::CommentButton, MainWindow::kCommentButton},
+    {Control::PreferencesMenu, MainWindow::kPreferencesItem},
+    {Control::TransferStartMenu, MainWindow::kTransferStartItem},
+    {Control::TransferStopMenu, MainWindow::kTransferStopItem},
+    {Control::LogStartMenu, MainWindow::kLogStartItem},
+    {Control::LogStopMenu, MainWindow::kLogStopItem},
+    {Control::CaptureMenu, MainWindow::kCaptureItem},
 };
 static_assert(std::size(kControls) == kControlCount);
 
@@ -147,7 +147,7 @@ QSize DialogUnitBase(const QFont& font) {
 
 }  // namespace
 
-CHarvoldDlg::Layout CHarvoldDlg::ComputeLayout(QSize client, QSize button, int panelBorder) {
+MainWindow::Layout MainWindow::ComputeLayout(QSize client, QSize button, int panelBorder) {
     const int cx = client.width();
     const int cy = client.height();
     const int w = button.width();
@@ -172,7 +172,7 @@ CHarvoldDlg::Layout CHarvoldDlg::ComputeLayout(QSize client, QSize button, int p
     return layout;
 }
 
-QSize CHarvoldDlg::MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight) {
+QSize MainWindow::MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight) {
     const int w = button.width();
     const int b = panelBorder;
     // Comment ends at b/2 + 6w + 55; Help, right-aligned at cx - b - w, keeps
@@ -183,7 +183,7 @@ QSize CHarvoldDlg::MinimumSize(QSize button, int panelBorder, QSize display, int
     return {std::max(buttonsWidth, display.width()), height};
 }
 
-CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* parent)
+MainWindow::MainWindow(std::string iniPath, const Clock* clock, QWidget* parent)
     : QDialog(parent),
       iniPath_(std::move(iniPath)),
       ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
@@ -203,7 +203,7 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     UpdateTitle();
 
     CreateMenus();
-    display_ = new CGraphWnd(this);
+    display_ = new ChartView(this);
     display_->setObjectName(QStringLiteral("display"));
     display_->setProperty(kIdProperty, kDisplayId);
     // Created before the buttons, so that they lie above it.
@@ -230,12 +230,12 @@ CHarvoldDlg::CHarvoldDlg(std::string iniPath, const Clock* clock, QWidget* paren
     resize(kWindowWidthUnits * base.width() / 4, kWindowHeightUnits * base.height() / 8);
 }
 
-CHarvoldDlg::~CHarvoldDlg() {
+MainWindow::~MainWindow() {
     // The reader thread must have ended before anything it hands over to goes.
     session_.Close();
 }
 
-void CHarvoldDlg::CreateMenus() {
+void MainWindow::CreateMenus() {
     menuBar_ = new QMenuBar(this);
     QMenu* menu = nullptr;
     for (const MenuRow& row : kMenus) {
@@ -261,8 +261,8 @@ void CHarvoldDlg::CreateMenus() {
                     }
                     break;
                 case kExportItem:
-                    CExportDlg::OpenExportDialog(engine_->State().instrument, iniPath_, this,
-                                                 review_->Path());
+                    ExportDialog::OpenExportDialog(engine_->State().instrument, iniPath_, this,
+                                                   review_->Path());
                     break;
                 case kExitItem:
                     CloseProgram();
@@ -293,13 +293,13 @@ void CHarvoldDlg::CreateMenus() {
                     engine_->CaptureData();
                     break;
                 case kHelpItem:
-                    CHelpViewer::ShowTopic(CHelpViewer::kMainWindowTopic, this);
+                    HelpViewer::ShowTopic(HelpViewer::kMainWindowTopic, this);
                     break;
                 case kContentsItem:
-                    CHelpViewer::ShowContents(this);
+                    HelpViewer::ShowContents(this);
                     break;
                 case kAboutItem:
-                    CAboutDlg(kVersionMajor, kVersionMinor, 0, this).exec();
+                    AboutDialog(kVersionMajor, kVersionMinor, 0, this).exec();
                     break;
                 default:
                     break;
@@ -308,7 +308,7 @@ void CHarvoldDlg::CreateMenus() {
     }
 }
 
-void CHarvoldDlg::CreateButtons() {
+void MainWindow::CreateButtons() {
     for (size_t i = 0; i < kButtons.size(); ++i) {
         auto* button = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
         button->setObjectName(QString::fromLatin1(kButtons[i].name));
@@ -341,7 +341,7 @@ void CHarvoldDlg::CreateButtons() {
                     engine_->InsertComment();
                     break;
                 case kHelpButton:
-                    CHelpViewer::ShowTopic(CHelpViewer::kMainWindowTopic, this);
+                    HelpViewer::ShowTopic(HelpViewer::kMainWindowTopic, this);
                     break;
                 default:
                     break;
@@ -360,7 +360,7 @@ void CHarvoldDlg::CreateButtons() {
                                menuBar_->sizeHint().height()));
 }
 
-QPushButton* CHarvoldDlg::Button(int id) const {
+QPushButton* MainWindow::Button(int id) const {
     for (QPushButton* button : buttons_) {
         if (button->property(kIdProperty).toInt() == id) {
             return button;
@@ -369,7 +369,7 @@ QPushButton* CHarvoldDlg::Button(int id) const {
     return nullptr;
 }
 
-QAction* CHarvoldDlg::Action(int id) const {
+QAction* MainWindow::Action(int id) const {
     for (const QAction* menu : menuBar_->actions()) {
         for (QAction* action : menu->menu()->actions()) {
             if (!action->isSeparator() && action->data().toInt() == id) {
@@ -380,12 +380,12 @@ QAction* CHarvoldDlg::Action(int id) const {
     return nullptr;
 }
 
-void CHarvoldDlg::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     ApplyLayout();
 }
 
-void CHarvoldDlg::ApplyLayout() {
+void MainWindow::ApplyLayout() {
     const int menuHeight = menuBar_->sizeHint().height();
     menuBar_->setGeometry(0, 0, width(), menuHeight);
     const QSize button = buttons_[0]->size();
@@ -400,7 +400,7 @@ void CHarvoldDlg::ApplyLayout() {
     }
 }
 
-void CHarvoldDlg::Initialise(FirstRunQuestions questions) {
+void MainWindow::Initialise(FirstRunQuestions questions) {
     PreferenceSettings settings;
     if (FileExists(iniPath_, false)) {
         // Asked before the load, which may replace a file it cannot use.
@@ -426,11 +426,11 @@ void CHarvoldDlg::Initialise(FirstRunQuestions questions) {
     AskFirstRunQuestions();
 }
 
-void CHarvoldDlg::AskFirstRunQuestions() {
+void MainWindow::AskFirstRunQuestions() {
     // The first run: the settings file is made for the instrument picked here,
     // whichever way the question was left.
     PreferenceSettings settings;
-    CSelectInstrumentDlg select(kKolva3, this);
+    InstrumentSelectDialog select(kKolva3, this);
     select.exec();
     settings.instrument = select.selection();
     settings.LoadPreferences(iniPath_);
@@ -439,7 +439,7 @@ void CHarvoldDlg::AskFirstRunQuestions() {
     UpdateTitle();
 }
 
-bool CHarvoldDlg::AskPutOffQuestions() {
+bool MainWindow::AskPutOffQuestions() {
     if (!firstRunPutOff_) {
         return false;
     }
@@ -448,7 +448,7 @@ bool CHarvoldDlg::AskPutOffQuestions() {
     return true;
 }
 
-void CHarvoldDlg::UpdateTitle() {
+void MainWindow::UpdateTitle() {
     if (review_ != nullptr && review_->IsOpen()) {
         setWindowTitle(QString::fromStdString(
             ReviewWindowTitle(review_->Path(), review_->Series()->Files().size())));
@@ -458,7 +458,7 @@ void CHarvoldDlg::UpdateTitle() {
         QString::fromStdString(WindowTitle(engine_->State(), engine_->ConnectionRunning())));
 }
 
-void CHarvoldDlg::StartLogWith(LoggingOption option, const std::string& dataFile) {
+void MainWindow::StartLogWith(LoggingOption option, const std::string& dataFile) {
     presetLoggingOption_ = option;
     AskPutOffQuestions();
     SaveFileChooser chooser = saveFileChooser_;
@@ -474,7 +474,7 @@ void CHarvoldDlg::StartLogWith(LoggingOption option, const std::string& dataFile
     presetLoggingOption_.reset();
 }
 
-void CHarvoldDlg::EndForShutdown() {
+void MainWindow::EndForShutdown() {
     shuttingDown_ = true;
     inactivityTimer_.stop();
     engine_->EndForShutdown();
@@ -484,12 +484,12 @@ void CHarvoldDlg::EndForShutdown() {
     shuttingDown_ = false;
 }
 
-void CHarvoldDlg::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     CloseProgram();
 }
 
-void CHarvoldDlg::CloseProgram() {
+void MainWindow::CloseProgram() {
     if (!engine_->CloseProgram()) {
         return;
     }
@@ -499,7 +499,7 @@ void CHarvoldDlg::CloseProgram() {
 
 // --- ConnectionHost ---------------------------------------------------------------
 
-void CHarvoldDlg::ShowMessageBox(const std::string& text, MessageIcon icon) {
+void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
     if (shuttingDown_) {
         std::fprintf(stderr, "harvold: %s\n", qPrintable(WidgetText(text)));
         return;
@@ -507,7 +507,7 @@ void CHarvoldDlg::ShowMessageBox(const std::string& text, MessageIcon icon) {
     harvold::ShowMessage(this, text, BoxIcon(icon));
 }
 
-bool CHarvoldDlg::AskYesNo(const std::string& text, MessageIcon icon) {
+bool MainWindow::AskYesNo(const std::string& text, MessageIcon icon) {
     if (stopCaptureConfirmed_) {
         stopCaptureConfirmed_ = false;
         return true;
@@ -517,7 +517,7 @@ bool CHarvoldDlg::AskYesNo(const std::string& text, MessageIcon icon) {
     return harvold::AskYesNo(this, text, BoxIcon(icon), QMessageBox::No);
 }
 
-std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& request) {
+std::optional<std::string> MainWindow::ChooseSaveFile(const SaveFileRequest& request) {
     if (saveFileChooser_) {
         return saveFileChooser_(request);
     }
@@ -543,57 +543,57 @@ std::optional<std::string> CHarvoldDlg::ChooseSaveFile(const SaveFileRequest& re
     return dialog.selectedFiles().constFirst().toStdString();
 }
 
-std::optional<LoggingOption> CHarvoldDlg::ChooseLoggingOption() {
+std::optional<LoggingOption> MainWindow::ChooseLoggingOption() {
     if (presetLoggingOption_) {
         return presetLoggingOption_;
     }
-    CLogOptionDlg dialog(this);
+    LoggingOptionDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.option();
 }
 
-std::optional<std::string> CHarvoldDlg::AskComment() {
-    CCommentDlg dialog(this);
+std::optional<std::string> MainWindow::AskComment() {
+    CommentDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.text();
 }
 
-std::optional<PreferenceSettings> CHarvoldDlg::EditPreferences(const std::string& iniPath) {
+std::optional<PreferenceSettings> MainWindow::EditPreferences(const std::string& iniPath) {
     PreferenceSettings settings;
     settings.iniPath = iniPath;
-    CPreferencesDlg dialog(settings, this);
+    PreferencesDialog dialog(settings, this);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     return dialog.settings();
 }
 
-std::optional<GraphOptions> CHarvoldDlg::EditGraphOptions(PreferenceSettings& settings,
-                                                          const GraphOptions& current) {
-    return CGraphOptionsDlg::Run(settings, current, this);
+std::optional<GraphOptions> MainWindow::EditGraphOptions(PreferenceSettings& settings,
+                                                         const GraphOptions& current) {
+    return GraphOptionsDialog::Run(settings, current, this);
 }
 
-void CHarvoldDlg::StartTimer(int id, std::chrono::milliseconds period) {
+void MainWindow::StartTimer(int id, std::chrono::milliseconds period) {
     inactivityTimerId_ = id;
     inactivityTimer_.start(period);
 }
 
-void CHarvoldDlg::KillTimer(int id) {
+void MainWindow::KillTimer(int id) {
     if (id == inactivityTimerId_) {
         inactivityTimer_.stop();
     }
 }
 
-void CHarvoldDlg::Post(const PostedMessage& message) {
+void MainWindow::Post(const PostedMessage& message) {
     QMetaObject::invokeMethod(
         this, [this, message] { engine_->Deliver(message); }, Qt::QueuedConnection);
 }
 
-void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
+void MainWindow::ApplyControlStates(const ControlStates& states) {
     for (const ControlRow& row : kControls) {
         const std::optional<bool> enabled = states.Get(row.control);
         if (!enabled) {
@@ -609,28 +609,28 @@ void CHarvoldDlg::ApplyControlStates(const ControlStates& states) {
     UpdateReview();
 }
 
-void CHarvoldDlg::SetPauseButtonText(const std::string& text) {
+void MainWindow::SetPauseButtonText(const std::string& text) {
     Button(kPauseButton)->setText(WidgetText(text));
 }
 
-void CHarvoldDlg::Configure(const DisplayConfiguration& configuration) {
+void MainWindow::Configure(const DisplayConfiguration& configuration) {
     display_->Configure(configuration);
     // New graph options reach the review too.
     review_->ReloadSettings(iniPath_);
 }
 
-void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
+void MainWindow::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
     display_->AddRecord(instrument, line, marks);
     emit recordShown();
 }
 
-void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
+void MainWindow::ShowMessage(int show, const std::string& text) {
     display_->ShowMessage(show, text);
     // Shown as a connection opens and ends, when the title changes.
     UpdateTitle();
 }
 
-void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
+void MainWindow::SetStatus(int show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
     const bool waiting = engine_->State().waitingForDevice;
     if (waiting != waitingShown_) {
@@ -642,35 +642,35 @@ void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
     }
 }
 
-void CHarvoldDlg::ResetDisplay() {
+void MainWindow::ResetDisplay() {
     display_->Reset();
 }
 
-void CHarvoldDlg::ShowCaptureDialog() {
+void MainWindow::ShowCaptureDialog() {
     if (captureDlg_ == nullptr) {
-        captureDlg_ = new CCaptureDlg(this);
-        connect(captureDlg_, &CCaptureDlg::stopRequested, this,
-                &CHarvoldDlg::OnCaptureStopRequested);
+        captureDlg_ = new CaptureDialog(this);
+        connect(captureDlg_, &CaptureDialog::stopRequested, this,
+                &MainWindow::OnCaptureStopRequested);
     }
     captureDlg_->Clear();
     captureDlg_->show();
     UpdateTitle();
 }
 
-void CHarvoldDlg::UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) {
+void MainWindow::UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) {
     if (captureDlg_ != nullptr) {
         captureDlg_->Update(totalBytes, chunkText);
     }
 }
 
-void CHarvoldDlg::CloseCaptureDialog() {
+void MainWindow::CloseCaptureDialog() {
     if (captureDlg_ != nullptr) {
         captureDlg_->Finish();
     }
     UpdateTitle();
 }
 
-void CHarvoldDlg::OnCaptureStopRequested() {
+void MainWindow::OnCaptureStopRequested() {
     stopCaptureConfirmed_ = true;
     engine_->StopCapture();
     stopCaptureConfirmed_ = false;
@@ -678,11 +678,11 @@ void CHarvoldDlg::OnCaptureStopRequested() {
 
 // --- Review of a data file ---------------------------------------------------------
 
-void CHarvoldDlg::CreateReviewItems() {
-    review_ = new CReviewWnd(clock_, this);
-    follow_ = new CReviewFollowWnd(clock_, this);
+void MainWindow::CreateReviewItems() {
+    review_ = new ReviewWindow(clock_, this);
+    follow_ = new ReviewFollowWindow(clock_, this);
     review_->setObjectName(QStringLiteral("review"));
-    connect(review_, &CReviewWnd::drawn, this, &CHarvoldDlg::reviewShown);
+    connect(review_, &ReviewWindow::drawn, this, &MainWindow::reviewShown);
     setAcceptDrops(true);
 
     QMenu* file = menuBar_->actions().constFirst()->menu();
@@ -720,7 +720,7 @@ void CHarvoldDlg::CreateReviewItems() {
     UpdateReview();
 }
 
-void CHarvoldDlg::ChooseDataFileToOpen() {
+void MainWindow::ChooseDataFileToOpen() {
     const QString chosen = QFileDialog::getOpenFileName(
         this, QStringLiteral("Open Data File"),
         review_->IsOpen() ? QString::fromStdString(review_->Path()) : QString(),
@@ -730,7 +730,7 @@ void CHarvoldDlg::ChooseDataFileToOpen() {
     }
 }
 
-bool CHarvoldDlg::OpenDataFile(const std::string& path, bool wholeRun) {
+bool MainWindow::OpenDataFile(const std::string& path, bool wholeRun) {
     if (engine_->Connected()) {
         return follow_->Open(path, wholeRun, iniPath_);
     }
@@ -739,14 +739,14 @@ bool CHarvoldDlg::OpenDataFile(const std::string& path, bool wholeRun) {
     return opened;
 }
 
-void CHarvoldDlg::CloseDataFile() {
+void MainWindow::CloseDataFile() {
     review_->Close();
     UpdateReview();
 }
 
 // A running connection needs the live display: it closes the review, and a
 // file opened meanwhile is followed in a window of its own beside it.
-void CHarvoldDlg::UpdateReview() {
+void MainWindow::UpdateReview() {
     const bool connected = engine_->Connected();
     if (connected && review_->IsOpen()) {
         review_->Close();
@@ -772,13 +772,13 @@ QString DraggedDataFile(const QMimeData* data) {
 
 }  // namespace
 
-void CHarvoldDlg::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!DraggedDataFile(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
     }
 }
 
-void CHarvoldDlg::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = DraggedDataFile(event->mimeData());
     if (path.isEmpty()) {
         event->ignore();

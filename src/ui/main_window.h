@@ -21,15 +21,15 @@ class QPushButton;
 
 namespace harvold {
 
-class CCaptureDlg;
-class CGraphWnd;
-class CReviewFollowWnd;
-class CReviewWnd;
+class CaptureDialog;
+class ChartView;
+class ReviewFollowWindow;
+class ReviewWindow;
 
 // The main window: the live display, the menus and the row of seven buttons.
 // It presents the connection engine and forwards the user's commands to it;
 // every decision about connections, files and settings is the engine's.
-class CHarvoldDlg : public QDialog, public ConnectionHost {
+class MainWindow : public QDialog, public ConnectionHost {
     Q_OBJECT
 
   public:
@@ -81,9 +81,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
 
     // iniPath: the settings file. clock: the time stamped into comments and
     // continuation names; null for the computer's clock.
-    explicit CHarvoldDlg(std::string iniPath, const Clock* clock = nullptr,
-                         QWidget* parent = nullptr);
-    ~CHarvoldDlg() override;
+    explicit MainWindow(std::string iniPath, const Clock* clock = nullptr,
+                        QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // When the settings file is missing (the first run), the program asks for
     // the instrument and then shows the Preferences: at once, or, when it was
@@ -107,9 +107,9 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     // when it is not shown (the reason has been told).
     bool OpenDataFile(const std::string& path, bool wholeRun = false);
     void CloseDataFile();
-    CReviewWnd* Review() const { return review_; }
+    ReviewWindow* Review() const { return review_; }
     // The review beside the live chart of a file opened during a connection.
-    CReviewFollowWnd* FollowedReview() const { return follow_; }
+    ReviewFollowWindow* FollowedReview() const { return follow_; }
 
     // Answers the save-file dialogs in the user's place while set (tests).
     using SaveFileChooser = std::function<std::optional<std::string>(const SaveFileRequest&)>;
@@ -117,7 +117,7 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
 
     QPushButton* Button(int id) const;
     QAction* Action(int id) const;
-    CGraphWnd* Display() const { return display_; }
+    ChartView* Display() const { return display_; }
     const Connection& Engine() const { return *engine_; }
     const std::string& IniPath() const { return iniPath_; }
     // Received bytes wait for this window's thread to take them (tests).
@@ -181,12 +181,12 @@ class CHarvoldDlg : public QDialog, public ConnectionHost {
     const Clock& clock_;
 
     QMenuBar* menuBar_ = nullptr;
-    CGraphWnd* display_ = nullptr;
-    CReviewWnd* review_ = nullptr;
-    CReviewFollowWnd* follow_ = nullptr;
+    ChartView* display_ = nullptr;
+    ReviewWindow* review_ = nullptr;
+    ReviewFollowWindow* follow_ = nullptr;
     QFrame* panel_ = nullptr;
     std::array<QPushButton*, kButtonCount> buttons_{};
-    CCaptureDlg* captureDlg_ = nullptr;
+    CaptureDialog* captureDlg_ = nullptr;
     QTimer inactivityTimer_;
     int inactivityTimerId_ = 0;
 

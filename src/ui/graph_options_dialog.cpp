@@ -1,4 +1,4 @@
-#include "ui/graph_options_dlg.h"
+#include "ui/graph_options_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,24 +29,24 @@ void Fill(QComboBox* list, const std::vector<std::string>& items, int selection,
 
 }  // namespace
 
-std::optional<GraphOptions> CGraphOptionsDlg::Run(const PreferenceSettings& settings,
-                                                  const GraphOptions& current, QWidget* parent) {
+std::optional<GraphOptions> GraphOptionsDialog::Run(const PreferenceSettings& settings,
+                                                    const GraphOptions& current, QWidget* parent) {
     if (!GraphOptionsLogic::CanEdit(current.instrument)) {
         return std::nullopt;
     }
-    CGraphOptionsDlg dialog(settings, current, parent);
+    GraphOptionsDialog dialog(settings, current, parent);
     const bool accepted = dialog.exec() == Accepted;
     return dialog.logic_.Outcome(accepted);
 }
 
-GraphOptionsRunner CGraphOptionsDlg::Runner(QWidget* parent) {
+GraphOptionsRunner GraphOptionsDialog::Runner(QWidget* parent) {
     return [parent](PreferenceSettings& settings, const GraphOptions& current) {
         return Run(settings, current, parent);
     };
 }
 
-CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const GraphOptions& current,
-                                   QWidget* parent)
+GraphOptionsDialog::GraphOptionsDialog(const PreferenceSettings& settings,
+                                       const GraphOptions& current, QWidget* parent)
     : NoEscapeDialog(parent), logic_(current), store_(settings) {
     setWindowTitle(WidgetText(logic_.Caption()));
 
@@ -95,7 +95,7 @@ CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const Gra
     auto* restore = new QPushButton(QStringLiteral("&Restore"));
     restore->setObjectName(QStringLiteral("restore"));
     restore->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &CGraphOptionsDlg::OnOk);
+    connect(ok, &QPushButton::clicked, this, &GraphOptionsDialog::OnOk);
     connect(restore, &QPushButton::clicked, this, [this] {
         logic_.MarkRestored();
         OnOk();
@@ -118,7 +118,7 @@ CGraphOptionsDlg::CGraphOptionsDlg(const PreferenceSettings& settings, const Gra
 }
 
 // The shown boxes fill two columns in order, so hidden ones leave no holes.
-void CGraphOptionsDlg::ShowBoxes() {
+void GraphOptionsDialog::ShowBoxes() {
     const auto shown = logic_.Boxes();
     const auto visible = static_cast<int>(
         std::count_if(shown.begin(), shown.end(), [](const auto& box) { return box.visible; }));
@@ -137,7 +137,7 @@ void CGraphOptionsDlg::ShowBoxes() {
     }
 }
 
-void CGraphOptionsDlg::OnBoxClicked(int box, bool checked) {
+void GraphOptionsDialog::OnBoxClicked(int box, bool checked) {
     switch (logic_.ClickBox(box, checked)) {
         case GraphOptionsLogic::ClickResult::Accepted:
             break;
@@ -151,7 +151,7 @@ void CGraphOptionsDlg::OnBoxClicked(int box, bool checked) {
     ShowBoxes();
 }
 
-void CGraphOptionsDlg::OnOk() {
+void GraphOptionsDialog::OnOk() {
     if (const std::optional<std::string> refusal = logic_.RefuseOk()) {
         ShowMessage(this, *refusal);
         return;

@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about_dialog.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,14 +10,14 @@
 
 namespace harvold {
 
-QString CAboutDlg::VersionText(int major, int minor, int beta) {
+QString AboutDialog::VersionText(int major, int minor, int beta) {
     const std::string text = beta != 0
                                  ? FormatText("Version %d.%02d [BETA %02d]", major, minor, beta)
                                  : FormatText("Version %d.%02d", major, minor);
     return QString::fromStdString(text);
 }
 
-CAboutDlg::CAboutDlg(int major, int minor, int beta, QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(int major, int minor, int beta, QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Veltrana Harvold"));
     auto* layout = new QGridLayout(this);
     const QIcon icon = QApplication::windowIcon();

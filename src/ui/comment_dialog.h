@@ -9,13 +9,13 @@ class QPlainTextEdit;
 namespace harvold {
 
 // The text of a comment for the data file. Only its buttons end it.
-class CCommentDlg : public NoEscapeDialog {
+class CommentDialog : public NoEscapeDialog {
     Q_OBJECT
 
   public:
     static constexpr int kMaxLength = 500;
 
-    explicit CCommentDlg(QWidget* parent = nullptr);
+    explicit CommentDialog(QWidget* parent = nullptr);
 
     // UTF-8, line breaks as CR LF; empty until OK.
     const std::string& text() const { return text_; }

@@ -1,4 +1,4 @@
-#include "ui/capture_dlg.h"
+#include "ui/capture_dialog.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -17,7 +17,7 @@ constexpr int kTailLineLength = 64;
 
 }  // namespace
 
-CCaptureDlg::CCaptureDlg(QWidget* parent) : QDialog(parent) {
+CaptureDialog::CaptureDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Capturing Data"));
 
     totalBytes_ = new QLabel;
@@ -38,7 +38,7 @@ CCaptureDlg::CCaptureDlg(QWidget* parent) : QDialog(parent) {
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CCaptureDlg::AskStop);
+    connect(ok, &QPushButton::clicked, this, &CaptureDialog::AskStop);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Bytes Received")), 0, 0);
@@ -51,27 +51,27 @@ CCaptureDlg::CCaptureDlg(QWidget* parent) : QDialog(parent) {
     Clear();
 }
 
-void CCaptureDlg::Update(long long totalBytes, const std::string& chunkText) {
+void CaptureDialog::Update(long long totalBytes, const std::string& chunkText) {
     totalBytes_->setText(QString::number(totalBytes));
     AppendCaptureTail(tail_, chunkText, kTailLines, kTailLineLength);
     data_->setText(QString::fromLatin1(tail_.data(), static_cast<qsizetype>(tail_.size())));
 }
 
-void CCaptureDlg::Clear() {
+void CaptureDialog::Clear() {
     totalBytes_->setText(QStringLiteral("0"));
     tail_.clear();
     data_->clear();
 }
 
-void CCaptureDlg::reject() {
+void CaptureDialog::reject() {
     AskStop();
 }
 
-void CCaptureDlg::accept() {
+void CaptureDialog::accept() {
     AskStop();
 }
 
-void CCaptureDlg::AskStop() {
+void CaptureDialog::AskStop() {
     if (!AskYesNo(this, "Stop Capture?", QMessageBox::NoIcon, QMessageBox::No)) {
         return;
     }
