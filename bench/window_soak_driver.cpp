@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         signalfd_siginfo info{};
         while (::read(stopFd, &info, sizeof info) > 0) {
         }
-        window.Button(harvold::MainWindow::kStopButton)->click();
+        window.findChild<QToolButton*>(QStringLiteral("stop"))->click();
     });
     // The Log may also end by itself (the instrument gone): then so does the program.
     QTimer watch;

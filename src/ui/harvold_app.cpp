@@ -25,6 +25,7 @@
 #include "settings/settings_location.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/window_state.h"
 
 namespace harvold {
 namespace {
@@ -188,7 +189,7 @@ int HarvoldApp::InitInstance(QApplication& application) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.harvold.Harvold"));
 
     MainWindow window(SettingsPath());
-    QObject::connect(&window, &QDialog::finished, &application, &QCoreApplication::quit);
+    QObject::connect(&window, &MainWindow::closed, &application, &QCoreApplication::quit);
     const sigset_t mask = ShutdownSignals();
     const FileDescriptor signalFd(::signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK));
     if (signalFd.Valid()) {
@@ -217,7 +218,8 @@ int HarvoldApp::InitInstance(QApplication& application) {
         ArrangeScreenshot(window, screenshot, !dataFile_.isEmpty());
     }
 
-    window.showMaximized();
+    window.SetPlacementFile(WindowStatePath());
+    window.ShowAtSavedPlace();
     if (!dataFile_.isEmpty()) {
         const std::string path = dataFile_.toStdString();
         QTimer::singleShot(0, &window, [&window, path, screenshot] {

@@ -44,16 +44,16 @@ constexpr std::array<HelpPage, 16> kPages = {{
     {"troubleshooting.html", "Troubleshooting"},
 }};
 
-struct HelpTopic {
-    int contextId;
+struct TopicPage {
+    HelpTopic topic;
     const char* file;
 };
 
-constexpr std::array<HelpTopic, 4> kTopics = {{
-    {HelpViewer::kMainWindowTopic, "main_window.html"},
-    {HelpViewer::kInstrumentSelectionTopic, "select_instrument.html"},
-    {HelpViewer::kPreferencesTopic, "preferences.html"},
-    {HelpViewer::kCaptureTopic, "capture.html"},
+constexpr std::array<TopicPage, 4> kTopics = {{
+    {HelpTopic::MainWindow, "main_window.html"},
+    {HelpTopic::InstrumentSelection, "select_instrument.html"},
+    {HelpTopic::Preferences, "preferences.html"},
+    {HelpTopic::Capture, "capture.html"},
 }};
 
 const QString kResourceRoot = QStringLiteral("qrc:/help/");
@@ -105,9 +105,9 @@ HelpViewer* Present(HelpViewer* viewer) {
 
 }  // namespace
 
-HelpViewer* HelpViewer::ShowTopic(int contextId, QWidget* from) {
+HelpViewer* HelpViewer::ShowTopic(HelpTopic topic, QWidget* from) {
     HelpViewer* viewer = ViewerFor(from);
-    viewer->OpenTopic(contextId);
+    viewer->OpenTopic(topic);
     return Present(viewer);
 }
 
@@ -119,11 +119,11 @@ HelpViewer* HelpViewer::ShowContents(QWidget* from) {
     return Present(viewer);
 }
 
-void HelpViewer::InstallHelpKey(QWidget* window, int contextId) {
+void HelpViewer::InstallHelpKey(QWidget* window, HelpTopic topic) {
     auto* shortcut = new QShortcut(QKeySequence::HelpContents, window);
     shortcut->setContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QShortcut::activated, window,
-                     [window, contextId] { ShowTopic(contextId, window); });
+                     [window, topic] { ShowTopic(topic, window); });
 }
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -227,10 +227,10 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     OpenContents();
 }
 
-bool HelpViewer::OpenTopic(int contextId) {
-    for (const HelpTopic& topic : kTopics) {
-        if (topic.contextId == contextId) {
-            OpenPage(QString::fromLatin1(topic.file));
+bool HelpViewer::OpenTopic(HelpTopic topic) {
+    for (const TopicPage& page : kTopics) {
+        if (page.topic == topic) {
+            OpenPage(QString::fromLatin1(page.file));
             return true;
         }
     }

@@ -14,29 +14,27 @@ class QToolButton;
 
 namespace harvold {
 
+// The pages a window's Help button and F1 open.
+enum class HelpTopic { MainWindow, InstrumentSelection, Preferences, Capture };
+
 // The program's help: the pages compiled into the program, a contents list, a
-// full-text search, and topics opened by their context id.
+// full-text search, and the topics the windows open.
 class HelpViewer : public QWidget {
     Q_OBJECT
 
   public:
-    static constexpr int kMainWindowTopic = 1000;
-    static constexpr int kInstrumentSelectionTopic = 1010;
-    static constexpr int kPreferencesTopic = 1020;
-    static constexpr int kCaptureTopic = 1200;
-
     // Shows the topic in the help window, opened over `from`'s window so that it
     // stays usable while that window is a modal dialog.
-    static HelpViewer* ShowTopic(int contextId, QWidget* from);
+    static HelpViewer* ShowTopic(HelpTopic topic, QWidget* from);
     // Shows the contents page with the search at hand.
     static HelpViewer* ShowContents(QWidget* from);
     // F1 in `window` opens the topic.
-    static void InstallHelpKey(QWidget* window, int contextId);
+    static void InstallHelpKey(QWidget* window, HelpTopic topic);
 
     explicit HelpViewer(QWidget* parent = nullptr);
 
-    // False for an unknown id; the contents page is shown then.
-    bool OpenTopic(int contextId);
+    // False for a topic without a page; the contents page is shown then.
+    bool OpenTopic(HelpTopic topic);
     void OpenContents();
     QUrl CurrentPage() const;
     QString CurrentTitle() const;

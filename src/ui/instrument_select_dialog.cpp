@@ -39,8 +39,8 @@ InstrumentSelectDialog::InstrumentSelectDialog(InstrumentType selection, QWidget
     help->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(help, &QPushButton::clicked, this,
-            [this] { HelpViewer::ShowTopic(HelpViewer::kInstrumentSelectionTopic, this); });
-    HelpViewer::InstallHelpKey(this, HelpViewer::kInstrumentSelectionTopic);
+            [this] { HelpViewer::ShowTopic(HelpTopic::InstrumentSelection, this); });
+    HelpViewer::InstallHelpKey(this, HelpTopic::InstrumentSelection);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,17 +5,19 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QFontMetrics>
-#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPushButton>
-#include <QResizeEvent>
+#include <QScreen>
+#include <QSizePolicy>
 #include <QSocketNotifier>
+#include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <utility>
 
 #include "common/ini_file.h"
@@ -36,92 +38,67 @@
 #include "ui/preferences_dialog.h"
 #include "ui/review_follow.h"
 #include "ui/review_wnd.h"
+#include "ui/window_state.h"
 
 namespace harvold {
 namespace {
 
-// Sizes of the window template, in dialog units: a quarter of the average
-// character width across, an eighth of the character height down.
-constexpr int kWindowWidthUnits = 459;
-constexpr int kWindowHeightUnits = 298;
-constexpr int kButtonWidthUnits = 39;
-constexpr int kButtonHeightUnits = 16;
-
-struct ButtonRow {
-    int id;
-    const char* text;
+// Every command of the window. `text` is its menu text; `barText`, when set,
+// puts it on the tool bar with that text and mnemonic. Help has no mnemonic
+// there: Alt+H belongs to the Help menu, and every other letter of "Help" is
+// taken (Alt+E by "R&esume").
+struct CommandRow {
     const char* name;
+    const char* text;
+    const char* barText;
+    const char* shortcut;
     const char* toolTip;
+    void (*run)(MainWindow&);
 };
 
-// In the layout's order. Help has no mnemonic: Alt+H belongs to the Help menu,
-// and every other letter of "Help" is taken (Alt+E by "R&esume").
-constexpr std::array<ButtonRow, MainWindow::kButtonCount> kButtons = {{
-    {MainWindow::kTransferButton, "Tr&ansfer", "transfer",
-     "Download the records stored in the instrument into a data file (when no connection runs)"},
-    {MainWindow::kLogButton, "Lo&g", "log",
-     "Show the instrument's live readings and log them to a data file (when no connection "
-     "runs)"},
-    {MainWindow::kStopButton, "&Stop", "stop", "End the running Transfer or Log"},
-    {MainWindow::kRecordButton, "&Record", "record",
-     "Keep the next record in the data file (during a Manual or Auto Log, once a record has "
-     "arrived)"},
-    {MainWindow::kPauseButton, "&Pause", "pause",
-     "Stop or resume keeping records; the readings are still shown (during a Log)"},
-    {MainWindow::kCommentButton, "C&omment", "comment",
-     "Write a time-stamped comment into the data file (during a Log)"},
-    {MainWindow::kHelpButton, "Help", "help", "Help on this window (F1)"},
-}};
+// The tool bar's order; the menus pick their items by name.
+constexpr const char* kBarCommands[] = {"transfer", "log",     "stop", "record",
+                                        "pause",    "comment", "help"};
 
 struct MenuRow {
-    const char* menu;  // set on the first item of each menu
-    const char* text;  // null for a separator
-    int id;
-    const char* shortcut;  // null for none
+    const char* menu;     // set on the first item of each menu
+    const char* command;  // null for a separator
 };
 
 constexpr MenuRow kMenus[] = {
-    {"&File", "&Preferences", MainWindow::kPreferencesItem, "Ctrl+,"},
-    {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&Export", MainWindow::kExportItem, "Ctrl+E"},
-    {nullptr, nullptr, 0, nullptr},
-    {nullptr, "E&xit", MainWindow::kExitItem, "Ctrl+Q"},
-    {"&Transfer", "&Start", MainWindow::kTransferStartItem, "Ctrl+T"},
-    {nullptr, "Sto&p", MainWindow::kTransferStopItem, "Ctrl+Shift+T"},
-    {"&Logging", "&Start", MainWindow::kLogStartItem, "Ctrl+L"},
-    {nullptr, "Sto&p", MainWindow::kLogStopItem, "Ctrl+Shift+L"},
-    {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&Graphing", MainWindow::kGraphingItem, "Ctrl+G"},
-    {nullptr, "&Reset Graph", MainWindow::kResetGraphItem, "Ctrl+R"},
-    {"Tools", "Capture Data [No Checking]", MainWindow::kCaptureItem, nullptr},
-    {"&Help", "&Help", MainWindow::kHelpItem, "F1"},
-    {nullptr, "&Contents", MainWindow::kContentsItem, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-    {nullptr, "&About", MainWindow::kAboutItem, nullptr},
+    {"&File", "openDataFile"}, {nullptr, "wholeRun"},     {nullptr, "closeDataFile"},
+    {nullptr, "saveChart"},    {nullptr, "showWholeRun"}, {nullptr, nullptr},
+    {nullptr, "preferences"},  {nullptr, nullptr},        {nullptr, "export"},
+    {nullptr, nullptr},        {nullptr, "exit"},         {"&Transfer", "transfer"},
+    {nullptr, "transferStop"}, {"&Logging", "log"},       {nullptr, "logStop"},
+    {nullptr, nullptr},        {nullptr, "record"},       {nullptr, "pause"},
+    {nullptr, "comment"},      {nullptr, nullptr},        {nullptr, "graphing"},
+    {nullptr, "resetGraph"},   {"Tools", "capture"},      {"&Help", "help"},
+    {nullptr, "contents"},     {nullptr, nullptr},        {nullptr, "about"},
 };
 
-struct ControlRow {
+// The one place the enable table reaches the commands. A command two controls
+// of the table stand for (its button and its menu item) is enabled when both are.
+struct ControlCommand {
     Control control;
-    int id;
+    const char* command;
 };
 
-constexpr ControlRow kControls[] = {
-    {Control::TransferButton, MainWindow::kTransferButton},
-    {Control::LogButton, MainWindow::kLogButton},
-    {Control::StopButton, MainWindow::kStopButton},
-    {Control::RecordButton, MainWindow::kRecordButton},
-    {Control::PauseButton, MainWindow::kPauseButton},
-    {Control::CommentButton, MainWindow::kCommentButton},
-    {Control::PreferencesMenu, MainWindow::kPreferencesItem},
-    {Control::TransferStartMenu, MainWindow::kTransferStartItem},
-    {Control::TransferStopMenu, MainWindow::kTransferStopItem},
-    {Control::LogStartMenu, MainWindow::kLogStartItem},
-    {Control::LogStopMenu, MainWindow::kLogStopItem},
-    {Control::CaptureMenu, MainWindow::kCaptureItem},
+constexpr ControlCommand kControlCommands[] = {
+    {Control::TransferButton, "transfer"},
+    {Control::TransferStartMenu, "transfer"},
+    {Control::LogButton, "log"},
+    {Control::LogStartMenu, "log"},
+    {Control::StopButton, "stop"},
+    {Control::TransferStopMenu, "transferStop"},
+    {Control::LogStopMenu, "logStop"},
+    {Control::RecordButton, "record"},
+    {Control::PauseButton, "pause"},
+    {Control::CommentButton, "comment"},
+    {Control::PreferencesMenu, "preferences"},
+    {Control::CaptureMenu, "capture"},
 };
-static_assert(std::size(kControls) == kControlCount);
-
-const char* const kIdProperty = "controlId";
+static_assert(std::size(kControlCommands) == kControlCount);
 
 QMessageBox::Icon BoxIcon(MessageIcon icon) {
     switch (icon) {
@@ -137,54 +114,17 @@ QMessageBox::Icon BoxIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-// The base units of dialog units for the window's font.
-QSize DialogUnitBase(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    const int average = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-    return {average, metrics.height()};
+// The pause command's menu text: the button's without its mnemonic, which
+// would clash with the Logging menu's own.
+QString MenuTextOf(const QString& barText) {
+    QString text = barText;
+    return text.remove(u'&');
 }
 
 }  // namespace
 
-MainWindow::Layout MainWindow::ComputeLayout(QSize client, QSize button, int panelBorder) {
-    const int cx = client.width();
-    const int cy = client.height();
-    const int w = button.width();
-    const int h = button.height();
-    const int b = panelBorder;
-    int top = cy - h - 15;
-    if (top % 2 != 0) {
-        top -= 1;
-    }
-    Layout layout;
-    layout.display = QRect(0, 0, cx, std::max(top, 0));
-    layout.panel = QRect(0, top, cx, cy - top);
-    const int y = top + b / 2 + 5;
-    const int log = b / 2 + w + 15;
-    const int record = log + 2 * w + 20;
-    const std::array<int, kButtonCount> x = {
-        b / 2 + 5, log, log + w + 10, record, record + w + 10, record + 2 * w + 20, cx - b - w,
-    };
-    for (size_t i = 0; i < layout.buttons.size(); ++i) {
-        layout.buttons[i] = QRect(x[i], y, w, h);
-    }
-    return layout;
-}
-
-QSize MainWindow::MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight) {
-    const int w = button.width();
-    const int b = panelBorder;
-    // Comment ends at b/2 + 6w + 55; Help, right-aligned at cx - b - w, keeps
-    // the same 10-pixel gap the other buttons keep.
-    const int buttonsWidth = 7 * w + 65 + b + b / 2;
-    // One more row than the display needs: the layout rounds its height down to even.
-    const int height = menuHeight + display.height() + button.height() + 15 + 1;
-    return {std::max(buttonsWidth, display.width()), height};
-}
-
 MainWindow::MainWindow(std::string iniPath, const Clock* clock, QWidget* parent)
-    : QDialog(parent),
+    : QMainWindow(parent),
       iniPath_(std::move(iniPath)),
       ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
       clock_(clock == nullptr ? *ownClock_ : *clock),
@@ -198,21 +138,24 @@ MainWindow::MainWindow(std::string iniPath, const Clock* clock, QWidget* parent)
           iniPath_),
       engine_(std::make_unique<Connection>(*this, session_.Link(), clock_, iniPath_)) {
     session_.Attach(*engine_);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     UpdateTitle();
 
-    CreateMenus();
-    display_ = new ChartView(this);
+    // The chart fills the window; a data file under review lies over it.
+    auto* central = new QWidget(this);
+    auto* layout = new QGridLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    display_ = new ChartView(central);
     display_->setObjectName(QStringLiteral("display"));
-    display_->setProperty(kIdProperty, kDisplayId);
-    // Created before the buttons, so that they lie above it.
-    panel_ = new QFrame(this);
-    panel_->setObjectName(QStringLiteral("buttonPanel"));
-    panel_->setProperty(kIdProperty, kPanelId);
-    panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    CreateButtons();
-    CreateReviewItems();
+    display_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(display_, 0, 0);
+    setCentralWidget(central);
+    CreateReview();
+    layout->addWidget(review_, 0, 0);
+
+    CreateCommands();
+    CreateMenus();
+    CreateToolBar();
+    UpdateReview();
 
     // A Log waiting for its lost device tries it again whenever the watch wakes.
     if (session_.WatchDescriptor() >= 0) {
@@ -226,8 +169,13 @@ MainWindow::MainWindow(std::string iniPath, const Clock* clock, QWidget* parent)
     connect(&inactivityTimer_, &QTimer::timeout, this,
             [this] { engine_->OnTimer(inactivityTimerId_); });
 
-    const QSize base = DialogUnitBase(font());
-    resize(kWindowWidthUnits * base.width() / 4, kWindowHeightUnits * base.height() / 8);
+    // Small enough for a laptop beside other windows, never so small that a
+    // command leaves the tool bar or the chart loses its axis labels.
+    setMinimumSize(minimumSizeHint().expandedTo(
+        QSize(toolBar_->sizeHint().width(), minimumSizeHint().height())));
+    // Where the window cannot be maximized (no window manager), it starts at
+    // two thirds of the screen.
+    resize((screen()->availableSize() * 2 / 3).expandedTo(minimumSize()));
 }
 
 MainWindow::~MainWindow() {
@@ -235,168 +183,138 @@ MainWindow::~MainWindow() {
     session_.Close();
 }
 
-void MainWindow::CreateMenus() {
-    menuBar_ = new QMenuBar(this);
-    QMenu* menu = nullptr;
-    for (const MenuRow& row : kMenus) {
-        if (row.menu != nullptr) {
-            menu = menuBar_->addMenu(QString::fromLatin1(row.menu));
+void MainWindow::CreateCommands() {
+    static const CommandRow kCommands[] = {
+        {"transfer", "&Start", "Tr&ansfer", "Ctrl+T",
+         "Download the records stored in the instrument into a data file (when no connection "
+         "runs)",
+         [](MainWindow& w) {
+             w.AskPutOffQuestions();
+             w.engine_->StartTransfer();
+         }},
+        {"transferStop", "Sto&p", nullptr, "Ctrl+Shift+T", "End the running Transfer",
+         [](MainWindow& w) { w.engine_->StopConnection(Transfer); }},
+        {"log", "&Start", "Lo&g", "Ctrl+L",
+         "Show the instrument's live readings and log them to a data file (when no connection "
+         "runs)",
+         [](MainWindow& w) {
+             w.AskPutOffQuestions();
+             w.engine_->StartLog();
+         }},
+        {"logStop", "Sto&p", nullptr, "Ctrl+Shift+L", "End the running Log",
+         [](MainWindow& w) { w.engine_->StopConnection(Log); }},
+        {"stop", "Stop", "&Stop", nullptr, "End the running Transfer or Log",
+         [](MainWindow& w) { w.engine_->StopConnection(w.engine_->State().mode); }},
+        {"record", "Record", "&Record", nullptr,
+         "Keep the next record in the data file (during a Manual or Auto Log, once a record "
+         "has arrived)",
+         [](MainWindow& w) { w.engine_->RequestRecord(); }},
+        {"pause", "Pause", "&Pause", nullptr,
+         "Stop or resume keeping records; the readings are still shown (during a Log)",
+         [](MainWindow& w) { w.engine_->TogglePause(); }},
+        {"comment", "Comment...", "C&omment", nullptr,
+         "Write a time-stamped comment into the data file (during a Log)",
+         [](MainWindow& w) { w.engine_->InsertComment(); }},
+        {"help", "&Help", "Help", "F1", "Help on this window (F1)",
+         [](MainWindow& w) { HelpViewer::ShowTopic(HelpTopic::MainWindow, &w); }},
+        {"contents", "&Contents", nullptr, nullptr, nullptr,
+         [](MainWindow& w) { HelpViewer::ShowContents(&w); }},
+        {"about", "&About", nullptr, nullptr, nullptr,
+         [](MainWindow& w) { AboutDialog(kVersionMajor, kVersionMinor, 0, &w).exec(); }},
+        {"preferences", "&Preferences", nullptr, "Ctrl+,", nullptr,
+         [](MainWindow& w) {
+             if (!w.AskPutOffQuestions()) {
+                 w.engine_->EditPreferences();
+                 w.UpdateTitle();
+             }
+         }},
+        {"export", "&Export", nullptr, "Ctrl+E", nullptr,
+         [](MainWindow& w) {
+             ExportDialog::OpenExportDialog(w.engine_->State().instrument, w.iniPath_, &w,
+                                            w.review_->Path());
+         }},
+        {"exit", "E&xit", nullptr, "Ctrl+Q", nullptr, [](MainWindow& w) { w.CloseProgram(); }},
+        {"graphing", "&Graphing", nullptr, "Ctrl+G", nullptr,
+         [](MainWindow& w) {
+             w.AskPutOffQuestions();
+             w.engine_->EditGraphOptions();
+         }},
+        {"resetGraph", "&Reset Graph", nullptr, "Ctrl+R", nullptr,
+         [](MainWindow& w) { w.display_->Reset(); }},
+        {"capture", "Capture Data [No Checking]", nullptr, nullptr, nullptr,
+         [](MainWindow& w) {
+             w.AskPutOffQuestions();
+             w.engine_->CaptureData();
+         }},
+        {"openDataFile", "&Open Data File...", nullptr, "Ctrl+O", nullptr,
+         [](MainWindow& w) { w.ChooseDataFileToOpen(); }},
+        {"wholeRun", "Open &Whole Run", nullptr, nullptr, nullptr,
+         [](MainWindow& w) { w.OpenWholeRun(); }},
+        {"closeDataFile", "&Close Data File", nullptr, nullptr, nullptr,
+         [](MainWindow& w) { w.CloseDataFile(); }},
+        {"saveChart", "Save C&hart...", nullptr, "Ctrl+Shift+S", nullptr,
+         [](MainWindow& w) { w.review_->ChooseChartFile(); }},
+        {"showWholeRun", "Show Whole R&un", nullptr, nullptr, nullptr,
+         [](MainWindow& w) {
+             w.follow_->Open(ReviewChainStart(w.engine_->State().datPath), true, w.iniPath_);
+         }},
+    };
+    for (const CommandRow& row : kCommands) {
+        auto* action = new QAction(QString::fromLatin1(row.text), this);
+        action->setObjectName(QString::fromLatin1(row.name));
+        if (row.barText != nullptr) {
+            action->setIconText(QString::fromLatin1(row.barText));
         }
-        if (row.text == nullptr) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(QString::fromLatin1(row.text));
-        action->setData(row.id);
         if (row.shortcut != nullptr) {
             action->setShortcut(QKeySequence(QString::fromLatin1(row.shortcut)));
         }
-        const int id = row.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            switch (id) {
-                case kPreferencesItem:
-                    if (!AskPutOffQuestions()) {
-                        engine_->EditPreferences();
-                        UpdateTitle();
-                    }
-                    break;
-                case kExportItem:
-                    ExportDialog::OpenExportDialog(engine_->State().instrument, iniPath_, this,
-                                                   review_->Path());
-                    break;
-                case kExitItem:
-                    CloseProgram();
-                    break;
-                case kTransferStartItem:
-                    AskPutOffQuestions();
-                    engine_->StartTransfer();
-                    break;
-                case kTransferStopItem:
-                    engine_->StopConnection(Transfer);
-                    break;
-                case kLogStartItem:
-                    AskPutOffQuestions();
-                    engine_->StartLog();
-                    break;
-                case kLogStopItem:
-                    engine_->StopConnection(Log);
-                    break;
-                case kGraphingItem:
-                    AskPutOffQuestions();
-                    engine_->EditGraphOptions();
-                    break;
-                case kResetGraphItem:
-                    display_->Reset();
-                    break;
-                case kCaptureItem:
-                    AskPutOffQuestions();
-                    engine_->CaptureData();
-                    break;
-                case kHelpItem:
-                    HelpViewer::ShowTopic(HelpViewer::kMainWindowTopic, this);
-                    break;
-                case kContentsItem:
-                    HelpViewer::ShowContents(this);
-                    break;
-                case kAboutItem:
-                    AboutDialog(kVersionMajor, kVersionMinor, 0, this).exec();
-                    break;
-                default:
-                    break;
-            }
-        });
+        if (row.toolTip != nullptr) {
+            action->setToolTip(QString::fromLatin1(row.toolTip));
+        }
+        const auto run = row.run;
+        connect(action, &QAction::triggered, this, [this, run] { run(*this); });
+        addAction(action);
     }
 }
 
-void MainWindow::CreateButtons() {
-    for (size_t i = 0; i < kButtons.size(); ++i) {
-        auto* button = new QPushButton(QString::fromLatin1(kButtons[i].text), this);
-        button->setObjectName(QString::fromLatin1(kButtons[i].name));
-        button->setProperty(kIdProperty, kButtons[i].id);
-        button->setToolTip(QString::fromLatin1(kButtons[i].toolTip));
-        // Enter must not press a button the focus happens to be on.
-        button->setAutoDefault(false);
-        buttons_[i] = button;
-        const int id = kButtons[i].id;
-        connect(button, &QPushButton::clicked, this, [this, id] {
-            switch (id) {
-                case kTransferButton:
-                    AskPutOffQuestions();
-                    engine_->StartTransfer();
-                    break;
-                case kLogButton:
-                    AskPutOffQuestions();
-                    engine_->StartLog();
-                    break;
-                case kStopButton:
-                    engine_->StopConnection(engine_->State().mode);
-                    break;
-                case kRecordButton:
-                    engine_->RequestRecord();
-                    break;
-                case kPauseButton:
-                    engine_->TogglePause();
-                    break;
-                case kCommentButton:
-                    engine_->InsertComment();
-                    break;
-                case kHelpButton:
-                    HelpViewer::ShowTopic(HelpViewer::kMainWindowTopic, this);
-                    break;
-                default:
-                    break;
-            }
-        });
-    }
-    // Every button takes the Transfer button's size: the template's, widened
-    // where the style needs more room for a text.
-    const QSize base = DialogUnitBase(font());
-    QSize size(kButtonWidthUnits * base.width() / 4, kButtonHeightUnits * base.height() / 8);
-    for (const QPushButton* button : buttons_) {
-        size = size.expandedTo(button->sizeHint());
-    }
-    buttons_[0]->resize(size);
-    setMinimumSize(MinimumSize(size, 2 * panel_->frameWidth(), display_->minimumSizeHint(),
-                               menuBar_->sizeHint().height()));
+QAction* MainWindow::Command(const char* name) const {
+    return findChild<QAction*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-QPushButton* MainWindow::Button(int id) const {
-    for (QPushButton* button : buttons_) {
-        if (button->property(kIdProperty).toInt() == id) {
-            return button;
+void MainWindow::CreateMenus() {
+    QMenu* menu = nullptr;
+    for (const MenuRow& row : kMenus) {
+        if (row.menu != nullptr) {
+            menu = menuBar()->addMenu(QString::fromLatin1(row.menu));
+        }
+        if (row.command == nullptr) {
+            menu->addSeparator();
+        } else {
+            menu->addAction(Command(row.command));
         }
     }
-    return nullptr;
 }
 
-QAction* MainWindow::Action(int id) const {
-    for (const QAction* menu : menuBar_->actions()) {
-        for (QAction* action : menu->menu()->actions()) {
-            if (!action->isSeparator() && action->data().toInt() == id) {
-                return action;
-            }
+void MainWindow::CreateToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Commands"));
+    toolBar_->setObjectName(QStringLiteral("commands"));
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Nothing in the window hides it.
+    toolBar_->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    for (const char* name : kBarCommands) {
+        QAction* action = Command(name);
+        if (std::string_view(name) == "help") {
+            // Help stands apart, at the far end.
+            auto* gap = new QWidget(toolBar_);
+            gap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            toolBar_->addWidget(gap);
         }
-    }
-    return nullptr;
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    ApplyLayout();
-}
-
-void MainWindow::ApplyLayout() {
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    const QSize button = buttons_[0]->size();
-    const int border = panel_->height() - panel_->contentsRect().height();
-    const Layout layout =
-        ComputeLayout(QSize(width(), height() - menuHeight), button, std::max(border, 0));
-    display_->setGeometry(layout.display.translated(0, menuHeight));
-    review_->setGeometry(display_->geometry());
-    panel_->setGeometry(layout.panel.translated(0, menuHeight));
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        buttons_[i]->setGeometry(layout.buttons[i].translated(0, menuHeight));
+        toolBar_->addAction(action);
+        QWidget* button = toolBar_->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(name));
     }
 }
 
@@ -478,6 +396,7 @@ void MainWindow::EndForShutdown() {
     shuttingDown_ = true;
     inactivityTimer_.stop();
     engine_->EndForShutdown();
+    SavePlacement();
     // The reader thread ends before the process does.
     session_.Close();
     // A logout the user then cancels leaves the program running as before.
@@ -485,16 +404,68 @@ void MainWindow::EndForShutdown() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    CloseProgram();
+    // Exit has asked already; the window's close button and the desktop ask here.
+    if (!closeAgreed_ && !AgreeToClose()) {
+        event->ignore();
+        return;
+    }
+    closeAgreed_ = false;
+    SavePlacement();
+    event->accept();
+    emit closed();
+}
+
+bool MainWindow::AgreeToClose() {
+    if (!engine_->CloseProgram()) {
+        return false;
+    }
+    inactivityTimer_.stop();
+    return true;
 }
 
 void MainWindow::CloseProgram() {
-    if (!engine_->CloseProgram()) {
+    if (AgreeToClose()) {
+        closeAgreed_ = true;
+        close();
+    }
+}
+
+void MainWindow::ShowAtSavedPlace() {
+    const std::optional<WindowPlacement> saved = LoadWindowPlacement(placementPath_);
+    if (!saved) {
+        showMaximized();
         return;
     }
-    inactivityTimer_.stop();
-    QDialog::done(QDialog::Rejected);
+    QList<QRect> screens;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        screens << primary->availableGeometry();
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen()) {
+            screens << screen->availableGeometry();
+        }
+    }
+    setGeometry(PlaceOnScreens(saved->geometry, screens));
+    if (saved->maximized) {
+        showMaximized();
+    } else {
+        show();
+    }
+}
+
+void MainWindow::SavePlacement() {
+    if (placementPath_.empty()) {
+        return;
+    }
+    WindowPlacement placement;
+    placement.maximized = isMaximized();
+    placement.geometry = placement.maximized ? normalGeometry() : geometry();
+    const std::string problem = SaveWindowPlacement(placementPath_, placement);
+    if (!problem.empty()) {
+        // Only the place of the window is lost: no reason to hold the user up.
+        std::fprintf(stderr, "harvold: the window's size and place were not kept: %s\n",
+                     problem.c_str());
+    }
 }
 
 // --- ConnectionHost ---------------------------------------------------------------
@@ -594,23 +565,24 @@ void MainWindow::Post(const PostedMessage& message) {
 }
 
 void MainWindow::ApplyControlStates(const ControlStates& states) {
-    for (const ControlRow& row : kControls) {
-        const std::optional<bool> enabled = states.Get(row.control);
-        if (!enabled) {
-            continue;
+    std::map<QAction*, bool> wanted;
+    for (const ControlCommand& row : kControlCommands) {
+        if (const std::optional<bool> enabled = states.Get(row.control)) {
+            const auto entry = wanted.emplace(Command(row.command), *enabled).first;
+            entry->second = entry->second && *enabled;
         }
-        if (QPushButton* button = Button(row.id)) {
-            button->setEnabled(*enabled);
-        } else if (QAction* action = Action(row.id)) {
-            action->setEnabled(*enabled);
-        }
+    }
+    for (const auto& [action, enabled] : wanted) {
+        action->setEnabled(enabled);
     }
     UpdateTitle();
     UpdateReview();
 }
 
 void MainWindow::SetPauseButtonText(const std::string& text) {
-    Button(kPauseButton)->setText(WidgetText(text));
+    QAction* pause = Command("pause");
+    pause->setIconText(WidgetText(text));
+    pause->setText(MenuTextOf(pause->iconText()));
 }
 
 void MainWindow::Configure(const DisplayConfiguration& configuration) {
@@ -678,46 +650,21 @@ void MainWindow::OnCaptureStopRequested() {
 
 // --- Review of a data file ---------------------------------------------------------
 
-void MainWindow::CreateReviewItems() {
-    review_ = new ReviewWindow(clock_, this);
+void MainWindow::CreateReview() {
+    review_ = new ReviewWindow(clock_, centralWidget());
     follow_ = new ReviewFollowWindow(clock_, this);
     review_->setObjectName(QStringLiteral("review"));
     connect(review_, &ReviewWindow::drawn, this, &MainWindow::reviewShown);
     setAcceptDrops(true);
+}
 
-    QMenu* file = menuBar_->actions().constFirst()->menu();
-    QAction* first = file->actions().constFirst();
-    struct Item {
-        const char* text;
-        int id;
-        std::function<void()> run;
-    };
-    const Item items[] = {
-        {"&Open Data File...", kOpenDataFileItem, [this] { ChooseDataFileToOpen(); }},
-        {"Open &Whole Run", kWholeRunItem,
-         [this] {
-             if (!review_->IsOpen()) {
-                 return;
-             }
-             if (const std::optional<std::string> start = WholeRunStart(*review_->Series())) {
-                 OpenDataFile(*start, true);
-             }
-         }},
-        {"&Close Data File", kCloseDataFileItem, [this] { CloseDataFile(); }},
-        {"Save C&hart...", kSaveChartItem, [this] { review_->ChooseChartFile(); }},
-        {"Show Whole R&un", kShowWholeRunItem,
-         [this] { follow_->Open(ReviewChainStart(engine_->State().datPath), true, iniPath_); }},
-    };
-    for (const Item& item : items) {
-        auto* action = new QAction(QString::fromLatin1(item.text), file);
-        action->setData(item.id);
-        connect(action, &QAction::triggered, this, item.run);
-        file->insertAction(first, action);
+void MainWindow::OpenWholeRun() {
+    if (!review_->IsOpen()) {
+        return;
     }
-    Action(kOpenDataFileItem)->setShortcut(QKeySequence::Open);
-    Action(kSaveChartItem)->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    file->insertSeparator(first);
-    UpdateReview();
+    if (const std::optional<std::string> start = WholeRunStart(*review_->Series())) {
+        OpenDataFile(*start, true);
+    }
 }
 
 void MainWindow::ChooseDataFileToOpen() {
@@ -752,10 +699,10 @@ void MainWindow::UpdateReview() {
         review_->Close();
     }
     const bool open = review_->IsOpen();
-    Action(kShowWholeRunItem)->setEnabled(connected && !engine_->State().datPath.empty());
-    Action(kWholeRunItem)->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
-    Action(kCloseDataFileItem)->setEnabled(open);
-    Action(kSaveChartItem)->setEnabled(open);
+    Command("showWholeRun")->setEnabled(connected && !engine_->State().datPath.empty());
+    Command("wholeRun")->setEnabled(open && WholeRunStart(*review_->Series()).has_value());
+    Command("closeDataFile")->setEnabled(open);
+    Command("saveChart")->setEnabled(open);
     UpdateTitle();
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QDialog>
-#include <QRect>
+#include <QMainWindow>
 #include <QTimer>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +13,7 @@
 #include "connection/serial_session.h"
 
 class QAction;
-class QFrame;
-class QMenuBar;
-class QPushButton;
+class QToolBar;
 
 namespace harvold {
 
@@ -26,59 +22,20 @@ class ChartView;
 class ReviewFollowWindow;
 class ReviewWindow;
 
-// The main window: the live display, the menus and the row of seven buttons.
+// The main window: the menus, the tool bar of commands and the live chart.
 // It presents the connection engine and forwards the user's commands to it;
 // every decision about connections, files and settings is the engine's.
-class MainWindow : public QDialog, public ConnectionHost {
+//
+// Each command is one QAction, named after it ("transfer", "log", "stop",
+// "record", "pause", "comment", "help", "transferStop", "logStop",
+// "preferences", "export", "exit", "graphing", "resetGraph", "capture",
+// "contents", "about", "openDataFile", "wholeRun", "closeDataFile",
+// "saveChart", "showWholeRun"); the tool bar's button for a command carries the
+// same name.
+class MainWindow : public QMainWindow, public ConnectionHost {
     Q_OBJECT
 
   public:
-    // Control ids: the buttons and menu items are found by them.
-    enum ControlId : int {
-        kDisplayId = 1020,
-        kPanelId = 1053,
-        kTransferButton = 1007,
-        kLogButton = 1019,
-        kStopButton = 1008,
-        kRecordButton = 1010,
-        kPauseButton = 1046,
-        kCommentButton = 1045,
-        kHelpButton = 1009,
-        kPreferencesItem = 32771,
-        kExportItem = 32783,
-        kExitItem = 32772,
-        kTransferStartItem = 32775,
-        kTransferStopItem = 32776,
-        kLogStartItem = 32777,
-        kLogStopItem = 32778,
-        kGraphingItem = 32779,
-        kResetGraphItem = 32780,
-        kCaptureItem = 32782,
-        kHelpItem = 32773,
-        kContentsItem = 32781,
-        kAboutItem = 32774,
-        kOpenDataFileItem = 32784,
-        kWholeRunItem = 32785,
-        kCloseDataFileItem = 32786,
-        kSaveChartItem = 32787,
-        kShowWholeRunItem = 32788,
-    };
-    static constexpr int kButtonCount = 7;
-
-    // Where the layout rule puts the display, the panel behind the buttons and
-    // the seven buttons (in the order Transfer, Log, Stop, Record, Pause,
-    // Comment, Help) in a client area of `client` below the menu bar. `button`
-    // is the Transfer button's size, `panelBorder` the panel's two frame widths.
-    struct Layout {
-        QRect display;
-        QRect panel;
-        std::array<QRect, kButtonCount> buttons;
-    };
-    static Layout ComputeLayout(QSize client, QSize button, int panelBorder);
-    // The smallest window that keeps the seven buttons apart and the display
-    // at its minimum size (`display`), below a menu bar of `menuHeight`.
-    static QSize MinimumSize(QSize button, int panelBorder, QSize display, int menuHeight);
-
     // iniPath: the settings file. clock: the time stamped into comments and
     // continuation names; null for the computer's clock.
     explicit MainWindow(std::string iniPath, const Clock* clock = nullptr,
@@ -92,6 +49,12 @@ class MainWindow : public QDialog, public ConnectionHost {
 
     // Loads and applies the settings, or asks the first run's questions.
     void Initialise(FirstRunQuestions questions = FirstRunQuestions::AskNow);
+
+    // The file that keeps the window's size and place between runs; empty (the
+    // default) for none. ShowAtSavedPlace shows the window where it was last
+    // closed (brought back onto a screen), or maximized when nothing was kept.
+    void SetPlacementFile(std::string path) { placementPath_ = std::move(path); }
+    void ShowAtSavedPlace();
 
     // Starts a Log with `option` without asking for it (the demo's automatic
     // start); `dataFile`, when given, is the data file, asked for nowhere.
@@ -115,17 +78,11 @@ class MainWindow : public QDialog, public ConnectionHost {
     using SaveFileChooser = std::function<std::optional<std::string>(const SaveFileRequest&)>;
     void SetSaveFileChooser(SaveFileChooser chooser) { saveFileChooser_ = std::move(chooser); }
 
-    QPushButton* Button(int id) const;
-    QAction* Action(int id) const;
     ChartView* Display() const { return display_; }
     const Connection& Engine() const { return *engine_; }
     const std::string& IniPath() const { return iniPath_; }
     // Received bytes wait for this window's thread to take them (tests).
     bool SerialChunkPending() { return session_.ChunkPending(); }
-
-    // Enter and Escape never end the main window; only Close and Exit do.
-    void accept() override {}
-    void reject() override {}
 
     // --- ConnectionHost ---
     void ShowMessageBox(const std::string& text, MessageIcon icon) override;
@@ -155,37 +112,42 @@ class MainWindow : public QDialog, public ConnectionHost {
     void recordShown();
     // A data file opened for review was drawn.
     void reviewShown();
+    // The window was closed by Close or Exit (not refused).
+    void closed();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
+    void CreateCommands();
     void CreateMenus();
-    void CreateButtons();
-    void ApplyLayout();
+    void CreateToolBar();
+    QAction* Command(const char* name) const;
     void UpdateTitle();
     void CloseProgram();
+    // Asks the engine (which may ask the user) whether the program may close.
+    bool AgreeToClose();
+    void SavePlacement();
     void OnCaptureStopRequested();
-    void CreateReviewItems();
+    void CreateReview();
     void ChooseDataFileToOpen();
+    void OpenWholeRun();
     void UpdateReview();
     void AskFirstRunQuestions();
     // Asks the first run's questions if they were put off; true when it did.
     bool AskPutOffQuestions();
 
     std::string iniPath_;
+    std::string placementPath_;
     std::unique_ptr<SystemClock> ownClock_;
     const Clock& clock_;
 
-    QMenuBar* menuBar_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     ChartView* display_ = nullptr;
     ReviewWindow* review_ = nullptr;
     ReviewFollowWindow* follow_ = nullptr;
-    QFrame* panel_ = nullptr;
-    std::array<QPushButton*, kButtonCount> buttons_{};
     CaptureDialog* captureDlg_ = nullptr;
     QTimer inactivityTimer_;
     int inactivityTimerId_ = 0;
@@ -203,6 +165,8 @@ class MainWindow : public QDialog, public ConnectionHost {
     bool shuttingDown_ = false;
     // The chart and title show that a Log waits for its lost device.
     bool waitingShown_ = false;
+    // The engine agreed to close: the next close event is let through.
+    bool closeAgreed_ = false;
 
     SerialSession session_;
     std::unique_ptr<Connection> engine_;

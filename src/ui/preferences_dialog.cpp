@@ -134,8 +134,8 @@ PreferencesDialog::PreferencesDialog(const PreferenceSettings& settings, QWidget
     cancel_ = Button("&Cancel", "cancel");
     connect(graphing, &QPushButton::clicked, this, &PreferencesDialog::OnGraphingOptions);
     connect(help, &QPushButton::clicked, this,
-            [this] { HelpViewer::ShowTopic(HelpViewer::kPreferencesTopic, this); });
-    HelpViewer::InstallHelpKey(this, HelpViewer::kPreferencesTopic);
+            [this] { HelpViewer::ShowTopic(HelpTopic::Preferences, this); });
+    HelpViewer::InstallHelpKey(this, HelpTopic::Preferences);
     connect(ok_, &QPushButton::clicked, this, &PreferencesDialog::OnOk);
     connect(cancel_, &QPushButton::clicked, this, &PreferencesDialog::reject);
 

@@ -254,16 +254,16 @@ class DialogsTest : public QObject {
 
     void helpViewerOpensTopics() {
         HelpViewer viewer;
-        QVERIFY(viewer.OpenTopic(HelpViewer::kPreferencesTopic));
+        QVERIFY(viewer.OpenTopic(HelpTopic::Preferences));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/preferences.html")));
         QCOMPARE(viewer.CurrentTitle(), QStringLiteral("Preferences"));
         QVERIFY(viewer.findChild<QTextBrowser*>(QStringLiteral("page"))
                     ->toPlainText()
                     .contains(QStringLiteral("Record/Block Interval")));
 
-        QVERIFY(viewer.OpenTopic(HelpViewer::kCaptureTopic));
+        QVERIFY(viewer.OpenTopic(HelpTopic::Capture));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/capture.html")));
-        QVERIFY(!viewer.OpenTopic(4242));
+        QVERIFY(!viewer.OpenTopic(static_cast<HelpTopic>(4242)));
         QCOMPARE(viewer.CurrentPage(), QUrl(QStringLiteral("qrc:/help/index.html")));
         QVERIFY(viewer.Search(QStringLiteral("DIALOUT group"))
                     .contains(QStringLiteral("Connecting an instrument")));

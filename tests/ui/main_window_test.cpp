@@ -9,13 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -28,6 +32,7 @@
 #include "support/text_files.h"
 #include "ui/capture_dialog.h"
 #include "ui/chart_view.h"
+#include "ui/command_lookup.h"
 #include "ui/comment_dialog.h"
 #include "ui/help_viewer.h"
 #include "ui/instrument_select_dialog.h"
@@ -35,12 +40,11 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/preferences_dialog.h"
+#include "ui/window_state.h"
 
 using namespace harvold;
 
 namespace {
-
-using Ids = MainWindow;
 
 // Answers every message box in the user's place and keeps what it was asked.
 class ScriptedUser {
@@ -88,7 +92,7 @@ std::string ReadFile(const QString& path) {
 }
 
 struct EnableRow {
-    int id;
+    const char* command;
     bool enabled;
 };
 
@@ -99,11 +103,10 @@ QString EnableStates(const MainWindow& window, const std::vector<EnableRow>& row
     for (const EnableRow& row : rows) {
         bool on = row.enabled;
         if (actual) {
-            const QPushButton* button = window.Button(row.id);
-            on = button != nullptr ? button->isEnabled() : window.Action(row.id)->isEnabled();
+            on = CommandAction(window, row.command)->isEnabled();
         }
-        parts << QStringLiteral("%1=%2").arg(row.id).arg(on ? QStringLiteral("on")
-                                                            : QStringLiteral("off"));
+        parts << QStringLiteral("%1=%2").arg(QLatin1String(row.command),
+                                             on ? QStringLiteral("on") : QStringLiteral("off"));
     }
     return parts.join(u' ');
 }
@@ -137,92 +140,148 @@ class MainWindowTest : public QObject {
         QFile::remove(dir_.filePath(QStringLiteral("pty")));
     }
 
-    void layoutRule_data() {
-        QTest::addColumn<QSize>("client");
-        QTest::addColumn<QSize>("button");
-        QTest::addColumn<int>("border");
-        QTest::addColumn<int>("top");
-        QTest::addColumn<QList<int>>("x");
-        QTest::addColumn<int>("y");
-        // 600 - 30 - 15 = 555 is odd: the display gives up a row.
-        QTest::newRow("odd top") << QSize(800, 600) << QSize(75, 30) << 2 << 554
-                                 << QList<int>{6, 91, 176, 261, 346, 431, 723} << 560;
-        QTest::newRow("even top") << QSize(640, 401) << QSize(60, 24) << 4 << 362
-                                  << QList<int>{7, 77, 147, 217, 287, 357, 576} << 369;
-    }
-    void layoutRule() {
-        QFETCH(QSize, client);
-        QFETCH(QSize, button);
-        QFETCH(int, border);
-        QFETCH(int, top);
-        QFETCH(QList<int>, x);
-        QFETCH(int, y);
-        const MainWindow::Layout layout = MainWindow::ComputeLayout(client, button, border);
-        QCOMPARE(layout.display, QRect(0, 0, client.width(), top));
-        QCOMPARE(layout.panel, QRect(0, top, client.width(), client.height() - top));
-        for (int i = 0; i < MainWindow::kButtonCount; ++i) {
-            QCOMPARE(layout.buttons[static_cast<size_t>(i)],
-                     QRect(x[i], y, button.width(), button.height()));
-        }
-    }
-
-    // At the minimum size the seven buttons keep their gaps and the display its minimum.
-    void minimumSizeKeepsTheButtonsApart_data() {
-        QTest::addColumn<QSize>("button");
-        QTest::addColumn<int>("border");
-        QTest::newRow("scale 1") << QSize(75, 30) << 2;
-        QTest::newRow("scale 2") << QSize(150, 60) << 4;
-        QTest::newRow("odd sizes") << QSize(61, 23) << 3;
-    }
-    void minimumSizeKeepsTheButtonsApart() {
-        QFETCH(QSize, button);
-        QFETCH(int, border);
-        const QSize display(400, 240);
-        const int menu = 25;
-        const QSize minimum = MainWindow::MinimumSize(button, border, display, menu);
-        const MainWindow::Layout layout = MainWindow::ComputeLayout(
-            QSize(minimum.width(), minimum.height() - menu), button, border);
-        for (int i = 0; i + 1 < MainWindow::kButtonCount; ++i) {
-            const QRect left = layout.buttons[static_cast<size_t>(i)];
-            const QRect right = layout.buttons[static_cast<size_t>(i + 1)];
-            QVERIFY2(right.left() - left.right() - 1 >= 10, qPrintable(QString::number(i)));
-        }
-        QVERIFY(layout.buttons.back().right() < minimum.width());
-        QVERIFY(layout.display.height() >= display.height());
-        QVERIFY(layout.display.width() >= display.width());
-    }
-
-    void windowFollowsTheLayoutAndKeepsItsMinimumSize() {
+    // The chart takes whatever the window gains; every command stays on the
+    // tool bar, in order and apart, from the minimum size up.
+    void chartTakesTheRoomAndTheToolBarKeepsEveryCommand() {
         WriteSettings("LastInstrument=2\r\n");
         MainWindow window(iniPath_.toStdString());
         window.Initialise();
-        window.resize(900, 500);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QSize button = window.Button(Ids::kTransferButton)->size();
-        const int displayTop = window.Display()->geometry().top();
-        const QFrame* panel = window.findChild<QFrame*>(QStringLiteral("buttonPanel"));
-        const int border = panel->height() - panel->contentsRect().height();
-        QCOMPARE(window.minimumSize(),
-                 MainWindow::MinimumSize(button, border, window.Display()->minimumSizeHint(),
-                                         displayTop));
+        QVERIFY(window.minimumWidth() >= window.Display()->minimumSizeHint().width());
+        QVERIFY(window.minimumHeight() > window.Display()->minimumSizeHint().height());
 
+        const QStringList names = {QStringLiteral("transfer"), QStringLiteral("log"),
+                                   QStringLiteral("stop"),     QStringLiteral("record"),
+                                   QStringLiteral("pause"),    QStringLiteral("comment"),
+                                   QStringLiteral("help")};
         const QStringList texts = {QStringLiteral("Tr&ansfer"), QStringLiteral("Lo&g"),
                                    QStringLiteral("&Stop"),     QStringLiteral("&Record"),
                                    QStringLiteral("&Pause"),    QStringLiteral("C&omment"),
                                    QStringLiteral("Help")};
-        const int ids[] = {Ids::kTransferButton, Ids::kLogButton,   Ids::kStopButton,
-                           Ids::kRecordButton,   Ids::kPauseButton, Ids::kCommentButton,
-                           Ids::kHelpButton};
-        const MainWindow::Layout layout = MainWindow::ComputeLayout(
-            QSize(window.width(), window.height() - displayTop), button, border);
-        for (int i = 0; i < MainWindow::kButtonCount; ++i) {
-            const QPushButton* shown = window.Button(ids[i]);
-            QCOMPARE(shown->text(), texts[i]);
-            QCOMPARE(shown->geometry(),
-                     layout.buttons[static_cast<size_t>(i)].translated(0, displayTop));
+        QSize previousWindow;
+        QSize previousChart;
+        for (const QSize size : {window.minimumSize(), QSize(1000, 700), QSize(1800, 1200)}) {
+            window.resize(size);
+            QTRY_COMPARE(window.size(), size);
+            QCoreApplication::processEvents();
+            const QString where = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            int right = -1;
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                const QToolButton* button = CommandButton(window, qPrintable(names[i]));
+                QVERIFY2(button->isVisible(), qPrintable(names[i] + u' ' + where));
+                QCOMPARE(button->text(), texts[i]);
+                const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+                QVERIFY2(inWindow.left() > right, qPrintable(names[i] + u' ' + where));
+                QVERIFY2(window.rect().contains(inWindow), qPrintable(names[i] + u' ' + where));
+                right = inWindow.right();
+            }
+            const QSize chart = window.Display()->size();
+            QVERIFY(chart.width() >= window.width() - 2);
+            if (previousWindow.isValid()) {
+                QCOMPARE(chart - previousChart, size - previousWindow);
+            }
+            previousWindow = size;
+            previousChart = chart;
         }
-        QCOMPARE(window.Display()->geometry(), layout.display.translated(0, displayTop));
+    }
+
+    // One action per command: the menu item, the tool bar button and the
+    // shortcut all trigger it, and no two commands answer the same keys
+    // (Qt ignores a shortcut that is ambiguous).
+    void eachCommandIsOneActionWithItsOwnKeys() {
+        MainWindow window(iniPath_.toStdString());
+        struct Place {
+            const char* menu;
+            int item;  // counting separators
+            const char* command;
+        };
+        const Place places[] = {
+            {"&Transfer", 0, "transfer"}, {"&Transfer", 1, "transferStop"},
+            {"&Logging", 0, "log"},       {"&Logging", 1, "logStop"},
+            {"&Logging", 3, "record"},    {"&Logging", 4, "pause"},
+            {"&Logging", 5, "comment"},   {"&Help", 0, "help"},
+        };
+        for (const Place& place : places) {
+            const QMenu* menu = nullptr;
+            for (const QAction* top : window.menuBar()->actions()) {
+                if (top->text() == QLatin1String(place.menu)) {
+                    menu = top->menu();
+                }
+            }
+            QVERIFY2(menu != nullptr, place.menu);
+            QCOMPARE(menu->actions().value(place.item), CommandAction(window, place.command));
+        }
+        for (const char* name : {"transfer", "log", "stop", "record", "pause", "comment", "help"}) {
+            QCOMPARE(CommandButton(window, name)->defaultAction(), CommandAction(window, name));
+        }
+
+        QMap<QString, QString> keys;
+        const auto take = [&keys](const QKeySequence& sequence, const QString& owner) {
+            if (sequence.isEmpty()) {
+                return;
+            }
+            const QString key = sequence.toString(QKeySequence::PortableText);
+            QVERIFY2(!keys.contains(key),
+                     qPrintable(key + QStringLiteral(": ") + keys.value(key) + u' ' + owner));
+            keys.insert(key, owner);
+        };
+        for (const QAction* action : window.findChildren<QAction*>()) {
+            if (!action->objectName().isEmpty()) {
+                take(action->shortcut(), action->objectName());
+            }
+        }
+        for (const QAction* top : window.menuBar()->actions()) {
+            take(QKeySequence::mnemonic(top->text()), top->text());
+        }
+        for (const QToolButton* button : window.findChildren<QToolButton*>()) {
+            take(QKeySequence::mnemonic(button->text()), button->text());
+        }
+        QVERIFY(keys.contains(QStringLiteral("Ctrl+T")));
+        QVERIFY(keys.contains(QStringLiteral("Alt+S")));
+    }
+
+    // The window comes back where it was closed; one saved off every screen
+    // comes back onto the screen; with nothing saved it starts maximized.
+    void windowReopensWhereItWasClosed() {
+        WriteSettings("LastInstrument=2\r\n");
+        const std::string placement =
+            dir_.filePath(QStringLiteral("state/window.ini")).toStdString();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        MainWindow sizing(iniPath_.toStdString());
+        const QRect kept(screen.topLeft() + QPoint(20, 10), sizing.minimumSize() + QSize(30, 20));
+        QVERIFY(screen.contains(kept));
+        {
+            MainWindow window(iniPath_.toStdString());
+            window.Initialise();
+            window.SetPlacementFile(placement);
+            window.ShowAtSavedPlace();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.windowState().testFlag(Qt::WindowMaximized));
+            window.showNormal();
+            window.setGeometry(kept);
+            QTRY_COMPARE(window.geometry(), kept);
+            CommandAction(window, "exit")->trigger();
+            QVERIFY(!window.isVisible());
+        }
+        {
+            MainWindow window(iniPath_.toStdString());
+            window.Initialise();
+            window.SetPlacementFile(placement);
+            window.ShowAtSavedPlace();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.geometry(), kept);
+            QVERIFY(!window.isMaximized());
+        }
+        QVERIFY(SaveWindowPlacement(placement, {QRect(QPoint(-9000, 20000), kept.size()), false})
+                    .empty());
+        MainWindow window(iniPath_.toStdString());
+        window.Initialise();
+        window.SetPlacementFile(placement);
+        window.ShowAtSavedPlace();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(screen.contains(window.geometry()));
+        QCOMPARE(window.size(), kept.size());
     }
 
     void firstRunAsksForTheInstrumentThenShowsPreferences_data() {
@@ -264,8 +323,8 @@ class MainWindowTest : public QObject {
         QVERIFY(fileWhenPreferencesShown.find("LastInstrument=" + std::to_string(number)) !=
                 std::string::npos);
         QCOMPARE(window.Engine().State().instrument, instrument);
-        QCOMPARE(window.Button(Ids::kTransferButton)->isEnabled(), true);
-        QCOMPARE(window.Button(Ids::kLogButton)->isEnabled(), instrument != kKolva3);
+        QCOMPARE(CommandButton(window, "transfer")->isEnabled(), true);
+        QCOMPARE(CommandButton(window, "log")->isEnabled(), instrument != kKolva3);
     }
 
     // Started on a data file: the file is shown at once, and the questions
@@ -288,7 +347,7 @@ class MainWindowTest : public QObject {
                 Click(preferences, "ok");
             });
         });
-        window.Action(Ids::kPreferencesItem)->trigger();
+        CommandAction(window, "preferences")->trigger();
         QCOMPARE(seen, (QStringList{QStringLiteral("harvold::InstrumentSelectDialog"),
                                     QStringLiteral("harvold::PreferencesDialog")}));
         QVERIFY(ReadFile(iniPath_).find("LastInstrument=2") != std::string::npos);
@@ -337,16 +396,15 @@ class MainWindowTest : public QObject {
             });
         window.show();
 
-        window.Button(Ids::kTransferButton)->click();
+        CommandButton(window, "transfer")->click();
         // Controls while the transfer runs: nothing processed the data yet.
-        COMPARE_ENABLED(window, {{Ids::kTransferButton, false},
-                                 {Ids::kLogButton, false},
-                                 {Ids::kStopButton, true},
-                                 {Ids::kTransferStartItem, false},
-                                 {Ids::kTransferStopItem, true},
-                                 {Ids::kLogStopItem, false},
-                                 {Ids::kPreferencesItem, false},
-                                 {Ids::kCaptureItem, false}});
+        COMPARE_ENABLED(window, {{"transfer", false},
+                                 {"log", false},
+                                 {"stop", true},
+                                 {"transferStop", true},
+                                 {"logStop", false},
+                                 {"preferences", false},
+                                 {"capture", false}});
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().LastEnd().has_value(), 20000);
 
         QCOMPARE(asked.size(), size_t{2});
@@ -375,12 +433,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(window.Display()->Model().PanelText(),
                  PanelMessage((message + written).toStdString()));
         QVERIFY(user.requests.empty());
-        COMPARE_ENABLED(window, {{Ids::kTransferButton, true},
-                                 {Ids::kLogButton, true},
-                                 {Ids::kStopButton, false},
-                                 {Ids::kTransferStopItem, false},
-                                 {Ids::kPreferencesItem, true},
-                                 {Ids::kCaptureItem, true}});
+        COMPARE_ENABLED(window, {{"transfer", true},
+                                 {"log", true},
+                                 {"stop", false},
+                                 {"transferStop", false},
+                                 {"preferences", true},
+                                 {"capture", true}});
     }
 
     void closingWhileTheReaderWaitsEndsTheTransfer() {
@@ -393,9 +451,9 @@ class MainWindowTest : public QObject {
             return dir_.filePath(QStringLiteral("closed")).toStdString();
         });
         window.show();
-        QSignalSpy finished(&window, &QDialog::finished);
+        QSignalSpy finished(&window, &MainWindow::closed);
 
-        window.Button(Ids::kTransferButton)->click();
+        CommandButton(window, "transfer")->click();
         // No event is processed meanwhile, so the reader comes to wait with its
         // first chunk; the close must not deadlock on it.
         const QDeadlineTimer deadline(20000);
@@ -427,13 +485,11 @@ class MainWindowTest : public QObject {
         });
         window.show();
 
-        window.Action(Ids::kCaptureItem)->trigger();
+        CommandAction(window, "capture")->trigger();
         auto* capture = window.findChild<CaptureDialog*>();
         QVERIFY(capture != nullptr && capture->isVisible());
         QVERIFY(window.Engine().Capturing());
-        COMPARE_ENABLED(
-            window,
-            {{Ids::kTransferButton, false}, {Ids::kLogButton, false}, {Ids::kCaptureItem, false}});
+        COMPARE_ENABLED(window, {{"transfer", false}, {"log", false}, {"capture", false}});
         QTRY_VERIFY_WITH_TIMEOUT(
             capture->findChild<QLabel*>(QStringLiteral("totalBytes"))->text() !=
                 QStringLiteral("0"),
@@ -450,7 +506,7 @@ class MainWindowTest : public QObject {
         QVERIFY(end && end->succeeded);
         QVERIFY(end->bytes > 0);
         QCOMPARE(QFileInfo(dir_.filePath(QStringLiteral("cap.cap"))).size(), qint64(end->bytes));
-        COMPARE_ENABLED(window, {{Ids::kTransferButton, true}, {Ids::kCaptureItem, true}});
+        COMPARE_ENABLED(window, {{"transfer", true}, {"capture", true}});
     }
 
     void manualLogWithRecordPauseCommentAndStop() {
@@ -464,31 +520,31 @@ class MainWindowTest : public QObject {
             return dir_.filePath(QStringLiteral("log")).toStdString();
         });
         window.show();
-        QSignalSpy finished(&window, &QDialog::finished);
+        QSignalSpy finished(&window, &MainWindow::closed);
 
         AnswerNextModal([](QWidget* modal) {
             QVERIFY(qobject_cast<LoggingOptionDialog*>(modal) != nullptr);
             Click(modal, "manualLogging");
         });
-        window.Button(Ids::kLogButton)->click();
-        COMPARE_ENABLED(window, {{Ids::kLogButton, false},
-                                 {Ids::kStopButton, true},
-                                 {Ids::kRecordButton, false},
-                                 {Ids::kPauseButton, true},
-                                 {Ids::kCommentButton, true},
-                                 {Ids::kLogStopItem, true},
-                                 {Ids::kTransferStopItem, false}});
-        QCOMPARE(window.Button(Ids::kPauseButton)->text(), QStringLiteral("&Pause"));
+        CommandButton(window, "log")->click();
+        COMPARE_ENABLED(window, {{"log", false},
+                                 {"stop", true},
+                                 {"record", false},
+                                 {"pause", true},
+                                 {"comment", true},
+                                 {"logStop", true},
+                                 {"transferStop", false}});
+        QCOMPARE(CommandButton(window, "pause")->text(), QStringLiteral("&Pause"));
 
         // Record is offered once a record has arrived; a press keeps the next one.
-        QPushButton* record = window.Button(Ids::kRecordButton);
+        QToolButton* record = CommandButton(window, "record");
         QTRY_VERIFY_WITH_TIMEOUT(record->isEnabled(), 10000);
         record->click();
         QVERIFY(!record->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(window.Engine().State().recordCount, 1, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(record->isEnabled(), 10000);
 
-        QPushButton* pause = window.Button(Ids::kPauseButton);
+        QToolButton* pause = CommandButton(window, "pause");
         pause->click();
         QCOMPARE(pause->text(), QStringLiteral("R&esume"));
         QVERIFY(!record->isEnabled());
@@ -503,7 +559,7 @@ class MainWindowTest : public QObject {
                 ->setPlainText(QStringLiteral("Leaf 3\nshaded\tside"));
             Click(modal, "ok");
         });
-        window.Button(Ids::kCommentButton)->click();
+        CommandButton(window, "comment")->click();
 
         // Closing asks first; No keeps the log running.
         window.close();
@@ -515,7 +571,7 @@ class MainWindowTest : public QObject {
         QVERIFY(window.Engine().ConnectionRunning());
         QVERIFY(window.isVisible());
 
-        window.Button(Ids::kStopButton)->click();
+        CommandButton(window, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QCOMPARE(window.Display()->Model().PanelText(),
                  PanelMessage("Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged\r\n\r\n"
@@ -527,12 +583,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(lines[0], std::string(";Logged WID-7 Data"));
         QCOMPARE(lines[4], std::string(";Comment=15/06/2026 09:30:00\tLeaf 3\\nshaded\\tside"));
         QCOMPARE(lines[5], std::string(";Logging Stopped after 1 record(s)"));
-        COMPARE_ENABLED(window, {{Ids::kLogButton, true},
-                                 {Ids::kStopButton, false},
-                                 {Ids::kRecordButton, false},
-                                 {Ids::kPauseButton, false},
-                                 {Ids::kCommentButton, false},
-                                 {Ids::kLogStopItem, false}});
+        COMPARE_ENABLED(window, {{"log", true},
+                                 {"stop", false},
+                                 {"record", false},
+                                 {"pause", false},
+                                 {"comment", false},
+                                 {"logStop", false}});
         QCOMPARE(finished.count(), 0);
     }
 
@@ -542,8 +598,8 @@ class MainWindowTest : public QObject {
         window.Initialise();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QSignalSpy finished(&window, &QDialog::finished);
-        window.Button(Ids::kStopButton)->setFocus();
+        QSignalSpy finished(&window, &MainWindow::closed);
+        CommandButton(window, "stop")->setFocus();
         for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(&window, key);
         }
@@ -559,7 +615,7 @@ class MainWindowTest : public QObject {
         }
         QVERIFY(help != nullptr);
         HelpViewer mainTopic;
-        QVERIFY(mainTopic.OpenTopic(HelpViewer::kMainWindowTopic));
+        QVERIFY(mainTopic.OpenTopic(HelpTopic::MainWindow));
         QCOMPARE(help->CurrentPage(), mainTopic.CurrentPage());
         help->close();
 
@@ -569,9 +625,9 @@ class MainWindowTest : public QObject {
             about = modal->windowTitle();
             QTest::keyClick(modal, Qt::Key_Escape);
         });
-        window.Action(Ids::kAboutItem)->trigger();
+        CommandAction(window, "about")->trigger();
         QCOMPARE(about, QStringLiteral("About Veltrana Harvold"));
-        window.Action(Ids::kExitItem)->trigger();
+        CommandAction(window, "exit")->trigger();
         QCOMPARE(finished.count(), 1);
         QVERIFY(!window.isVisible());
     }

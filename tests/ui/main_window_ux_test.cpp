@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include "ui/command_lookup.h"
 #include "ui/export_dlg.h"
 #include "ui/help_viewer.h"
 #include "ui/main_window.h"
@@ -210,7 +211,7 @@ class MainWindowUxTest : public QObject {
             QCOMPARE(keep.requests[0].text, QStringLiteral("Stop Logging?"));
         }
         QVERIFY(window.Engine().ConnectionRunning());
-        window.Button(MainWindow::kStopButton)->click();
+        CommandButton(window, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QCOMPARE(window.windowTitle(), idle);
     }
@@ -223,7 +224,7 @@ class MainWindowUxTest : public QObject {
         QVERIFY(back && forward && home);
         const QUrl index(QStringLiteral("qrc:/help/index.html"));
         const QUrl capture(QStringLiteral("qrc:/help/capture.html"));
-        QVERIFY(viewer.OpenTopic(HelpViewer::kCaptureTopic));
+        QVERIFY(viewer.OpenTopic(HelpTopic::Capture));
         QVERIFY(back->isEnabled());
         QVERIFY(!forward->isEnabled());
         back->click();

@@ -17,14 +17,13 @@
 
 #include "graph/status_text.h"
 #include "ui/chart_view.h"
+#include "ui/command_lookup.h"
 #include "ui/main_window.h"
 #include "ui/preferences_dialog.h"
 
 using namespace harvold;
 
 namespace {
-
-using Ids = MainWindow;
 
 const LocalDateTime kStart{2026, 6, 15, 9, 30, 0, 0};
 constexpr const char* kWaiting =
@@ -99,8 +98,8 @@ class ReconnectTest : public QObject {
         QVERIFY(window.Display()->Model().TextPanelShown());
         QCOMPARE(window.Display()->Model().PanelText(), PanelMessage(kWaiting));
         // Still a running Log: Stop is offered, Log and Preferences are not.
-        QVERIFY(window.Button(Ids::kStopButton)->isEnabled());
-        QVERIFY(!window.Button(Ids::kLogButton)->isEnabled());
+        QVERIFY(CommandButton(window, "stop")->isEnabled());
+        QVERIFY(!CommandButton(window, "log")->isEnabled());
         const int before = window.Engine().State().recordCount;
         QVERIFY(before >= 5);
 
@@ -108,7 +107,7 @@ class ReconnectTest : public QObject {
         QVERIFY(window.windowTitle().startsWith(QStringLiteral("Logging WID-7 to log.dat")));
         QVERIFY(!window.Display()->Model().TextPanelShown());
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().recordCount >= before + 5, 20000);
-        window.Button(Ids::kStopButton)->click();
+        CommandButton(window, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
 
         const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
@@ -129,7 +128,7 @@ class ReconnectTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(window.Engine().State().waitingForDevice, 20000);
         QCOMPARE(window.Display()->Model().StatusText(), std::string(kWaiting));
 
-        window.Button(Ids::kStopButton)->click();
+        CommandButton(window, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
         QVERIFY(!window.Engine().Connected());
         QCOMPARE(window.Display()->Model().PanelText(),
@@ -141,7 +140,7 @@ class ReconnectTest : public QObject {
         QCOMPARE(lines[lines.size() - 2],
                  std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
         QCOMPARE(lines.back(), std::string(";Logging Stopped after 3 record(s)"));
-        QVERIFY(window.Button(Ids::kLogButton)->isEnabled());
+        QVERIFY(CommandButton(window, "log")->isEnabled());
     }
 
     void preferencesCheckBoxKeepsTheSetting() {
@@ -181,7 +180,7 @@ class ReconnectTest : public QObject {
         });
         window.show();
         ChooseCaptureAll();
-        window.Button(Ids::kLogButton)->click();
+        CommandButton(window, "log")->click();
         QVERIFY(window.Engine().ConnectionRunning());
     }
 

@@ -32,6 +32,7 @@
 #include "instrument/variable_catalogue.h"
 #include "review/review_time.h"
 #include "ui/chart_view.h"
+#include "ui/command_lookup.h"
 #include "ui/graph_canvas_qt.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -41,8 +42,6 @@
 using namespace harvold;
 
 namespace {
-
-using Ids = MainWindow;
 
 const QString kDataDir = QStringLiteral(HARVOLD_TEST_DATA_DIR);
 const LocalDateTime kNow{2026, 6, 15, 9, 30, 0, 0};
@@ -224,12 +223,12 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(review->ValueButton()->text(), ChartText(view.ButtonText()));
 
         // File > Close Data File brings the live display back.
-        QVERIFY(window_->Action(Ids::kCloseDataFileItem)->isEnabled());
-        window_->Action(Ids::kCloseDataFileItem)->trigger();
+        QVERIFY(CommandAction(*window_, "closeDataFile")->isEnabled());
+        CommandAction(*window_, "closeDataFile")->trigger();
         QVERIFY(!review->isVisible());
         QCOMPARE(window_->windowTitle(),
                  QString::fromStdString(WindowTitle(window_->Engine().State(), false)));
-        QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+        QVERIFY(!CommandAction(*window_, "closeDataFile")->isEnabled());
     }
 
     void wheelDragDoubleClickAndKeysMoveTheTimeAxis() {
@@ -313,7 +312,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY(window_->OpenDataFile(DataFile(opened.toLatin1().constData())));
         const ReviewWindow* review = window_->Review();
         QCOMPARE(review->Series()->RecordCount(), size_t{2});
-        QAction* wholeRun = window_->Action(Ids::kWholeRunItem);
+        QAction* wholeRun = CommandAction(*window_, "wholeRun");
         QVERIFY(wholeRun->isEnabled());
 
         wholeRun->trigger();
@@ -351,7 +350,7 @@ class ReviewWindowTest : public QObject {
             range->setCurrentIndex(3);
             options->findChild<QPushButton*>(QStringLiteral("ok"))->click();
         });
-        window.Action(Ids::kGraphingItem)->trigger();
+        CommandAction(window, "graphing")->trigger();
         ReviewView& after = *window.Review()->View();
         QVERIFY(after.TracesFor(0)[0].axisMax != topBefore);
         QCOMPARE(after.From(), from);
@@ -511,7 +510,7 @@ class ReviewWindowTest : public QObject {
             exportDialog->findChild<QAction*>(QStringLiteral("open"))->trigger();
             exportDialog->reject();
         });
-        window_->Action(Ids::kExportItem)->trigger();
+        CommandAction(*window_, "export")->trigger();
         QCOMPARE(offered, QStringList{QString::fromStdString(path)});
     }
 
@@ -525,10 +524,10 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!window_->Review()->isVisible());
         QCOMPARE(window_->windowTitle(),
                  QString::fromStdString(WindowTitle(window_->Engine().State(), true)));
-        QVERIFY(window_->Action(Ids::kOpenDataFileItem)->isEnabled());
-        QVERIFY(!window_->Action(Ids::kCloseDataFileItem)->isEnabled());
+        QVERIFY(CommandAction(*window_, "openDataFile")->isEnabled());
+        QVERIFY(!CommandAction(*window_, "closeDataFile")->isEnabled());
         // A View Only log writes no file: there is no run to show.
-        QVERIFY(!window_->Action(Ids::kShowWholeRunItem)->isEnabled());
+        QVERIFY(!CommandAction(*window_, "showWholeRun")->isEnabled());
 
         // A log being written: opened beside the live chart, read only, and
         // followed as it grows; a torn last line waits for its end.
@@ -554,7 +553,7 @@ class ReviewWindowTest : public QObject {
         QVERIFY(!window_->Review()->IsOpen());
         QCOMPARE(ReadFile(growing), whole.substr(0, whole.find(";Logging")));
 
-        window_->Button(Ids::kStopButton)->click();
+        CommandButton(*window_, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window_->Engine().Connected(), 10000);
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         QVERIFY(window_->Review()->IsOpen());
@@ -565,7 +564,7 @@ class ReviewWindowTest : public QObject {
     void savedChartsArePngOrSvgAtTheChosenSize() {
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
-        QAction* save = window_->Action(Ids::kSaveChartItem);
+        QAction* save = CommandAction(*window_, "saveChart");
         QVERIFY(save->isEnabled());
         QCOMPARE(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+S")));
         ReviewWindow* review = window_->Review();

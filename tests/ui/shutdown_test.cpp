@@ -81,6 +81,8 @@ class ShutdownTest : public QObject {
         QCOMPARE(program_->exitStatus(), QProcess::NormalExit);
         QCOMPARE(program_->exitCode(), 0);
         ExpectTrailer();
+        // The window's size and place are kept as on a close.
+        QVERIFY(QFile::exists(Path("state") + QStringLiteral("/harvold/window.ini")));
     }
 
     // The X server goes away under a running Log (a crashed session, a closed
@@ -115,6 +117,8 @@ class ShutdownTest : public QObject {
             environment.insert(QStringLiteral("DISPLAY"), display);
         }
         environment.insert(QStringLiteral("HARVOLD_INI"), Path("Harvold.ini"));
+        // The window's place is kept here, not in the user's home.
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), Path("state"));
         environment.insert(QStringLiteral("HARVOLD_DEMO_AUTOSTART"),
                            QStringLiteral("all:") + Path("log.dat"));
         program_ = std::make_unique<QProcess>();
