@@ -67,10 +67,11 @@ QSize ChartView::sizeHint() const {
 }
 
 // Room for the value column with its usual seven values, and a chart whose
-// eleven axis labels stand apart, in the display font.
+// eleven axis labels stand apart, in the display font: the column takes about
+// twenty characters, each label and its gap six.
 QSize ChartView::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(std::max(400, 50 * metrics.averageCharWidth()),
+    return QSize(std::max(400, (20 + 11 * 6) * metrics.averageCharWidth()),
                  std::max(240, 22 * metrics.lineSpacing()));
 }
 
