@@ -549,8 +549,14 @@ class MainWindowTest : public QObject {
         QCOMPARE(pause->text(), QStringLiteral("R&esume"));
         QVERIFY(!record->isEnabled());
         QCOMPARE(window.Display()->Model().StatusText(), std::string("Paused.."));
-        pause->click();
-        QCOMPARE(pause->text(), QStringLiteral("&Pause"));
+        // The menu item follows the button, without the button's mnemonic.
+        QCOMPARE(CommandAction(window, "pause")->text(), QStringLiteral("Resume"));
+        // The button's mnemonic follows its text: Alt+E resumes.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(pause->text(), QStringLiteral("&Pause"));
+        QCOMPARE(CommandAction(window, "pause")->text(), QStringLiteral("Pause"));
         QVERIFY(record->isEnabled());
 
         AnswerNextModal([](QWidget* modal) {
