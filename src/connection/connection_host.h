@@ -98,10 +98,10 @@ class ConnectionHost {
     virtual void AddRecord(InstrumentType instrument, const std::string& line,
                            RecordMarks marks) = 0;
     // The text panel; show 1 displays `text`.
-    virtual void ShowMessage(int show, const std::string& text) = 0;
+    virtual void ShowMessage(bool show, const std::string& text) = 0;
     // The status line: kind is the class of the line shown (Plain for a plain
     // text, Ignored for the counter).
-    virtual void SetStatus(int show, LineKind kind, const std::string& text) = 0;
+    virtual void SetStatus(bool show, LineKind kind, const std::string& text) = 0;
     // Clears the chart.
     virtual void ResetDisplay() = 0;
 

@@ -44,11 +44,11 @@ bool Evaluate(Rule rule, bool idle, ConnectionMode mode, LoggingOption loggingOp
         case Rule::NotIdle:
             return !idle;
         case Rule::Recording:
-            return !idle && loggingOption != ViewOnly;
+            return !idle && loggingOption != LoggingOption::ViewOnly;
         case Rule::NotIdleTransfer:
-            return !idle && mode == Transfer;
+            return !idle && mode == ConnectionMode::Transfer;
         case Rule::NotIdleLog:
-            return !idle && mode == Log;
+            return !idle && mode == ConnectionMode::Log;
     }
     return false;
 }

@@ -99,7 +99,7 @@ ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortNa
 ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
                                  std::string_view buffer) {
     if (!IsKnownInstrument(instrument)) {
-        return Success;
+        return ConnectionResult::Success;
     }
     const CharacterSet& set = kCharacterSets[ModelIndex(instrument)];
     for (const char c : buffer) {
@@ -108,20 +108,20 @@ ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
             continue;
         }
         if (Contains(set.logOnly, c)) {
-            if (mode == Transfer) {
-                return TransmittingCurrentData;
+            if (mode == ConnectionMode::Transfer) {
+                return ConnectionResult::TransmittingCurrentData;
             }
             continue;
         }
         if (Contains(set.transferOnly, c)) {
-            if (mode == Log) {
-                return TransmittingRecords;
+            if (mode == ConnectionMode::Log) {
+                return ConnectionResult::TransmittingRecords;
             }
             continue;
         }
-        return InvalidCharacters;
+        return ConnectionResult::InvalidCharacters;
     }
-    return Success;
+    return ConnectionResult::Success;
 }
 
 const TransferFraming* FindTransferFraming(InstrumentType instrument) {

@@ -110,13 +110,13 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
     return true;
 }
 
-void GraphModel::ShowMessage(int show, const std::string& text) {
+void GraphModel::ShowMessage(bool show, const std::string& text) {
     textPanelShown_ = show;
     panelFitsText_ = false;
     panelText_ = PanelMessage(text);
 }
 
-void GraphModel::SetStatus(int show, LineKind kind, const std::string& text) {
+void GraphModel::SetStatus(bool show, LineKind kind, const std::string& text) {
     statusText_ = text;
     statusShown_ = show;
     textPanelShown_ = 0;

@@ -49,8 +49,8 @@ class GraphModel {
     // Returns false when the instrument is unknown: nothing was parsed and
     // nothing needs repainting.
     bool AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
-    void ShowMessage(int show, const std::string& text);
-    void SetStatus(int show, LineKind kind, const std::string& text);
+    void ShowMessage(bool show, const std::string& text);
+    void SetStatus(bool show, LineKind kind, const std::string& text);
     void Reset();
     // The value button: scale the left axis for the next plotted trace.
     void SelectNextTrace();

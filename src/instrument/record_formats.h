@@ -33,7 +33,7 @@ inline constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
 // What a conversion needs from the connection, and the probe type it carries
 // from one record to the next. The reception engine keeps one per connection.
 struct RecordContext {
-    ConnectionMode mode = Transfer;
+    ConnectionMode mode = ConnectionMode::Transfer;
     // '.' or ',' as chosen in the settings.
     char decimalChar = '.';
     // Probe type of the previous WID-7 or DYK-2 record; updated by ConvertRecord.
@@ -50,7 +50,7 @@ struct ConvertedRecord {
     // or the line is passed through unchecked.
     std::string text;
     // Success, or the reason the line could not be converted.
-    ConnectionResult result = Success;
+    ConnectionResult result = ConnectionResult::Success;
     // The dump is complete; write nothing for this line.
     bool endMarker = false;
     // WID-7 in Log only: this record's probe type differs from the previous

@@ -42,12 +42,12 @@ void CGraphWnd::AddRecord(InstrumentType instrument, const std::string& line, Re
     }
 }
 
-void CGraphWnd::ShowMessage(int show, const std::string& text) {
+void CGraphWnd::ShowMessage(bool show, const std::string& text) {
     model_.ShowMessage(show, text);
     RepaintNow();
 }
 
-void CGraphWnd::SetStatus(int show, LineKind kind, const std::string& text) {
+void CGraphWnd::SetStatus(bool show, LineKind kind, const std::string& text) {
     model_.SetStatus(show, kind, text);
     RepaintNow();
 }

@@ -272,14 +272,14 @@ void CHarvoldDlg::CreateMenus() {
                     engine_->StartTransfer();
                     break;
                 case kTransferStopItem:
-                    engine_->StopConnection(Transfer);
+                    engine_->StopConnection(ConnectionMode::Transfer);
                     break;
                 case kLogStartItem:
                     AskPutOffQuestions();
                     engine_->StartLog();
                     break;
                 case kLogStopItem:
-                    engine_->StopConnection(Log);
+                    engine_->StopConnection(ConnectionMode::Log);
                     break;
                 case kGraphingItem:
                     AskPutOffQuestions();
@@ -624,20 +624,20 @@ void CHarvoldDlg::AddRecord(InstrumentType instrument, const std::string& line, 
     emit recordShown();
 }
 
-void CHarvoldDlg::ShowMessage(int show, const std::string& text) {
+void CHarvoldDlg::ShowMessage(bool show, const std::string& text) {
     display_->ShowMessage(show, text);
     // Shown as a connection opens and ends, when the title changes.
     UpdateTitle();
 }
 
-void CHarvoldDlg::SetStatus(int show, LineKind kind, const std::string& text) {
+void CHarvoldDlg::SetStatus(bool show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
     const bool waiting = engine_->State().waitingForDevice;
     if (waiting != waitingShown_) {
         waitingShown_ = waiting;
         // No record comes while the instrument is away: the chart says so
         // over its last picture, and the title too.
-        display_->ShowMessage(waiting ? 1 : 0, waiting ? text : std::string());
+        display_->ShowMessage(waiting, waiting ? text : std::string());
         UpdateTitle();
     }
 }

@@ -26,17 +26,18 @@ TEST(EnableTable, ByModelAndState) {
         const char* pattern;
     };
     const Case cases[] = {
-        {kKolva3, true, Transfer, ViewOnly, "100000110001"},
-        {kKolva3, false, Transfer, CaptureAll, "001000001000"},
-        {kLun3, true, Log, ViewOnly, "010000100101"},
-        {kLun3, false, Log, ManualLogging, "001111000010"},
-        {kLun3, false, Log, ViewOnly, "001000000010"},
-        {kWid7, true, Log, AutoLogging, "110000110101"},
-        {kWid7, false, Log, AutoLogging, "001111000010"},
-        {kWid7, false, Transfer, AutoLogging, "001111001000"},
-        {kVoq, false, Transfer, ViewOnly, "001000001000"},
-        {static_cast<InstrumentType>(7), true, Transfer, ViewOnly, "-----------1"},
-        {kNoInstrument, false, Transfer, ViewOnly, "-----------0"},
+        {kKolva3, true, ConnectionMode::Transfer, LoggingOption::ViewOnly, "100000110001"},
+        {kKolva3, false, ConnectionMode::Transfer, LoggingOption::CaptureAll, "001000001000"},
+        {kLun3, true, ConnectionMode::Log, LoggingOption::ViewOnly, "010000100101"},
+        {kLun3, false, ConnectionMode::Log, LoggingOption::ManualLogging, "001111000010"},
+        {kLun3, false, ConnectionMode::Log, LoggingOption::ViewOnly, "001000000010"},
+        {kWid7, true, ConnectionMode::Log, LoggingOption::AutoLogging, "110000110101"},
+        {kWid7, false, ConnectionMode::Log, LoggingOption::AutoLogging, "001111000010"},
+        {kWid7, false, ConnectionMode::Transfer, LoggingOption::AutoLogging, "001111001000"},
+        {kVoq, false, ConnectionMode::Transfer, LoggingOption::ViewOnly, "001000001000"},
+        {static_cast<InstrumentType>(7), true, ConnectionMode::Transfer, LoggingOption::ViewOnly,
+         "-----------1"},
+        {kNoInstrument, false, ConnectionMode::Transfer, LoggingOption::ViewOnly, "-----------0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToInt(c.instrument));

@@ -93,7 +93,12 @@ std::vector<GoldenCase> GoldenCases() {
          {RecordLine(kKolva3A), RecordLine(kKolva3B)},
          true,
          2},
-        {"mab6_transfer.dat", kMab6, Transfer, {RecordLine(kMab6A), RecordLine(kMab6B)}, false, 2},
+        {"mab6_transfer.dat",
+         kMab6,
+         ConnectionMode::Transfer,
+         {RecordLine(kMab6A), RecordLine(kMab6B)},
+         false,
+         2},
         {"mab6_log.dat",
          kMab6,
          Log,
@@ -113,7 +118,7 @@ std::vector<GoldenCase> GoldenCases() {
          {InstrumentLine("WID7\t1234\t5.01"), RecordLine(kWid7A), RecordLine(kWid7B)},
          true,
          2},
-        {"voq_transfer.dat", kVoq, Transfer, {RecordLine(kVoqTransfer)}, false, 1},
+        {"voq_transfer.dat", kVoq, ConnectionMode::Transfer, {RecordLine(kVoqTransfer)}, false, 1},
         {"voq_log.dat",
          kVoq,
          Log,
@@ -134,7 +139,12 @@ std::vector<GoldenCase> GoldenCases() {
           RecordLine(kDyk2Wid7B), std::string(kWid7DataEndLine), RecordLine(kDyk2PorometerB)},
          true,
          4},
-        {"dyk2_transfer_empty.dat", kDyk2, Transfer, {std::string(kWid7DataEndLine)}, true, 0},
+        {"dyk2_transfer_empty.dat",
+         kDyk2,
+         ConnectionMode::Transfer,
+         {std::string(kWid7DataEndLine)},
+         true,
+         0},
         {"dyk2_log.dat",
          kDyk2,
          Log,
@@ -179,15 +189,15 @@ TEST_P(GoldenFileTest, TransferWithRawCopyWritesBothFiles) {
     DataFileWriter writer;
     writer.SetWriteThrough(GetParam());
     ASSERT_TRUE(writer.Open(dir.File("run.dat"), dir.File("run.org")));
-    ASSERT_TRUE(writer.WriteData(FileHeader(kWid7, Transfer)));
-    ASSERT_TRUE(writer.WriteRaw(RawCopyHeader(kWid7, Transfer)));
+    ASSERT_TRUE(writer.WriteData(FileHeader(kWid7, ConnectionMode::Transfer)));
+    ASSERT_TRUE(writer.WriteRaw(RawCopyHeader(kWid7, ConnectionMode::Transfer)));
     for (size_t i = 0; i < received.size(); ++i) {
         ASSERT_TRUE(writer.WriteRaw(received[i] + "\r\n"));
         if (i < converted.size()) {
             ASSERT_TRUE(writer.WriteData(RecordLine(converted[i])));
         }
     }
-    const std::string trailer = TrailerLine(Transfer, true, 3);
+    const std::string trailer = TrailerLine(ConnectionMode::Transfer, true, 3);
     ASSERT_TRUE(writer.WriteData(trailer));
     ASSERT_TRUE(writer.WriteRaw(trailer));
     ASSERT_TRUE(writer.Close());

@@ -226,7 +226,7 @@ TEST_F(GraphModelTest, ScrollOnAStatusRepaintDoesNotPlotTheLastRecordTwice) {
     for (int record = 1; record <= 80; ++record) {
         AddKolva(record, "1000");
     }
-    model.SetStatus(1, LineKind::Ignored, "80 Records");
+    model.SetStatus(true, LineKind::Ignored, "80 Records");
     const RecordingCanvas& drawn = Paint();
     EXPECT_EQ(drawn.Of(Kind::Scroll).size(), 1u);
     EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
@@ -402,7 +402,7 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
 TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
     ConfigureKolvaLog();
     AddKolva(1, "1000");
-    model.SetStatus(0, LineKind::Zeroing, "25");
+    model.SetStatus(false, LineKind::Zeroing, "25");
     Paint();
     EXPECT_FALSE(model.StatusShown());
     EXPECT_EQ(model.StatusText(), "Zeroing [25]");
@@ -454,7 +454,7 @@ TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
 // the status line.
 TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
     ConfigureKolvaLog();
-    model.SetStatus(1, LineKind::Ignored, "Logging Stopped [Error]");
+    model.SetStatus(true, LineKind::Ignored, "Logging Stopped [Error]");
     ASSERT_TRUE(model.StatusShown());
     model.Reset();
     EXPECT_FALSE(model.StatusShown());

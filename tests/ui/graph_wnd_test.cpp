@@ -155,7 +155,7 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
 
 void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
     ConfigureKolva();
-    window_->ShowMessage(1, "Com Port 1 opened....");
+    window_->ShowMessage(true, "Com Port 1 opened....");
     const Rect plot = window_->Model().PlotRect();
     const Rect frame = plot.Shrunk(15);
     // Halfway between the first two horizontal grid lines.
@@ -174,7 +174,7 @@ void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
 
 void GraphWndTest::diagnosticsListingStaysUpOnAClick() {
     window_->Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
-    window_->SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
+    window_->SetStatus(true, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     const Rect plot = window_->Model().PlotRect();
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(window_->Model().TextPanelShown());
