@@ -230,12 +230,12 @@ void Connection::ShowConnectionOpened() {
 }
 
 DisplayConfiguration Connection::Display(int probe, ConnectionMode mode) const {
-    return DisplayConfiguration{state_.instrument,
-                                probe,
-                                mode == ConnectionMode::Log ? 1 : 0,
-                                state_.graph.plotSpan,
-                                state_.graph.analyserRange,
-                                state_.graph.graphVar};
+    return DisplayConfiguration{.instrument = state_.instrument,
+                                .probe = probe,
+                                .mode = mode,
+                                .plotSpan = state_.graph.plotSpan,
+                                .analyserRange = state_.graph.analyserRange,
+                                .graphVar = state_.graph.graphVar};
 }
 
 // --- Commands during a connection --------------------------------------------
@@ -462,10 +462,10 @@ void Connection::Deliver(const PostedMessage& message) {
     }
     switch (message.kind) {
         case PostedMessage::Kind::ConnectionEnded:
-            OnConnectionEnded(message.value == 1);
+            OnConnectionEnded(message.normalEnd);
             break;
         case PostedMessage::Kind::WrongInstrument:
-            OnWrongInstrument(message.value);
+            OnWrongInstrument(message.result);
             break;
     }
 }
@@ -479,7 +479,7 @@ void Connection::OnConnectionEnded(bool completed) {
     EndSequence(completed);
 }
 
-void Connection::OnWrongInstrument(int code) {
+void Connection::OnWrongInstrument(ConnectionResult code) {
     // Chunks that arrive before the end is handled bring the same record
     // again; the user hears of it once.
     if (!running_ || wrongInstrumentHandled_) {
@@ -568,8 +568,9 @@ void Connection::EndSequence(bool completed) {
 }
 
 void Connection::RequestEnd(bool completed) {
-    host_.Post(
-        PostedMessage{PostedMessage::Kind::ConnectionEnded, completed ? 1 : 0, connectionId_});
+    host_.Post(PostedMessage{.kind = PostedMessage::Kind::ConnectionEnded,
+                             .normalEnd = completed,
+                             .connection = connectionId_});
 }
 
 void Connection::Fail(ConnectionResult result) {

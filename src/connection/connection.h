@@ -50,7 +50,7 @@ struct ConnectionState {
     // Of recordCount: the diagnostics lines a Capture All log kept.
     int diagnosticsCount = 0;
     int recordsShown = 0;  // by a View Only log, which keeps none
-    int result = ConnectionResult::Success;
+    ConnectionResult result = ConnectionResult::Success;
     std::string datPath;
     std::string orgPath;
     std::string receiveBuffer;
@@ -68,7 +68,7 @@ struct ConnectionState {
 struct ConnectionEnd {
     ConnectionMode mode = ConnectionMode::Transfer;
     bool completed = false;  // the end notification's flag
-    int result = ConnectionResult::Success;
+    ConnectionResult result = ConnectionResult::Success;
     // Ended as asked for (end marker, or a log stopped), files written whole,
     // and a Transfer without a damaged record.
     bool succeeded = false;
@@ -130,7 +130,7 @@ class Connection {
     void OnTimer(int id);
     void Deliver(const PostedMessage& message);
     void OnConnectionEnded(bool completed);
-    void OnWrongInstrument(int code);
+    void OnWrongInstrument(ConnectionResult code);
 
     void EnableControls(bool idle);
 

@@ -54,7 +54,7 @@ struct CompletionFacts {
     // Lines kept, and of them the diagnostics lines.
     int recordCount = 0;
     int diagnosticsCount = 0;
-    int result = ConnectionResult::Success;
+    ConnectionResult result = ConnectionResult::Success;
     // The file that failed and its errno (0: none known).
     std::string failurePath;
     int errorNumber = 0;

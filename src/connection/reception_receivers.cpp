@@ -139,8 +139,9 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         if (converted.wrongInstrument) {
             // The notification ends the connection after telling the user why.
             state_.result = converted.result;
-            host_.Post(PostedMessage{PostedMessage::Kind::WrongInstrument,
-                                     ConnectionResult::PorometerMissing, connectionId_});
+            host_.Post(PostedMessage{.kind = PostedMessage::Kind::WrongInstrument,
+                                     .result = ConnectionResult::PorometerMissing,
+                                     .connection = connectionId_});
             return false;
         }
         if (converted.result != ConnectionResult::Success) {

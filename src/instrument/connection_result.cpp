@@ -6,7 +6,7 @@ namespace harvold {
 namespace {
 
 struct ResultRow {
-    int code;
+    ConnectionResult result;
     const char* message;
 };
 
@@ -32,9 +32,9 @@ constexpr std::array<ResultRow, 15> kResults = {{
 
 }  // namespace
 
-std::string ResultMessage(int code) {
+std::string ResultMessage(ConnectionResult result) {
     for (const ResultRow& row : kResults) {
-        if (row.code == code) {
+        if (row.result == result) {
             return row.message;
         }
     }

@@ -346,8 +346,13 @@ TEST_F(LogTest, Wid7ProbeChangeLoadsThatProbesTraces) {
     Line("M" + ProbeBody(1, "03"));
     ASSERT_EQ(host.configurations.size(), 1u);
     // The log goes on: the chart keeps what it shows.
-    EXPECT_EQ(host.configurations[0],
-              (DisplayConfiguration{kWid7, 3, 1, 0, 1, {6, 7, 1000, 1000}, true}));
+    EXPECT_EQ(host.configurations[0], (DisplayConfiguration{.instrument = kWid7,
+                                                            .probe = 3,
+                                                            .mode = ConnectionMode::Log,
+                                                            .plotSpan = 0,
+                                                            .analyserRange = 1,
+                                                            .graphVar = {6, 7, 1000, 1000},
+                                                            .keepChart = true}));
     Line("M" + ProbeBody(2, "03"));
     Line("M" + ProbeBody(2, "05"));  // no stored traces for probe 5
     EXPECT_EQ(host.configurations.size(), 1u);
@@ -424,8 +429,12 @@ TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
     engine->EditGraphOptions();
     ASSERT_EQ(host.configurations.size(), 1u);
     // The DYK-2 always shows its porometer.
-    EXPECT_EQ(host.configurations[0],
-              (DisplayConfiguration{kDyk2, 7, 1, 2, 3, {5, 6, 1000, 1000}}));
+    EXPECT_EQ(host.configurations[0], (DisplayConfiguration{.instrument = kDyk2,
+                                                            .probe = 7,
+                                                            .mode = ConnectionMode::Log,
+                                                            .plotSpan = 2,
+                                                            .analyserRange = 3,
+                                                            .graphVar = {5, 6, 1000, 1000}}));
     EXPECT_TRUE(engine->ConnectionRunning());
 }
 

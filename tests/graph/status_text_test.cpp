@@ -74,7 +74,7 @@ TEST(TextPanel, ShowAndKeepRules) {
         {Event::Status, false, false},
     };
     GraphModel model;
-    model.Configure({kWid7, 0, 1, 0, 1, {0, 2, 6, 7}});
+    model.Configure({.instrument = kWid7, .mode = ConnectionMode::Log, .graphVar = {0, 2, 6, 7}});
     for (size_t i = 0; i < steps.size(); ++i) {
         switch (steps[i].event) {
             case Event::Message:
@@ -109,7 +109,7 @@ TEST(TextPanel, DiagnosticsReplaceTheValuePanel) {
     GraphModel model;
     RecordingCanvas canvas;
     model.Resize(700, 400);
-    model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
+    model.Configure({.instrument = kMab6, .mode = ConnectionMode::Log, .graphVar = {0, 6, 7, 8}});
     model.AddRecord(kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t0",
                     {.stored = false, .showStatus = true});
     model.Paint(canvas);
@@ -129,7 +129,10 @@ TEST(TextPanel, DiagnosticsTakeOnlyTheRoomTheirTextNeeds) {
     GraphModel model;
     RecordingCanvas canvas;
     model.Resize(700, 400);
-    model.Configure({kWid7, 3, 1, 0, 1, {0, 1, 1000, 1000}});
+    model.Configure({.instrument = kWid7,
+                     .probe = 3,
+                     .mode = ConnectionMode::Log,
+                     .graphVar = {0, 1, 1000, 1000}});
     model.Paint(canvas);
     const Rect whole = model.PlotRect().Shrunk(15);
     model.SetStatus(true, LineKind::Diagnostics, "D,1,2,3");

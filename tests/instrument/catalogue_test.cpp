@@ -93,14 +93,18 @@ TEST(InstrumentCatalogue, MessagesAreExact) {
     EXPECT_EQ(ConnectPrompt(kLun3, ConnectionMode::Transfer), "Cannot Transfer from LUN-3.");
 }
 
+// The numbers are fixed: messages and the command line's exit report show them.
 TEST(ConnectionResultTest, MessagesByCode) {
-    EXPECT_EQ(ResultMessage(0), "Transfer Successful.");
-    EXPECT_EQ(ResultMessage(4), "Canceled by user.");
-    EXPECT_EQ(ResultMessage(52), "Unable to generate next Capture File Name");
-    EXPECT_EQ(ResultMessage(53), "Connection to the instrument lost.");
-    EXPECT_EQ(ResultMessage(100), "Programming Error. No Handler!");
+    const auto message = [](int code) {
+        return ResultMessage(static_cast<ConnectionResult>(code));
+    };
+    EXPECT_EQ(message(0), "Transfer Successful.");
+    EXPECT_EQ(message(4), "Canceled by user.");
+    EXPECT_EQ(message(52), "Unable to generate next Capture File Name");
+    EXPECT_EQ(message(53), "Connection to the instrument lost.");
+    EXPECT_EQ(message(100), "Programming Error. No Handler!");
     for (int code : {9, 49, 55, 99, 101, -1}) {
-        EXPECT_EQ(ResultMessage(code), "Unknown Error");
+        EXPECT_EQ(message(code), "Unknown Error");
     }
 }
 
