@@ -13,12 +13,12 @@ enum class Rule {
     NotIdleLog,
 };
 
-// Columns: KOLVA-3 (transfer only), LUN-3 (log only), every other model.
+// Columns by the directions a model supports: transfer only, log only, both.
 struct ControlRow {
     Control control;
-    Rule kolva3;
-    Rule lun3;
-    Rule other;
+    Rule transferOnly;
+    Rule logOnly;
+    Rule both;
 };
 
 constexpr std::array<ControlRow, kControlCount - 1> kRows = {{
@@ -62,10 +62,13 @@ ControlStates EnableTable(InstrumentType instrument, bool idle, ConnectionMode m
     if (!IsKnownInstrument(instrument)) {
         return states;
     }
+    const bool transfer = SupportsTransfer(instrument);
+    const bool log = SupportsLog(instrument);
     for (const ControlRow& row : kRows) {
-        const Rule rule = instrument == kKolva3 ? row.kolva3
-                          : instrument == kLun3 ? row.lun3
-                                                : row.other;
+        const Rule rule = transfer && log ? row.both
+                          : transfer      ? row.transferOnly
+                          : log           ? row.logOnly
+                                          : Rule::Off;
         states.Set(row.control, Evaluate(rule, idle, mode, loggingOption));
     }
     return states;

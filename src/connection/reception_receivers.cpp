@@ -5,6 +5,7 @@
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
 #include "instrument/instrument_traits.h"
+#include "instrument/record_formats.h"
 
 namespace harvold {
 
@@ -33,8 +34,9 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
         return;
     }
     Resynchronise(framing.recordStart, framing.noRecordStart, buffer);
+    const size_t lineLength = RecordLineLength(framing.instrument, ConnectionMode::Transfer);
     size_t cr = buffer.find('\r');
-    if (cr != std::string::npos && cr != framing.lineLength && !HoldsEndMarker(buffer)) {
+    if (cr != std::string::npos && cr != lineLength && !HoldsEndMarker(buffer)) {
         Fail(ConnectionResult::WrongLength);
         return;
     }
@@ -82,7 +84,7 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
     }
-    if (buffer.size() > framing.tailLimit) {
+    if (buffer.size() > lineLength) {
         Fail(ConnectionResult::WrongLength);
     }
 }
@@ -94,10 +96,11 @@ void Connection::ReceiveLog(const LogFraming& framing) {
         Fail(check);
         return;
     }
-    if (framing.firstLineLength != 0) {
+    const size_t recordLineLength = RecordLineLength(framing.instrument, ConnectionMode::Log);
+    if (framing.firstLineIsRecord) {
         Resynchronise(' ', NoRecordStart::Discard, buffer);
         const size_t cr = buffer.find('\r');
-        if (cr != std::string::npos && cr != framing.firstLineLength) {
+        if (cr != std::string::npos && cr != recordLineLength) {
             Fail(ConnectionResult::WrongLength);
             return;
         }
@@ -112,7 +115,8 @@ void Connection::ReceiveLog(const LogFraming& framing) {
         }
         buffer.erase(0, end + framing.terminator.size());
     }
-    if (framing.tailLimit != 0 && buffer.size() > framing.tailLimit) {
+    const size_t tailLimit = framing.firstLineIsRecord ? recordLineLength : framing.tailLimit;
+    if (tailLimit != 0 && buffer.size() > tailLimit) {
         Fail(ConnectionResult::WrongLength);
     }
 }
@@ -339,8 +343,13 @@ void Connection::ReconfigureForProbe(int probe) {
     scratch.LoadPreferences(iniPath_);
     scratch.instrument = kWid7;
     if (scratch.ReadProbeGraphVariables(probe) == 1) {
-        host_.Configure(DisplayConfiguration{state_.instrument, probe, 1, scratch.plotSpan,
-                                             scratch.analyserRange, scratch.graphVar, true});
+        host_.Configure(DisplayConfiguration{.instrument = state_.instrument,
+                                             .probe = probe,
+                                             .mode = ConnectionMode::Log,
+                                             .plotSpan = scratch.plotSpan,
+                                             .analyserRange = scratch.analyserRange,
+                                             .graphVar = scratch.graphVar,
+                                             .keepChart = true});
     }
 }
 

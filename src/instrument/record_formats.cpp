@@ -510,6 +510,11 @@ std::string Lun3Values(std::string_view line) {
 
 }  // namespace
 
+size_t RecordLineLength(InstrumentType instrument, ConnectionMode mode) {
+    const RecordFormat* format = FindFormat(instrument, mode);
+    return format ? 1 + static_cast<size_t>(format->bodyLength) : 0;
+}
+
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
                               RecordContext& context) {
     if (instrument == kLun3 && context.mode == ConnectionMode::Log && context.clock != nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,11 @@ struct ConvertedRecord {
 // NoHandler.
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
                               RecordContext& context);
+
+// The length of a received record line before its CR, start character
+// included, as the model's record layout for the direction has it; 0 when the
+// model has no fixed-width layout in that direction (the LUN-3).
+size_t RecordLineLength(InstrumentType instrument, ConnectionMode mode);
 
 // The form of a received line kept in the raw copy: the first CR removed, and
 // for the KOLVA-3 and VOQ also the first LF. The start character stays.

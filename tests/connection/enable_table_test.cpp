@@ -45,6 +45,31 @@ TEST(EnableTable, ByModelAndState) {
     }
 }
 
+// Every model's buttons and menu items follow the directions its catalogue row
+// supports, so a model that only transfers never gets the Log commands.
+TEST(EnableTable, FollowsTheDirectionsOfEachModel) {
+    for (const InstrumentType id : kAllInstruments) {
+        SCOPED_TRACE(InstrumentName(id));
+        const bool transfer = SupportsTransfer(id);
+        const bool log = SupportsLog(id);
+        const ControlStates idle =
+            EnableTable(id, true, ConnectionMode::Transfer, LoggingOption::AutoLogging);
+        EXPECT_EQ(idle.Get(Control::TransferButton), transfer);
+        EXPECT_EQ(idle.Get(Control::TransferStartMenu), transfer);
+        EXPECT_EQ(idle.Get(Control::LogButton), log);
+        EXPECT_EQ(idle.Get(Control::LogStartMenu), log);
+        for (const ConnectionMode mode : {ConnectionMode::Transfer, ConnectionMode::Log}) {
+            const ControlStates running = EnableTable(id, false, mode, LoggingOption::AutoLogging);
+            EXPECT_EQ(running.Get(Control::StopButton), true);
+            EXPECT_EQ(running.Get(Control::RecordButton), log);
+            EXPECT_EQ(running.Get(Control::TransferStopMenu),
+                      transfer && (!log || mode == ConnectionMode::Transfer));
+            EXPECT_EQ(running.Get(Control::LogStopMenu),
+                      log && (!transfer || mode == ConnectionMode::Log));
+        }
+    }
+}
+
 TEST(TextEncoding, Utf8ToWindows1252) {
     struct Case {
         std::string utf8;

@@ -313,6 +313,39 @@ TEST(ConvertRecord, ChecksBeforeConversion) {
     }
 }
 
+// The receivers frame records by these lengths; a line one shorter or longer
+// than them must fail the conversion, so framing and layout agree.
+TEST(RecordLineLength, FramesWhatTheLayoutConverts) {
+    struct Case {
+        InstrumentType instrument;
+        ConnectionMode mode;
+        char start;
+        size_t length;
+    };
+    const Case cases[] = {
+        {kKolva3, ConnectionMode::Transfer, '\n', 65}, {kMab6, ConnectionMode::Transfer, 'R', 53},
+        {kMab6, ConnectionMode::Log, 'M', 53},         {kWid7, ConnectionMode::Transfer, 'R', 61},
+        {kWid7, ConnectionMode::Log, 'M', 61},         {kVoq, ConnectionMode::Transfer, ' ', 65},
+        {kVoq, ConnectionMode::Log, ' ', 69},          {kDyk2, ConnectionMode::Transfer, 'R', 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(InstrumentName(c.instrument) + (c.mode == ConnectionMode::Log ? " log" : ""));
+        const size_t length = RecordLineLength(c.instrument, c.mode);
+        EXPECT_EQ(length, c.length);
+        for (const size_t size : {length - 1, length, length + 1}) {
+            RecordContext context;
+            context.mode = c.mode;
+            const std::string line = c.start + std::string(size - 1, '1');
+            const bool fits =
+                ConvertRecord(c.instrument, line, context).result != ConnectionResult::WrongLength;
+            EXPECT_EQ(fits, size == length) << size;
+        }
+    }
+    // The LUN-3 sends free text: no fixed length, and no transfer at all.
+    EXPECT_EQ(RecordLineLength(kLun3, ConnectionMode::Log), 0u);
+    EXPECT_EQ(RecordLineLength(kLun3, ConnectionMode::Transfer), 0u);
+}
+
 TEST(ConvertRecord, AnyBytesInAFullLengthBodyAreCopied) {
     std::string body = Wid7Body();
     body[3] = '\0';
