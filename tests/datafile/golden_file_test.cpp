@@ -13,16 +13,14 @@
 #include "datafile/data_file_writer.h"
 #include "datafile/raw_copy.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
 
 using test::TempDir;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 std::string Fixture(const std::string& name) {
     return ReadFile(std::string(HARVOLD_TEST_DATA_DIR) + "/datafile/" + name);
