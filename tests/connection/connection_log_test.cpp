@@ -272,7 +272,7 @@ struct LogFailure {
     const char* name;
     InstrumentType instrument;
     std::string stream;
-    int result;
+    ConnectionResult result;
 };
 
 TEST_F(LogTest, MalformedLinesEndTheLog) {

@@ -134,7 +134,7 @@ struct FailureCase {
     const char* name;
     InstrumentType instrument;
     std::string stream;
-    int result;
+    ConnectionResult result;
     int recordsWritten;
     size_t chunk = 80;
 };
@@ -236,7 +236,8 @@ TEST_F(TransferTest, EndNotificationsAfterTheEndAreIgnored) {
     EXPECT_EQ(link.closes, 1);
 
     // A late message of that connection does not touch the next one.
-    const PostedMessage late{PostedMessage::Kind::ConnectionEnded, 0, 1};
+    const PostedMessage late{
+        .kind = PostedMessage::Kind::ConnectionEnded, .normalEnd = false, .connection = 1};
     StartTransfer("next");
     engine->Deliver(late);
     EXPECT_TRUE(engine->ConnectionRunning());

@@ -34,7 +34,7 @@ TEST(DataFileLinesTest, HeaderOfEveryModelAndDirection) {
         {kNoInstrument, ConnectionMode::Log, "Unknown / Invalid Header Type\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << c.mode);
+        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << ToInt(c.mode));
         EXPECT_EQ(FileHeader(c.instrument, c.mode), c.header);
     }
     EXPECT_EQ(ColumnLine(kKolva3, ConnectionMode::Log), "");
