@@ -31,18 +31,18 @@ std::string Wid7Body(const char* probe) {
 
 const std::vector<BenchCase>& Cases() {
     static const std::vector<BenchCase> cases = {
-        {"KOLVA-3", harvold::kKolva3, harvold::Transfer,
+        {"KOLVA-3", harvold::kKolva3, harvold::ConnectionMode::Transfer,
          "\n0102030405060350110123150012300456251100030001230456126211050250"},
-        {"MAB-6", harvold::kMab6, harvold::Transfer,
+        {"MAB-6", harvold::kMab6, harvold::ConnectionMode::Transfer,
          "R1204122311140500385085121500010002000300040005101303"},
-        {"WID-7 probe 1", harvold::kWid7, harvold::Transfer, "R" + Wid7Body("01")},
-        {"WID-7 probe 11", harvold::kWid7, harvold::Log, "M" + Wid7Body("11")},
-        {"DYK-2", harvold::kDyk2, harvold::Transfer, "R" + Wid7Body("07")},
-        {"VOQ transfer", harvold::kVoq, harvold::Transfer,
+        {"WID-7 probe 1", harvold::kWid7, harvold::ConnectionMode::Transfer, "R" + Wid7Body("01")},
+        {"WID-7 probe 11", harvold::kWid7, harvold::ConnectionMode::Log, "M" + Wid7Body("11")},
+        {"DYK-2", harvold::kDyk2, harvold::ConnectionMode::Transfer, "R" + Wid7Body("07")},
+        {"VOQ transfer", harvold::kVoq, harvold::ConnectionMode::Transfer,
          " 010203040506035010012315001230045625110003000123045602620105 250"},
-        {"VOQ log", harvold::kVoq, harvold::Log,
+        {"VOQ log", harvold::kVoq, harvold::ConnectionMode::Log,
          " 010203040506035010012315001230045625110003000123045602620105 2501013"},
-        {"LUN-3", harvold::kLun3, harvold::Log,
+        {"LUN-3", harvold::kLun3, harvold::ConnectionMode::Log,
          "M 0412  0385 ?  21.5  1013  0.1  0.2  0.3  0.4  0.5  0.6  0.7  0.8 #"},
     };
     return cases;
@@ -57,7 +57,8 @@ void BM_ConvertRecord(benchmark::State& state, const BenchCase* c) {
         harvold::ConvertedRecord record = harvold::ConvertRecord(c->instrument, c->line, context);
         benchmark::DoNotOptimize(record);
     }
-    if (harvold::ConvertRecord(c->instrument, c->line, context).result != harvold::Success) {
+    if (harvold::ConvertRecord(c->instrument, c->line, context).result !=
+        harvold::ConnectionResult::Success) {
         state.SkipWithError("the sample line does not convert");
     }
     state.SetItemsProcessed(state.iterations());

@@ -49,7 +49,12 @@ void BM_AddRecordAndPaint(benchmark::State& state) {
     NullCanvas canvas;
     GraphModel filled;
     filled.Resize(900, 400);
-    filled.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    filled.Configure({.instrument = kKolva3,
+                      .probe = 0,
+                      .mode = ConnectionMode::Log,
+                      .plotSpan = 0,
+                      .analyserRange = 1,
+                      .graphVar = {0, 2, 11, 12}});
     for (int64_t i = 0; i < state.range(0); ++i) {
         filled.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
         filled.Paint(canvas);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     window.SetSaveFileChooser(
         [&](const harvold::SaveFileRequest&) -> std::optional<std::string> { return output; });
     window.show();
-    window.StartLogWith(harvold::CaptureAll);
+    window.StartLogWith(harvold::LoggingOption::CaptureAll);
     if (!window.Engine().ConnectionRunning()) {
         std::fprintf(stderr, "window_soak_driver: the Log did not start\n");
         return 1;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static const harvold::FakeClock clock({2026, 12, 5, 14, 30, 7});
     harvold::RecordContext context;
-    context.mode = (options & 1) ? harvold::Log : harvold::Transfer;
+    context.mode = (options & 1) ? harvold::ConnectionMode::Log : harvold::ConnectionMode::Transfer;
     context.decimalChar = (options & 2) ? ',' : '.';
     context.previousProbe = (options & 4) ? harvold::kPorometerProbe : harvold::kNoProbe;
     context.clock = (options & 16) ? &clock : nullptr;
@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view line = input.substr(start, end - start);
 
         const harvold::ConvertedRecord record = harvold::ConvertRecord(instrument, line, context);
-        Require(record.result == harvold::Success || record.text == line);
+        Require(record.result == harvold::ConnectionResult::Success || record.text == line);
         Require(!record.endMarker || record.text == "Z");
-        Require(!record.wrongInstrument || record.result == harvold::PorometerMissing);
-        Require(record.markers.empty() ||
-                (instrument == harvold::kDyk2 && context.mode == harvold::Transfer));
+        Require(!record.wrongInstrument ||
+                record.result == harvold::ConnectionResult::PorometerMissing);
+        Require(record.markers.empty() || (instrument == harvold::kDyk2 &&
+                                           context.mode == harvold::ConnectionMode::Transfer));
         Require(context.previousProbe >= harvold::kNoProbe && context.previousProbe <= 99);
 
         Require(harvold::StripRaw(instrument, line).size() <= line.size());

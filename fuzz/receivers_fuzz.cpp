@@ -46,7 +46,7 @@ const std::string& Directory() {
 
 class FuzzHost final : public ConnectionHost {
   public:
-    LoggingOption option = ViewOnly;
+    LoggingOption option = LoggingOption::ViewOnly;
     std::deque<PostedMessage> posted;
 
     void ShowMessageBox(const std::string&, MessageIcon) override {}
@@ -70,8 +70,8 @@ class FuzzHost final : public ConnectionHost {
     void SetPauseButtonText(const std::string&) override {}
     void Configure(const DisplayConfiguration&) override {}
     void AddRecord(InstrumentType, const std::string&, RecordMarks) override {}
-    void ShowMessage(int, const std::string&) override {}
-    void SetStatus(int, LineKind, const std::string&) override {}
+    void ShowMessage(bool, const std::string&) override {}
+    void SetStatus(bool, LineKind, const std::string&) override {}
     void ResetDisplay() override {}
     void ShowCaptureDialog() override {}
     void UpdateCaptureDialog(long long, const std::string&) override {}

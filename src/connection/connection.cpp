@@ -95,7 +95,7 @@ void Connection::StartTransfer() {
     state_.receiveBuffer.clear();
     state_.recordCount = 0;
     state_.diagnosticsCount = 0;
-    state_.result = Success;
+    state_.result = ConnectionResult::Success;
     // Bookkeeping left over from an earlier connection must not shape this
     // file: a DYK-2 dump always opens its WID-7 block, and no diagnostics
     // block of an old log is closed in it.
@@ -104,11 +104,11 @@ void Connection::StartTransfer() {
     if (!OpenPort(kPortOpenFailed)) {
         return;
     }
-    BeginConnection(Transfer);
+    BeginConnection(ConnectionMode::Transfer);
     // Every record shown as received is in the file: the cost is nothing at
     // the instruments' speeds.
     writer_.SetWriteThrough(true);
-    if (!OpenDataFiles(Transfer, FileWriteFailed)) {
+    if (!OpenDataFiles(ConnectionMode::Transfer, ConnectionResult::FileWriteFailed)) {
         return;
     }
     ShowConnectionOpened();
@@ -134,25 +134,26 @@ void Connection::StartLog() {
         return;
     }
     state_.loggingOption = *option;
-    if (state_.loggingOption != ViewOnly) {
+    if (state_.loggingOption != LoggingOption::ViewOnly) {
         if (!ChooseDataFiles(state_.saveOrgFile)) {
             return;
         }
     }
     schedule_.Start(
-        LogSchedulePlan{state_.loggingOption == AutoLogging, state_.interval, state_.frequency,
-                        state_.recordingBlocks, state_.recordsPerBlock},
+        LogSchedulePlan{state_.loggingOption == LoggingOption::AutoLogging, state_.interval,
+                        state_.frequency, state_.recordingBlocks, state_.recordsPerBlock},
         clock_.NowOleDate());
     if (!OpenPort(kPortOpenFailed)) {
         return;
     }
-    state_.result = Success;
+    state_.result = ConnectionResult::Success;
     state_.paused = false;
-    BeginConnection(Log);
+    BeginConnection(ConnectionMode::Log);
     // A log may run for days: every record reaches the disk soon after it
     // arrives, not only when a buffer fills.
     writer_.SetWriteThrough(true);
-    if (state_.loggingOption != ViewOnly && !OpenDataFiles(Log, FileOpenFailed)) {
+    if (state_.loggingOption != LoggingOption::ViewOnly &&
+        !OpenDataFiles(ConnectionMode::Log, ConnectionResult::FileOpenFailed)) {
         return;
     }
     ShowConnectionOpened();
@@ -187,8 +188,8 @@ void Connection::ReportPortFailure(const char* failureFormat, int status) {
     const std::string message = first + PortFailureDetail(status, link_.DevicePath());
     if (failureFormat == kPortOpenFailed) {
         // The status line would still tell how the last connection ended.
-        host_.SetStatus(0, LineKind::Ignored, "");
-        host_.ShowMessage(1, message);
+        host_.SetStatus(false, LineKind::Ignored, "");
+        host_.ShowMessage(true, message);
     }
     host_.ShowMessageBox(message, MessageIcon::None);
 }
@@ -207,11 +208,11 @@ bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFa
     const std::string rawPath = state_.saveOrgFile ? state_.orgPath : std::string();
     writer_.ClearFailure();
     if (!writer_.Open(state_.datPath, rawPath)) {
-        Fail(FileOpenFailed);
+        Fail(ConnectionResult::FileOpenFailed);
         return false;
     }
     if (!writer_.WriteData(FileHeader(state_.instrument, mode))) {
-        Fail(FileWriteFailed);
+        Fail(ConnectionResult::FileWriteFailed);
         return false;
     }
     if (state_.saveOrgFile && !writer_.WriteRaw(RawCopyHeader(state_.instrument, mode))) {
@@ -224,14 +225,17 @@ bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFa
 void Connection::ShowConnectionOpened() {
     host_.ResetDisplay();
     host_.Configure(Display(state_.graph.probe, state_.mode));
-    host_.ShowMessage(1, ConnectionOpenMessage(state_.instrument, state_.instrumentName,
-                                               state_.comPort, state_.mode));
+    host_.ShowMessage(true, ConnectionOpenMessage(state_.instrument, state_.instrumentName,
+                                                  state_.comPort, state_.mode));
 }
 
 DisplayConfiguration Connection::Display(int probe, ConnectionMode mode) const {
-    return DisplayConfiguration{state_.instrument,          probe,
-                                mode == Log ? 1 : 0,        state_.graph.plotSpan,
-                                state_.graph.analyserRange, state_.graph.graphVar};
+    return DisplayConfiguration{.instrument = state_.instrument,
+                                .probe = probe,
+                                .mode = mode,
+                                .plotSpan = state_.graph.plotSpan,
+                                .analyserRange = state_.graph.analyserRange,
+                                .graphVar = state_.graph.graphVar};
 }
 
 // --- Commands during a connection --------------------------------------------
@@ -240,12 +244,12 @@ void Connection::StopConnection(ConnectionMode kind) {
     if (!running_) {
         return;
     }
-    state_.result = CancelledByUser;
-    RequestEnd(kind == Log);
+    state_.result = ConnectionResult::CancelledByUser;
+    RequestEnd(kind == ConnectionMode::Log);
 }
 
 void Connection::RequestRecord() {
-    if (state_.loggingOption == ViewOnly) {
+    if (state_.loggingOption == LoggingOption::ViewOnly) {
         return;
     }
     schedule_.Arm();
@@ -258,14 +262,14 @@ void Connection::TogglePause() {
         host_.SetPauseButtonText(kResumeText);
         KillInactivityTimer();
         state_.timerId = 0;
-        host_.SetStatus(1, LineKind::Ignored, "Paused..");
+        host_.SetStatus(true, LineKind::Ignored, "Paused..");
     } else {
         host_.SetPauseButtonText(kPauseText);
-        EnableRecord(state_.loggingOption != CaptureAll);
-        host_.SetStatus(1, LineKind::Ignored, "Resuming...");
+        EnableRecord(state_.loggingOption != LoggingOption::CaptureAll);
+        host_.SetStatus(true, LineKind::Ignored, "Resuming...");
     }
-    if (state_.loggingOption != ViewOnly) {
-        EnableRecord(!state_.paused && state_.loggingOption != CaptureAll);
+    if (state_.loggingOption != LoggingOption::ViewOnly) {
+        EnableRecord(!state_.paused && state_.loggingOption != LoggingOption::CaptureAll);
     }
 }
 
@@ -279,7 +283,7 @@ void Connection::InsertComment() {
         return;
     }
     if (!writer_.WriteData(CommentLine(Utf8ToWindows1252(*text), clock_))) {
-        Fail(FileWriteFailed);
+        Fail(ConnectionResult::FileWriteFailed);
     }
 }
 
@@ -334,9 +338,9 @@ void Connection::EndForShutdown() {
     if (state_.captureMode) {
         EndCapture(std::nullopt);
     } else if (running_) {
-        state_.result = CancelledByUser;
+        state_.result = ConnectionResult::CancelledByUser;
         // As Stop's posted end: a Log ends completed, a Transfer cut short.
-        EndSequence(state_.mode == Log);
+        EndSequence(state_.mode == ConnectionMode::Log);
     }
     link_.Close();
     KillInactivityTimer();
@@ -360,27 +364,27 @@ void Connection::OnDataArrived(std::string_view bytes) {
 
 void Connection::OnPortLost() {
     if (state_.captureMode) {
-        EndCapture(ResultMessage(ConnectionLost));
+        EndCapture(ResultMessage(ConnectionResult::ConnectionLost));
         return;
     }
     if (!running_) {
         return;
     }
     // A dump cannot be taken up again half way; a Log can.
-    if (state_.mode == Log && state_.resumeLogging && !state_.waitingForDevice) {
+    if (state_.mode == ConnectionMode::Log && state_.resumeLogging && !state_.waitingForDevice) {
         WaitForDevice();
         return;
     }
-    Fail(ConnectionLost);
+    Fail(ConnectionResult::ConnectionLost);
 }
 
 void Connection::OnReceiveOverrun() {
     if (state_.captureMode) {
-        EndCapture(ResultMessage(ReceiveOverrun));
+        EndCapture(ResultMessage(ConnectionResult::ReceiveOverrun));
         return;
     }
     if (running_) {
-        Fail(ReceiveOverrun);
+        Fail(ConnectionResult::ReceiveOverrun);
     }
 }
 
@@ -392,8 +396,9 @@ void Connection::WaitForDevice() {
     // A line cut off by the loss is never completed.
     state_.receiveBuffer.clear();
     const LocalDateTime lostAt = clock_.Now();
-    if (state_.loggingOption != ViewOnly) {
-        if (state_.loggingOption == CaptureAll && state_.lastKind == LineKind::Diagnostics) {
+    if (state_.loggingOption != LoggingOption::ViewOnly) {
+        if (state_.loggingOption == LoggingOption::CaptureAll &&
+            state_.lastKind == LineKind::Diagnostics) {
             if (!WriteDataOrFail(kDiagnosticsEndLine)) {
                 return;
             }
@@ -405,7 +410,7 @@ void Connection::WaitForDevice() {
     }
     state_.lastKind = LineKind::Ignored;
     if (!link_.WatchDevice()) {
-        Fail(ConnectionLost);
+        Fail(ConnectionResult::ConnectionLost);
         return;
     }
     state_.waitingForDevice = true;
@@ -415,7 +420,7 @@ void Connection::WaitForDevice() {
                          lostAt.hour, lostAt.minute, lostAt.second)
             : FormatText(kWaitingForDevice, state_.comPort, lostAt.hour, lostAt.minute,
                          lostAt.second);
-    host_.SetStatus(1, LineKind::Plain, waiting);
+    host_.SetStatus(true, LineKind::Plain, waiting);
 }
 
 void Connection::OnDeviceChanged() {
@@ -430,11 +435,11 @@ void Connection::OnDeviceChanged() {
     StopWaiting();
     state_.receiveBuffer.clear();
     firstLineAfterResume_ = true;
-    if (state_.loggingOption != ViewOnly &&
+    if (state_.loggingOption != LoggingOption::ViewOnly &&
         !WriteDataOrFail(CommentLine(kConnectionResumedComment, clock_))) {
         return;
     }
-    host_.SetStatus(1, LineKind::Plain, kConnectionResumedComment);
+    host_.SetStatus(true, LineKind::Plain, kConnectionResumedComment);
 }
 
 void Connection::StopWaiting() {
@@ -448,7 +453,7 @@ void Connection::OnTimer(int id) {
     if (!running_ || state_.timerId == 0 || id != state_.timerId) {
         return;
     }
-    Fail(RecordTimeout);
+    Fail(ConnectionResult::RecordTimeout);
 }
 
 void Connection::Deliver(const PostedMessage& message) {
@@ -457,10 +462,10 @@ void Connection::Deliver(const PostedMessage& message) {
     }
     switch (message.kind) {
         case PostedMessage::Kind::ConnectionEnded:
-            OnConnectionEnded(message.value == 1);
+            OnConnectionEnded(message.normalEnd);
             break;
         case PostedMessage::Kind::WrongInstrument:
-            OnWrongInstrument(message.value);
+            OnWrongInstrument(message.result);
             break;
     }
 }
@@ -474,7 +479,7 @@ void Connection::OnConnectionEnded(bool completed) {
     EndSequence(completed);
 }
 
-void Connection::OnWrongInstrument(int code) {
+void Connection::OnWrongInstrument(ConnectionResult code) {
     // Chunks that arrive before the end is handled bring the same record
     // again; the user hears of it once.
     if (!running_ || wrongInstrumentHandled_) {
@@ -482,19 +487,20 @@ void Connection::OnWrongInstrument(int code) {
     }
     wrongInstrumentHandled_ = true;
     RequestEnd(false);
-    if (code != PorometerMissing) {
+    if (code != ConnectionResult::PorometerMissing) {
         return;
     }
-    state_.result = PorometerMissing;
-    host_.ShowMessageBox(WrongInstrumentMessage(ResultMessage(PorometerMissing)),
+    state_.result = ConnectionResult::PorometerMissing;
+    host_.ShowMessageBox(WrongInstrumentMessage(ResultMessage(ConnectionResult::PorometerMissing)),
                          MessageIcon::None);
 }
 
 void Connection::StartInactivityTimer() {
-    if (state_.mode == Log && state_.paused) {
+    if (state_.mode == ConnectionMode::Log && state_.paused) {
         return;
     }
-    host_.StartTimer(kInactivityTimerId, state_.mode == Transfer ? kTransferTimeout : kLogTimeout);
+    host_.StartTimer(kInactivityTimerId,
+                     state_.mode == ConnectionMode::Transfer ? kTransferTimeout : kLogTimeout);
     state_.timerId = kInactivityTimerId;
 }
 
@@ -513,13 +519,15 @@ void Connection::EndSequence(bool completed) {
     state_.timerId = 0;
 
     const std::string trailer = TrailerLine(state_.mode, completed, state_.recordCount);
-    const bool viewOnly = state_.mode == Log && state_.loggingOption == ViewOnly;
-    host_.SetStatus(1, LineKind::Plain,
+    const bool viewOnly =
+        state_.mode == ConnectionMode::Log && state_.loggingOption == LoggingOption::ViewOnly;
+    host_.SetStatus(true, LineKind::Plain,
                     viewOnly ? ViewOnlyEndStatus(state_.recordsShown) : trailer.substr(1));
     std::string text;
-    if (state_.loggingOption == CaptureAll && state_.lastKind == LineKind::Diagnostics) {
+    if (state_.loggingOption == LoggingOption::CaptureAll &&
+        state_.lastKind == LineKind::Diagnostics) {
         text = kDiagnosticsEndLine;
-    } else if (IsPorometer(state_.instrument) && state_.mode == Transfer &&
+    } else if (IsPorometer(state_.instrument) && state_.mode == ConnectionMode::Transfer &&
                context_.previousProbe != kPorometerProbe) {
         text = kWid7DataEndLine;
     }
@@ -541,7 +549,7 @@ void Connection::EndSequence(bool completed) {
     // be reported as a success.
     const bool filesClosed = writer_.Close();
     if (!filesClosed) {
-        state_.result = FileWriteFailed;
+        state_.result = ConnectionResult::FileWriteFailed;
     }
     link_.Close();
     EnableControls(true);
@@ -552,15 +560,17 @@ void Connection::EndSequence(bool completed) {
         CompletionFacts{state_.mode, viewOnly, completed, filesClosed, state_.instrumentName,
                         state_.recordCount, state_.diagnosticsCount, state_.result, failure.path,
                         failure.errorNumber, viewOnly ? std::string() : writtenPaths});
-    host_.ShowMessage(1, message);
+    host_.ShowMessage(true, message);
     const bool succeeded =
-        completed && filesClosed && (state_.mode == Log || state_.result == Success);
+        completed && filesClosed &&
+        (state_.mode == ConnectionMode::Log || state_.result == ConnectionResult::Success);
     lastEnd_ = ConnectionEnd{state_.mode, completed, state_.result, succeeded, message};
 }
 
 void Connection::RequestEnd(bool completed) {
-    host_.Post(
-        PostedMessage{PostedMessage::Kind::ConnectionEnded, completed ? 1 : 0, connectionId_});
+    host_.Post(PostedMessage{.kind = PostedMessage::Kind::ConnectionEnded,
+                             .normalEnd = completed,
+                             .connection = connectionId_});
 }
 
 void Connection::Fail(ConnectionResult result) {

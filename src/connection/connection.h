@@ -43,14 +43,14 @@ struct ConnectionState {
     bool resumeLogging = false;
     GraphSettings graph;
 
-    ConnectionMode mode = Transfer;
-    LoggingOption loggingOption = ViewOnly;
+    ConnectionMode mode = ConnectionMode::Transfer;
+    LoggingOption loggingOption = LoggingOption::ViewOnly;
     bool paused = false;
     int recordCount = 0;
     // Of recordCount: the diagnostics lines a Capture All log kept.
     int diagnosticsCount = 0;
     int recordsShown = 0;  // by a View Only log, which keeps none
-    int result = Success;
+    ConnectionResult result = ConnectionResult::Success;
     std::string datPath;
     std::string orgPath;
     std::string receiveBuffer;
@@ -66,9 +66,9 @@ struct ConnectionState {
 // How the last connection ended, for a host that reports it (the command-line
 // tool's exit status).
 struct ConnectionEnd {
-    ConnectionMode mode = Transfer;
+    ConnectionMode mode = ConnectionMode::Transfer;
     bool completed = false;  // the end notification's flag
-    int result = Success;
+    ConnectionResult result = ConnectionResult::Success;
     // Ended as asked for (end marker, or a log stopped), files written whole,
     // and a Transfer without a damaged record.
     bool succeeded = false;
@@ -130,7 +130,7 @@ class Connection {
     void OnTimer(int id);
     void Deliver(const PostedMessage& message);
     void OnConnectionEnded(bool completed);
-    void OnWrongInstrument(int code);
+    void OnWrongInstrument(ConnectionResult code);
 
     void EnableControls(bool idle);
 

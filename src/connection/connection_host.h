@@ -7,6 +7,7 @@
 
 #include "common/message_icon.h"
 #include "connection/enable_table.h"
+#include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/line_kind.h"
 #include "instrument/live_display.h"
@@ -43,8 +44,10 @@ struct SaveFileRequest {
 struct PostedMessage {
     enum class Kind { ConnectionEnded, WrongInstrument };
     Kind kind = Kind::ConnectionEnded;
-    // ConnectionEnded: 1 = normal end, 0 = abnormal. WrongInstrument: the code.
-    int value = 0;
+    // ConnectionEnded: true for a normal end.
+    bool normalEnd = false;
+    // WrongInstrument: why the record did not fit.
+    ConnectionResult result = ConnectionResult::Success;
     // The connection the message belongs to; the engine drops messages of a
     // connection that has ended already.
     unsigned connection = 0;
@@ -98,10 +101,10 @@ class ConnectionHost {
     virtual void AddRecord(InstrumentType instrument, const std::string& line,
                            RecordMarks marks) = 0;
     // The text panel; show 1 displays `text`.
-    virtual void ShowMessage(int show, const std::string& text) = 0;
+    virtual void ShowMessage(bool show, const std::string& text) = 0;
     // The status line: kind is the class of the line shown (Plain for a plain
     // text, Ignored for the counter).
-    virtual void SetStatus(int show, LineKind kind, const std::string& text) = 0;
+    virtual void SetStatus(bool show, LineKind kind, const std::string& text) = 0;
     // Clears the chart.
     virtual void ResetDisplay() = 0;
 

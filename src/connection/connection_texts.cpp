@@ -21,23 +21,24 @@ struct CompletionRow {
 };
 
 constexpr std::array<CompletionRow, 6> kCompletions = {{
-    {Transfer, false, true, "Transfer of %s Records Completed", "%d Record(s) Received"},
-    {Transfer, false, false, "Transfer of %s Data stopped:\r\n%s",
+    {ConnectionMode::Transfer, false, true, "Transfer of %s Records Completed",
+     "%d Record(s) Received"},
+    {ConnectionMode::Transfer, false, false, "Transfer of %s Data stopped:\r\n%s",
      "Transfer terminated after %d Record(s)"},
-    {Log, false, true, "Logging %s Data Completed", "%d Record(s) Logged"},
-    {Log, false, false, "Logging of %s Data stopped:\r\n%s",
+    {ConnectionMode::Log, false, true, "Logging %s Data Completed", "%d Record(s) Logged"},
+    {ConnectionMode::Log, false, false, "Logging of %s Data stopped:\r\n%s",
      "Logging terminated after %d Record(s)"},
-    {Log, true, true, "Viewing %s data completed.", ""},
-    {Log, true, false, "Viewing %s data terminated.\r\n%s", ""},
+    {ConnectionMode::Log, true, true, "Viewing %s data completed.", ""},
+    {ConnectionMode::Log, true, false, "Viewing %s data terminated.\r\n%s", ""},
 }};
 
 }  // namespace
 
 const char* CloseQuestion(ConnectionMode mode, LoggingOption option) {
-    if (mode == Transfer) {
+    if (mode == ConnectionMode::Transfer) {
         return "Cancel Transfer?";
     }
-    return option == ViewOnly ? "Close Connection?" : "Stop Logging?";
+    return option == LoggingOption::ViewOnly ? "Close Connection?" : "Stop Logging?";
 }
 
 std::string PortFailureDetail(int status, const std::string& device) {
@@ -55,7 +56,8 @@ std::string WrongInstrumentMessage(const std::string& reason) {
 std::string CompletionMessage(const CompletionFacts& facts) {
     const bool normal = facts.completed && facts.filesClosed;
     std::string reason = ResultMessage(facts.result);
-    const bool fileFailed = facts.result == FileOpenFailed || facts.result == FileWriteFailed;
+    const bool fileFailed = facts.result == ConnectionResult::FileOpenFailed ||
+                            facts.result == ConnectionResult::FileWriteFailed;
     if ((fileFailed || !facts.filesClosed) && facts.errorNumber != 0) {
         reason += "\r\n" + facts.failurePath + ": " + ErrorText(facts.errorNumber);
     } else if (!facts.filesClosed) {
@@ -72,7 +74,8 @@ std::string CompletionMessage(const CompletionFacts& facts) {
             message += FormatText(", and %d diagnostics line(s)", facts.diagnosticsCount);
         }
         // A dump that reached its end marker after a damaged record is no success.
-        if (normal && facts.mode == Transfer && facts.result != Success) {
+        if (normal && facts.mode == ConnectionMode::Transfer &&
+            facts.result != ConnectionResult::Success) {
             message += "\r\nWarning: " + ResultMessage(facts.result);
         }
         // Where they are; a failure to close has named the files already.

@@ -46,7 +46,7 @@ std::string WrongInstrumentMessage(const std::string& reason);
 
 // What the end of a connection tells the user about.
 struct CompletionFacts {
-    ConnectionMode mode = Transfer;
+    ConnectionMode mode = ConnectionMode::Transfer;
     bool viewOnly = false;
     bool completed = false;  // ended as asked for
     bool filesClosed = true;
@@ -54,7 +54,7 @@ struct CompletionFacts {
     // Lines kept, and of them the diagnostics lines.
     int recordCount = 0;
     int diagnosticsCount = 0;
-    int result = Success;
+    ConnectionResult result = ConnectionResult::Success;
     // The file that failed and its errno (0: none known).
     std::string failurePath;
     int errorNumber = 0;

@@ -13,12 +13,12 @@ enum class Rule {
     NotIdleLog,
 };
 
-// Columns: KOLVA-3 (transfer only), LUN-3 (log only), every other model.
+// Columns by the directions a model supports: transfer only, log only, both.
 struct ControlRow {
     Control control;
-    Rule kolva3;
-    Rule lun3;
-    Rule other;
+    Rule transferOnly;
+    Rule logOnly;
+    Rule both;
 };
 
 constexpr std::array<ControlRow, kControlCount - 1> kRows = {{
@@ -44,11 +44,11 @@ bool Evaluate(Rule rule, bool idle, ConnectionMode mode, LoggingOption loggingOp
         case Rule::NotIdle:
             return !idle;
         case Rule::Recording:
-            return !idle && loggingOption != ViewOnly;
+            return !idle && loggingOption != LoggingOption::ViewOnly;
         case Rule::NotIdleTransfer:
-            return !idle && mode == Transfer;
+            return !idle && mode == ConnectionMode::Transfer;
         case Rule::NotIdleLog:
-            return !idle && mode == Log;
+            return !idle && mode == ConnectionMode::Log;
     }
     return false;
 }
@@ -62,10 +62,13 @@ ControlStates EnableTable(InstrumentType instrument, bool idle, ConnectionMode m
     if (!IsKnownInstrument(instrument)) {
         return states;
     }
+    const bool transfer = SupportsTransfer(instrument);
+    const bool log = SupportsLog(instrument);
     for (const ControlRow& row : kRows) {
-        const Rule rule = instrument == kKolva3 ? row.kolva3
-                          : instrument == kLun3 ? row.lun3
-                                                : row.other;
+        const Rule rule = transfer && log ? row.both
+                          : transfer      ? row.transferOnly
+                          : log           ? row.logOnly
+                                          : Rule::Off;
         states.Set(row.control, Evaluate(rule, idle, mode, loggingOption));
     }
     return states;

@@ -5,6 +5,7 @@
 
 #include "common/split_text.h"
 #include "common/text_format.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/model_tables.h"
 #include "instrument/record_formats.h"
 
@@ -34,19 +35,24 @@ constexpr auto kCharacterSets = std::to_array<CharacterSet>({
 static_assert(InModelOrder(kCharacterSets, &CharacterSet::instrument));
 
 constexpr std::array<TransferFraming, 5> kTransferFramings = {{
-    {kKolva3, '\n', 65, 65, NoRecordStart::Discard, true, false},
-    {kMab6, 'R', 53, 53, NoRecordStart::KeepIfAnyZ, false, true},
-    {kWid7, 'R', 61, 61, NoRecordStart::KeepIfFirstIsZ, false, true},
-    {kVoq, ' ', 65, 65, NoRecordStart::Discard, false, true},
-    {kDyk2, 'R', 61, 61, NoRecordStart::KeepIfFirstIsZ, false, true},
+    {kKolva3, '\n', NoRecordStart::Discard, true, false},
+    {kMab6, 'R', NoRecordStart::KeepIfAnyZ, false, true},
+    {kWid7, 'R', NoRecordStart::KeepIfFirstIsZ, false, true},
+    {kVoq, ' ', NoRecordStart::Discard, false, true},
+    {kDyk2, 'R', NoRecordStart::KeepIfFirstIsZ, false, true},
 }};
 
+// The MAB-6 also takes a log line four characters longer than its record as a
+// record, so that the conversion reports it as of the wrong length.
+constexpr size_t kMab6LongLogLine = 57;
+
 constexpr std::array<LogFraming, 5> kLogFramings = {{
-    {kMab6, "\r", LogClassifier::MRecord, LineKind::Mab6Record, {53, 57}, 0, 75, false, false},
-    {kWid7, "\r", LogClassifier::MRecord, LineKind::Wid7Record, {61, 0}, 0, 75, false, false},
-    {kVoq, "\r", LogClassifier::Voq, LineKind::VoqRecord, {0, 0}, 69, 69, true, false},
-    {kLun3, "\r\n", LogClassifier::Lun3, LineKind::Lun3Record, {0, 0}, 0, 0, false, true},
-    {kDyk2, "\r", LogClassifier::MRecord, LineKind::Dyk2Record, {61, 0}, 0, 75, false, false},
+    {kMab6, "\r", LogClassifier::MRecord, LineKind::Mab6Record, kMab6LongLogLine, false, 75, false,
+     false},
+    {kWid7, "\r", LogClassifier::MRecord, LineKind::Wid7Record, 0, false, 75, false, false},
+    {kVoq, "\r", LogClassifier::Voq, LineKind::VoqRecord, 0, true, 0, true, false},
+    {kLun3, "\r\n", LogClassifier::Lun3, LineKind::Lun3Record, 0, false, 0, false, true},
+    {kDyk2, "\r", LogClassifier::MRecord, LineKind::Dyk2Record, 0, false, 75, false, false},
 }};
 
 // Banner lines name the model; each name is accepted only from these models.
@@ -99,7 +105,7 @@ ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortNa
 ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
                                  std::string_view buffer) {
     if (!IsKnownInstrument(instrument)) {
-        return Success;
+        return ConnectionResult::Success;
     }
     const CharacterSet& set = kCharacterSets[ModelIndex(instrument)];
     for (const char c : buffer) {
@@ -108,20 +114,20 @@ ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
             continue;
         }
         if (Contains(set.logOnly, c)) {
-            if (mode == Transfer) {
-                return TransmittingCurrentData;
+            if (mode == ConnectionMode::Transfer) {
+                return ConnectionResult::TransmittingCurrentData;
             }
             continue;
         }
         if (Contains(set.transferOnly, c)) {
-            if (mode == Log) {
-                return TransmittingRecords;
+            if (mode == ConnectionMode::Log) {
+                return ConnectionResult::TransmittingRecords;
             }
             continue;
         }
-        return InvalidCharacters;
+        return ConnectionResult::InvalidCharacters;
     }
-    return Success;
+    return ConnectionResult::Success;
 }
 
 const TransferFraming* FindTransferFraming(InstrumentType instrument) {
@@ -188,7 +194,7 @@ ClassifiedLine ParseStatusLine(InstrumentType instrument, std::string_view line)
         if (count == 4) {
             return CheckBanner(instrument, fields[1], fields[2], fields[3]);
         }
-        if (count == 3 && instrument == kLun3) {
+        if (count == 3 && TraitsOf(instrument).bannerJoinsVersion) {
             const size_t space = fields[2].rfind(' ');
             if (space == std::string::npos || space == 0) {
                 return Unrecognised();
@@ -229,8 +235,8 @@ ClassifiedLine ClassifyLogLine(const LogFraming& framing, std::string_view line)
                 return ClassifiedLine{};
             }
             const bool recordLength =
-                std::find(framing.recordLengths.begin(), framing.recordLengths.end(),
-                          line.size()) != framing.recordLengths.end();
+                line.size() == RecordLineLength(framing.instrument, ConnectionMode::Log) ||
+                (framing.otherRecordLength != 0 && line.size() == framing.otherRecordLength);
             if (line.front() == 'M' && recordLength) {
                 return ClassifiedLine{framing.recordKind, {}, std::string(line)};
             }

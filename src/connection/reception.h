@@ -29,10 +29,9 @@ enum class NoRecordStart {
 struct TransferFraming {
     InstrumentType instrument;
     char recordStart;
-    // Length of a record line before its CR, start character included.
-    size_t lineLength;
-    // Longest incomplete line that may wait for the next chunk.
-    size_t tailLimit;
+    // A record line is as long as the model's transfer layout makes it
+    // (RecordLineLength); an incomplete line that may wait for the next chunk
+    // is at most that long.
     NoRecordStart noRecordStart;
     // The KOLVA-3 receiver shows a record before writing it, and leaves a
     // failed conversion to the end marker instead of ending at once.
@@ -60,12 +59,15 @@ struct LogFraming {
     LogClassifier classifier;
     // Record kind of the instrument's records.
     LineKind recordKind;
-    // 'M'-record classifier: the lengths of a record line (0 = unused).
-    std::array<size_t, 2> recordLengths;
-    // VOQ: resynchronise on the record start first, and then the first CR
-    // must be at this position or absent (0 = no such test).
-    size_t firstLineLength;
-    // 0 = no limit.
+    // 'M'-record classifier: a line as long as the model's log layout makes it
+    // (RecordLineLength) is a record, and so is a line of this length
+    // (0 = none), which the conversion then refuses as of the wrong length.
+    size_t otherRecordLength;
+    // VOQ: resynchronise on the record start first; the first CR must then
+    // end a line of the log layout's length, or be absent.
+    bool firstLineIsRecord;
+    // The longest text that may wait for its terminator; 0 = no limit.
+    // With firstLineIsRecord it is one record line.
     size_t tailLimit;
     // The live display's status line shows records under view-only logging.
     bool viewOnlyShowStatus;

@@ -5,12 +5,13 @@
 #include "datafile/data_file_lines.h"
 #include "datafile/raw_copy.h"
 #include "instrument/instrument_traits.h"
+#include "instrument/record_formats.h"
 
 namespace harvold {
 
 void Connection::Receive() {
-    const bool transferReceiver =
-        state_.mode == Transfer || TraitsOf(state_.instrument).logUsesTransferReceiver;
+    const bool transferReceiver = state_.mode == ConnectionMode::Transfer ||
+                                  TraitsOf(state_.instrument).logUsesTransferReceiver;
     if (transferReceiver) {
         if (const TransferFraming* framing = FindTransferFraming(state_.instrument)) {
             ReceiveTransfer(*framing);
@@ -22,20 +23,21 @@ void Connection::Receive() {
         StartInactivityTimer();
         return;
     }
-    Fail(NoHandler);
+    Fail(ConnectionResult::NoHandler);
 }
 
 void Connection::ReceiveTransfer(const TransferFraming& framing) {
     std::string& buffer = state_.receiveBuffer;
     const ConnectionResult check = CheckCharacters(state_.instrument, state_.mode, buffer);
-    if (check != Success) {
+    if (check != ConnectionResult::Success) {
         Fail(check);
         return;
     }
     Resynchronise(framing.recordStart, framing.noRecordStart, buffer);
+    const size_t lineLength = RecordLineLength(framing.instrument, ConnectionMode::Transfer);
     size_t cr = buffer.find('\r');
-    if (cr != std::string::npos && cr != framing.lineLength && !HoldsEndMarker(buffer)) {
-        Fail(WrongLength);
+    if (cr != std::string::npos && cr != lineLength && !HoldsEndMarker(buffer)) {
+        Fail(ConnectionResult::WrongLength);
         return;
     }
     while ((cr = buffer.find('\r')) != std::string::npos) {
@@ -44,14 +46,14 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
         }
         const std::string line = buffer.substr(0, cr);
         if (state_.saveOrgFile && !writer_.WriteRaw(StripRaw(state_.instrument, line) + "\r\n")) {
-            Fail(FileWriteFailed);
+            Fail(ConnectionResult::FileWriteFailed);
             return;
         }
         const ConvertedRecord converted = ConvertRecord(state_.instrument, line, context_);
         if (!converted.markers.empty() && !WriteDataOrFail(converted.markers)) {
             return;
         }
-        if (converted.result != Success) {
+        if (converted.result != ConnectionResult::Success) {
             // The line is still written and counted; the end follows once
             // this pass is over.
             state_.result = converted.result;
@@ -68,7 +70,7 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
                             {.stored = false, .showStatus = true});
         }
         if (!writer_.WriteData(RecordLine(converted.text))) {
-            Fail(FileWriteFailed);
+            Fail(ConnectionResult::FileWriteFailed);
             return;
         }
         if (!framing.showBeforeWrite) {
@@ -76,29 +78,30 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
                             {.stored = false, .showStatus = true});
         }
         ++state_.recordCount;
-        host_.SetStatus(1, LineKind::Ignored, FormatText("%d Records", state_.recordCount));
+        host_.SetStatus(true, LineKind::Ignored, FormatText("%d Records", state_.recordCount));
         buffer.erase(0, cr + 1);
         if (buffer.empty()) {
             return;
         }
     }
-    if (buffer.size() > framing.tailLimit) {
-        Fail(WrongLength);
+    if (buffer.size() > lineLength) {
+        Fail(ConnectionResult::WrongLength);
     }
 }
 
 void Connection::ReceiveLog(const LogFraming& framing) {
     std::string& buffer = state_.receiveBuffer;
     const ConnectionResult check = CheckCharacters(state_.instrument, state_.mode, buffer);
-    if (check != Success) {
+    if (check != ConnectionResult::Success) {
         Fail(check);
         return;
     }
-    if (framing.firstLineLength != 0) {
+    const size_t recordLineLength = RecordLineLength(framing.instrument, ConnectionMode::Log);
+    if (framing.firstLineIsRecord) {
         Resynchronise(' ', NoRecordStart::Discard, buffer);
         const size_t cr = buffer.find('\r');
-        if (cr != std::string::npos && cr != framing.firstLineLength) {
-            Fail(WrongLength);
+        if (cr != std::string::npos && cr != recordLineLength) {
+            Fail(ConnectionResult::WrongLength);
             return;
         }
     }
@@ -112,8 +115,9 @@ void Connection::ReceiveLog(const LogFraming& framing) {
         }
         buffer.erase(0, end + framing.terminator.size());
     }
-    if (framing.tailLimit != 0 && buffer.size() > framing.tailLimit) {
-        Fail(WrongLength);
+    const size_t tailLimit = framing.firstLineIsRecord ? recordLineLength : framing.tailLimit;
+    if (tailLimit != 0 && buffer.size() > tailLimit) {
+        Fail(ConnectionResult::WrongLength);
     }
 }
 
@@ -127,7 +131,7 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         if (firstAfterResume) {
             return true;
         }
-        Fail(WrongFormat);
+        Fail(ConnectionResult::WrongFormat);
         return false;
     }
     if (classified.kind == LineKind::Ignored) {
@@ -139,18 +143,19 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         if (converted.wrongInstrument) {
             // The notification ends the connection after telling the user why.
             state_.result = converted.result;
-            host_.Post(PostedMessage{PostedMessage::Kind::WrongInstrument, PorometerMissing,
-                                     connectionId_});
+            host_.Post(PostedMessage{.kind = PostedMessage::Kind::WrongInstrument,
+                                     .result = ConnectionResult::PorometerMissing,
+                                     .connection = connectionId_});
             return false;
         }
-        if (converted.result != Success) {
+        if (converted.result != ConnectionResult::Success) {
             Fail(converted.result);
             return false;
         }
         if (converted.probeChanged) {
             ReconfigureForProbe(converted.probe);
         }
-        if (state_.loggingOption == ViewOnly) {
+        if (state_.loggingOption == LoggingOption::ViewOnly) {
             ++state_.recordsShown;
             host_.AddRecord(state_.instrument, converted.text,
                             {.stored = false, .showStatus = framing.viewOnlyShowStatus});
@@ -160,8 +165,8 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         }
         return true;
     }
-    if (!framing.statusOnlyWhileViewing || state_.loggingOption == ViewOnly) {
-        host_.SetStatus(1, classified.kind, classified.text);
+    if (!framing.statusOnlyWhileViewing || state_.loggingOption == LoggingOption::ViewOnly) {
+        host_.SetStatus(true, classified.kind, classified.text);
     }
     StoreLogLine(classified.kind, classified.text, StripRaw(state_.instrument, line));
     return true;
@@ -170,12 +175,12 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
 void Connection::StoreLogLine(LineKind kind, const std::string& text, const std::string& raw) {
     const LineKind previous = state_.lastKind;
     state_.lastKind = kind;
-    const bool captureAll = state_.loggingOption == CaptureAll;
+    const bool captureAll = state_.loggingOption == LoggingOption::CaptureAll;
     const bool closesDiagnostics =
         captureAll && previous == LineKind::Diagnostics && kind != LineKind::Diagnostics;
 
     if (IsBanner(kind)) {
-        if (state_.loggingOption == ViewOnly) {
+        if (state_.loggingOption == LoggingOption::ViewOnly) {
             return;
         }
         // A banner inside a diagnostics block would leave the block open.
@@ -197,7 +202,7 @@ void Connection::StoreLogLine(LineKind kind, const std::string& text, const std:
         return;
     }
     if (isRecord) {
-        host_.SetStatus(1, LineKind::Ignored, Counter());
+        host_.SetStatus(true, LineKind::Ignored, Counter());
     }
 
     if (captureAll) {
@@ -207,7 +212,7 @@ void Connection::StoreLogLine(LineKind kind, const std::string& text, const std:
         if (isRecord || isDiagnostics) {
             WriteCaptureAll(isRecord, text, raw);
         } else {
-            host_.SetStatus(1, kind, text);
+            host_.SetStatus(true, kind, text);
         }
         return;
     }
@@ -215,7 +220,7 @@ void Connection::StoreLogLine(LineKind kind, const std::string& text, const std:
         if (isRecord) {
             host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = true});
         } else {
-            host_.SetStatus(1, kind, text);
+            host_.SetStatus(true, kind, text);
         }
         return;
     }
@@ -239,10 +244,10 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
             return;
         }
         if (state_.saveOrgFile && !writer_.WriteRaw(raw + "\r\n")) {
-            Fail(FileWriteFailed);
+            Fail(ConnectionResult::FileWriteFailed);
             return;
         }
-        host_.SetStatus(1, LineKind::Ignored, Counter());
+        host_.SetStatus(true, LineKind::Ignored, Counter());
     }
     EnableRecord(!store);
 }
@@ -252,9 +257,9 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         if (isRecord) {
             host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         } else {
-            host_.SetStatus(1, LineKind::Diagnostics, raw);
+            host_.SetStatus(true, LineKind::Diagnostics, raw);
         }
-        host_.SetStatus(1, LineKind::Ignored, "Paused...");
+        host_.SetStatus(true, LineKind::Ignored, "Paused...");
         return;
     }
     const std::string line =
@@ -267,12 +272,12 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         ++state_.diagnosticsCount;
     }
     if (state_.saveOrgFile && !writer_.WriteRaw(raw + "\r\n")) {
-        Fail(FileWriteFailed);
+        Fail(ConnectionResult::FileWriteFailed);
         return;
     }
     if (isRecord) {
         host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
-        host_.SetStatus(1, LineKind::Ignored, Counter());
+        host_.SetStatus(true, LineKind::Ignored, Counter());
     }
     if (state_.recordCount >= kRecordsPerFile) {
         ContinueFiles();
@@ -286,7 +291,7 @@ void Connection::ContinueFiles() {
         if (!names.message.empty()) {
             host_.ShowMessageBox(names.message, MessageIcon::None);
         }
-        Fail(CaptureNameFailed);
+        Fail(ConnectionResult::CaptureNameFailed);
         return;
     }
     const std::string oldData = writer_.Path(DataFileWriter::kDataFile);
@@ -294,7 +299,7 @@ void Connection::ContinueFiles() {
     // The next files exist before any line names them, so a file never
     // points at one that a crash kept from being made.
     if (!writer_.OpenNext(names.dataPath, names.rawPath)) {
-        Fail(FileOpenFailed);
+        Fail(ConnectionResult::FileOpenFailed);
         return;
     }
     // Each file closes its own diagnostics block; the next "D" line opens
@@ -309,19 +314,21 @@ void Connection::ContinueFiles() {
         return;
     }
     if (state_.saveOrgFile && !writer_.WriteRaw(ContinuesInLine(names.rawPath))) {
-        Fail(FileWriteFailed);
+        Fail(ConnectionResult::FileWriteFailed);
         return;
     }
     if (!writer_.SwitchToNext()) {
-        Fail(FileWriteFailed);
+        Fail(ConnectionResult::FileWriteFailed);
         return;
     }
-    if (!WriteDataOrFail(ContinuedFromLine(oldData) + FileHeader(state_.instrument, Log))) {
+    if (!WriteDataOrFail(ContinuedFromLine(oldData) +
+                         FileHeader(state_.instrument, ConnectionMode::Log))) {
         return;
     }
     if (state_.saveOrgFile &&
-        !writer_.WriteRaw(ContinuedFromLine(oldRaw) + RawCopyHeader(state_.instrument, Log))) {
-        Fail(FileWriteFailed);
+        !writer_.WriteRaw(ContinuedFromLine(oldRaw) +
+                          RawCopyHeader(state_.instrument, ConnectionMode::Log))) {
+        Fail(ConnectionResult::FileWriteFailed);
         return;
     }
     state_.recordCount = 0;
@@ -336,8 +343,13 @@ void Connection::ReconfigureForProbe(int probe) {
     scratch.LoadPreferences(iniPath_);
     scratch.instrument = kWid7;
     if (scratch.ReadProbeGraphVariables(probe) == 1) {
-        host_.Configure(DisplayConfiguration{state_.instrument, probe, 1, scratch.plotSpan,
-                                             scratch.analyserRange, scratch.graphVar, true});
+        host_.Configure(DisplayConfiguration{.instrument = state_.instrument,
+                                             .probe = probe,
+                                             .mode = ConnectionMode::Log,
+                                             .plotSpan = scratch.plotSpan,
+                                             .analyserRange = scratch.analyserRange,
+                                             .graphVar = scratch.graphVar,
+                                             .keepChart = true});
     }
 }
 
@@ -345,7 +357,7 @@ bool Connection::WriteDataOrFail(const std::string& text) {
     if (writer_.WriteData(text)) {
         return true;
     }
-    Fail(FileWriteFailed);
+    Fail(ConnectionResult::FileWriteFailed);
     return false;
 }
 

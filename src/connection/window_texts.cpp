@@ -48,12 +48,12 @@ std::string WindowTitle(const ConnectionState& state, bool running) {
         title = FormatText("%s on Com %d", name.c_str(), state.comPort);
     } else if (state.waitingForDevice) {
         title = FormatText("Waiting for %s on Com %d", name.c_str(), state.comPort);
-        if (state.loggingOption != ViewOnly) {
+        if (state.loggingOption != LoggingOption::ViewOnly) {
             title += ", logging to " + FileName(state.datPath);
         }
-    } else if (state.mode == Transfer) {
+    } else if (state.mode == ConnectionMode::Transfer) {
         title = "Transfer from " + name;
-    } else if (state.loggingOption == ViewOnly) {
+    } else if (state.loggingOption == LoggingOption::ViewOnly) {
         title = FormatText("Viewing %s on Com %d", name.c_str(), state.comPort);
     } else {
         title = "Logging " + name + " to " + FileName(state.datPath);

@@ -54,7 +54,7 @@ const char* ColumnText(InstrumentType instrument, ConnectionMode mode) {
         return nullptr;
     }
     const ColumnRow& row = kColumnLines[ModelIndex(instrument)];
-    return mode == Transfer ? row.transfer : row.log;
+    return mode == ConnectionMode::Transfer ? row.transfer : row.log;
 }
 
 // Formats a format whose only string directive is one "%s" followed by plain
@@ -80,9 +80,9 @@ std::string ColumnLine(InstrumentType instrument, ConnectionMode mode) {
 std::string FileHeader(InstrumentType instrument, ConnectionMode mode) {
     const char* columns = ColumnText(instrument, mode);
     if (!columns) {
-        return mode == Transfer ? kUnknownTransferHeader : kUnknownLogHeader;
+        return mode == ConnectionMode::Transfer ? kUnknownTransferHeader : kUnknownLogHeader;
     }
-    return FormatText(mode == Transfer ? kTransferHeaderFormat : kLogHeaderFormat,
+    return FormatText(mode == ConnectionMode::Transfer ? kTransferHeaderFormat : kLogHeaderFormat,
                       InstrumentName(instrument).c_str(), SoftwareVersionLine().c_str(), columns);
 }
 
@@ -177,7 +177,7 @@ std::string ContinuedFromLine(const std::string& previousPath) {
 }
 
 std::string TrailerLine(ConnectionMode mode, bool completed, int recordCount) {
-    if (mode == Transfer) {
+    if (mode == ConnectionMode::Transfer) {
         return FormatText(completed ? kReceivedTrailerFormat : kTransferStoppedTrailerFormat,
                           recordCount);
     }

@@ -25,16 +25,16 @@ ColumnHeader Header(FileLineKind kind, std::string_view line) {
 // wins, so a second text equal to the first of its instrument is never found.
 const std::array<ColumnHeader, 12>& ColumnHeaders() {
     static const std::array<ColumnHeader, 12> headers{{
-        Header(FileLineKind::Kolva3Columns, ColumnLine(kKolva3, Transfer)),
-        Header(FileLineKind::Mab6Columns, ColumnLine(kMab6, Transfer)),
-        Header(FileLineKind::Wid7Columns, ColumnLine(kWid7, Transfer)),
-        Header(FileLineKind::VoqColumns, ColumnLine(kVoq, Transfer)),
-        Header(FileLineKind::Dyk2Columns, ColumnLine(kDyk2, Transfer)),
-        Header(FileLineKind::Mab6LogColumns, ColumnLine(kMab6, Log)),
-        Header(FileLineKind::Wid7LogColumns, ColumnLine(kWid7, Log)),
-        Header(FileLineKind::VoqLogColumns, ColumnLine(kVoq, Log)),
-        Header(FileLineKind::Dyk2LogColumns, ColumnLine(kDyk2, Log)),
-        Header(FileLineKind::Lun3Columns, ColumnLine(kLun3, Log)),
+        Header(FileLineKind::Kolva3Columns, ColumnLine(kKolva3, ConnectionMode::Transfer)),
+        Header(FileLineKind::Mab6Columns, ColumnLine(kMab6, ConnectionMode::Transfer)),
+        Header(FileLineKind::Wid7Columns, ColumnLine(kWid7, ConnectionMode::Transfer)),
+        Header(FileLineKind::VoqColumns, ColumnLine(kVoq, ConnectionMode::Transfer)),
+        Header(FileLineKind::Dyk2Columns, ColumnLine(kDyk2, ConnectionMode::Transfer)),
+        Header(FileLineKind::Mab6LogColumns, ColumnLine(kMab6, ConnectionMode::Log)),
+        Header(FileLineKind::Wid7LogColumns, ColumnLine(kWid7, ConnectionMode::Log)),
+        Header(FileLineKind::VoqLogColumns, ColumnLine(kVoq, ConnectionMode::Log)),
+        Header(FileLineKind::Dyk2LogColumns, ColumnLine(kDyk2, ConnectionMode::Log)),
+        Header(FileLineKind::Lun3Columns, ColumnLine(kLun3, ConnectionMode::Log)),
         Header(FileLineKind::SecondsColumns, kLun3AlternateColumnLine),
         Header(FileLineKind::DiagnosticsColumns, kDiagnosticsColumnLine),
     }};

@@ -23,7 +23,7 @@ const char* NamingMessage(StampedNameStatus status, bool raw) {
 
 std::string RawCopyHeader(InstrumentType instrument, ConnectionMode mode) {
     if (ColumnLine(instrument, mode).empty()) {
-        return mode == Transfer ? kUnknownTransferHeader : kUnknownLogHeader;
+        return mode == ConnectionMode::Transfer ? kUnknownTransferHeader : kUnknownLogHeader;
     }
     return FormatText(kRawCopyHeaderFormat, InstrumentName(instrument).c_str());
 }

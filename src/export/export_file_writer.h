@@ -18,7 +18,7 @@ inline constexpr int kWriterFailed = 0;
 inline constexpr int kWriterOk = 1;
 inline constexpr int kWriterNotOpen = 7;
 inline constexpr int kWriterCannotOpen = 13;
-inline constexpr int kWriterLineRefused = 1007;
+inline constexpr int kWriterLineRefused = kFormatterBadFieldCount;
 
 class ExportFileWriter {
   public:

@@ -50,16 +50,16 @@ GraphModel::GraphModel() {
 void GraphModel::Configure(const DisplayConfiguration& configuration) {
     const InstrumentType instrument = configuration.instrument;
     const int probe = configuration.probe;
-    if (configuration.fullReset == 1 && !configuration.keepChart) {
+    if (configuration.mode == ConnectionMode::Log && !configuration.keepChart) {
         instrument_ = instrument;
         ClearChart();
     } else {
-        layoutDirty_ = 1;
-        namesDirty_ = 1;
-        yLabelsDirty_ = 1;
+        layoutDirty_ = true;
+        namesDirty_ = true;
+        yLabelsDirty_ = true;
     }
     instrument_ = instrument;
-    namesDirty_ = 1;
+    namesDirty_ = true;
     if (probe != probe_) {
         selectedTrace_ = 0;
     }
@@ -68,71 +68,71 @@ void GraphModel::Configure(const DisplayConfiguration& configuration) {
     SetTraceSlots(configuration.graphVar);
     analyserRange_ = configuration.analyserRange;
     span_ = SpanForCode(configuration.plotSpan);
-    logFlag_ = configuration.fullReset;
+    mode_ = configuration.mode;
 }
 
 bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) {
     if (instrument != instrument_) {
         ClearChart();
-        namesDirty_ = 1;
+        namesDirty_ = true;
         instrument_ = instrument;
     }
-    statusShown_ = marks.showStatus ? 1 : 0;
-    crossMarks_ = marks.stored ? 1 : 0;
-    keepText_ = 0;
-    thickNext_ = 0;
-    textPanelShown_ = 0;
+    statusShown_ = marks.showStatus;
+    crossMarks_ = marks.stored;
+    keepText_ = false;
+    thickNext_ = false;
+    textPanelShown_ = false;
     std::string text = line;
     std::replace(text.begin(), text.end(), ',', '.');
     if (!IsKnownInstrument(instrument)) {
         return false;
     }
-    const bool parsed = ParseRecordFields(instrument, logFlag_, SplitFields(text), record_);
+    const bool parsed = ParseRecordFields(instrument, ToInt(mode_), SplitFields(text), record_);
     if (!parsed) {
         statusText_ = "Unable to split data";
-        statusShown_ = 1;
+        statusShown_ = true;
     }
     if (HasProbe(instrument)) {
         probe_ = static_cast<int>(record_.values[kProbeSlot]);
-        if (instrument == kDyk2 && logFlag_ == 1 && probe_ != kDyk2Probe) {
+        if (instrument == kDyk2 && mode_ == ConnectionMode::Log && probe_ != kDyk2Probe) {
             statusText_ = "DYK-2 not connected to WID";
-            statusShown_ = 1;
+            statusShown_ = true;
         }
         if (probe_ != shownProbe_) {
             if (const std::optional<InstrumentType> defaults =
-                    ProbeTraceDefaults(instrument, logFlag_, probe_)) {
+                    ProbeTraceDefaults(instrument, ToInt(mode_), probe_)) {
                 ApplyProbe(*defaults, probe_);
             }
         }
     }
-    valuesDirty_ = parsed ? 1 : 0;
+    valuesDirty_ = parsed;
     strokeDue_ = valuesDirty_;
     return true;
 }
 
-void GraphModel::ShowMessage(int show, const std::string& text) {
+void GraphModel::ShowMessage(bool show, const std::string& text) {
     textPanelShown_ = show;
     panelFitsText_ = false;
     panelText_ = PanelMessage(text);
 }
 
-void GraphModel::SetStatus(int show, LineKind kind, const std::string& text) {
+void GraphModel::SetStatus(bool show, LineKind kind, const std::string& text) {
     statusText_ = text;
     statusShown_ = show;
-    textPanelShown_ = 0;
+    textPanelShown_ = false;
     if (kind != LineKind::Diagnostics) {
         statusText_ = StatusLineText(kind, text);
         if (kind == LineKind::Zeroing) {
-            thickNext_ = 1;
+            thickNext_ = true;
         }
         return;
     }
-    textPanelShown_ = 1;
+    textPanelShown_ = true;
     panelFitsText_ = true;
     statusText_ = DiagnosticsTitle(instrument_, firstRecord_ + count_);
     if (std::optional<std::string> listing = DiagnosticsListing(instrument_, statusText_, text)) {
-        keepText_ = 1;
-        valuesDirty_ = 1;
+        keepText_ = true;
+        valuesDirty_ = true;
         panelText_ = std::move(*listing);
     } else {
         panelText_ = text;
@@ -143,7 +143,7 @@ void GraphModel::Reset() {
     ClearChart();
     // A new connection starts with an empty status line, not the last one's end.
     statusText_.clear();
-    statusShown_ = 0;
+    statusShown_ = false;
 }
 
 void GraphModel::SelectNextTrace() {
@@ -152,7 +152,7 @@ void GraphModel::SelectNextTrace() {
         next = 0;
     }
     selectedTrace_ = next;
-    yLabelsDirty_ = 1;
+    yLabelsDirty_ = true;
 }
 
 void GraphModel::Click() {
@@ -170,16 +170,16 @@ void GraphModel::Resize(int width, int height) {
 
 void GraphModel::DiscardPicture() {
     pictureValid_ = false;
-    layoutDirty_ = 1;
-    namesDirty_ = 1;
-    valuesDirty_ = 1;
+    layoutDirty_ = true;
+    namesDirty_ = true;
+    valuesDirty_ = true;
     redrawDue_ = !drawn_.empty();
 }
 
 void GraphModel::SetButtonSize(Size size) {
     if (size != buttonSize_) {
         buttonSize_ = size;
-        layoutDirty_ = 1;
+        layoutDirty_ = true;
     }
 }
 
@@ -208,10 +208,10 @@ int GraphModel::LevelY(double level) const {
 
 void GraphModel::ClearChart() {
     pictureValid_ = false;
-    layoutDirty_ = 1;
-    namesDirty_ = 1;
+    layoutDirty_ = true;
+    namesDirty_ = true;
     if (firstRecord_ != 0) {
-        valuesDirty_ = 1;
+        valuesDirty_ = true;
     }
     count_ = 0;
     firstRecord_ = 0;
@@ -235,8 +235,8 @@ void GraphModel::SetScales(InstrumentType instrument, int probe) {
         trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
         trace.name = VariableCatalogue::SlotLabel(instrument, probe, trace.slot, false);
     }
-    yLabelsDirty_ = 1;
-    namesDirty_ = 1;
+    yLabelsDirty_ = true;
+    namesDirty_ = true;
 }
 
 void GraphModel::ApplyProbe(InstrumentType defaults, int probe) {
@@ -260,7 +260,7 @@ void GraphModel::StepToUsedTrace() {
 
 // A DYK-2 replaying records of another probe is scaled as the WID-7 it sat on.
 InstrumentType GraphModel::ScaleInstrument() const {
-    return LabelInstrument(instrument_, logFlag_, probe_);
+    return LabelInstrument(instrument_, ToInt(mode_), probe_);
 }
 
 }  // namespace harvold

@@ -49,8 +49,8 @@ class GraphModel {
     // Returns false when the instrument is unknown: nothing was parsed and
     // nothing needs repainting.
     bool AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
-    void ShowMessage(int show, const std::string& text);
-    void SetStatus(int show, LineKind kind, const std::string& text);
+    void ShowMessage(bool show, const std::string& text);
+    void SetStatus(bool show, LineKind kind, const std::string& text);
     void Reset();
     // The value button: scale the left axis for the next plotted trace.
     void SelectNextTrace();
@@ -71,7 +71,7 @@ class GraphModel {
 
     InstrumentType Instrument() const { return instrument_; }
     int Probe() const { return probe_; }
-    int LogFlag() const { return logFlag_; }
+    ConnectionMode Mode() const { return mode_; }
     int Span() const { return span_; }
     int FirstRecord() const { return firstRecord_; }
     int Count() const { return count_; }
@@ -80,11 +80,11 @@ class GraphModel {
     const PlotTrace& Trace(int index) const { return traces_[static_cast<size_t>(index)]; }
     const RecordValues& Record() const { return record_; }
     const std::string& StatusText() const { return statusText_; }
-    bool StatusShown() const { return statusShown_ != 0; }
+    bool StatusShown() const { return statusShown_; }
     const std::string& PanelText() const { return panelText_; }
-    bool TextPanelShown() const { return textPanelShown_ != 0; }
-    bool KeepText() const { return keepText_ != 0; }
-    bool ThickNext() const { return thickNext_ != 0; }
+    bool TextPanelShown() const { return textPanelShown_; }
+    bool KeepText() const { return keepText_; }
+    bool ThickNext() const { return thickNext_; }
     const Rect& PlotRect() const { return plotRect_; }
     const Rect& StatusRect() const { return statusRect_; }
     const Rect& ButtonRect() const { return buttonRect_; }
@@ -146,9 +146,9 @@ class GraphModel {
     int LevelY(double level) const;
     void DrawStatusLine(GraphCanvas& canvas);
 
-    int thickNext_ = 0;
-    int logFlag_ = 0;
-    int keepText_ = 0;
+    bool thickNext_ = false;
+    ConnectionMode mode_ = ConnectionMode::Transfer;
+    bool keepText_ = false;
     int analyserRange_ = 0;
     std::string statusText_;
     int selectedTrace_ = 0;
@@ -174,22 +174,22 @@ class GraphModel {
     Size buttonSize_{69, 23};
     int clientWidth_ = 0;
     int clientHeight_ = 0;
-    int layoutDirty_ = 1;
-    int valuesDirty_ = 0;
-    int xLabelsDirty_ = 1;
-    int gridDirty_ = 1;
-    int yLabelsDirty_ = 1;
-    int namesDirty_ = 0;
-    int textPanelShown_ = 0;
+    bool layoutDirty_ = true;
+    bool valuesDirty_ = false;
+    bool xLabelsDirty_ = true;
+    bool gridDirty_ = true;
+    bool yLabelsDirty_ = true;
+    bool namesDirty_ = false;
+    bool textPanelShown_ = false;
     // The panel holds a diagnostics line: it takes the room its text needs at
     // the top of the chart, not the whole chart.
     bool panelFitsText_ = false;
-    int statusShown_ = 0;
-    int crossMarks_ = 0;
+    bool statusShown_ = false;
+    bool crossMarks_ = false;
     // A parsed record waits for its strokes. Kept apart from valuesDirty, which
     // also asks for the value column after a scroll or a clear, so those never
     // plot a record twice.
-    int strokeDue_ = 0;
+    bool strokeDue_ = false;
     bool pictureValid_ = false;
     // The picture was made anew for a chart that holds strokes.
     bool redrawDue_ = false;

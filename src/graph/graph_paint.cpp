@@ -62,13 +62,13 @@ void GraphModel::Paint(GraphCanvas& canvas) {
     DrawProbeShading(canvas);
     if (strokeDue_ && !keepText_) {
         DrawStrokes(canvas, kThinPen);
-        thickNext_ = 0;
+        thickNext_ = false;
     } else if (thickNext_) {
         // Zeroing: every repaint without a record advances the chart with a
         // thick flat stroke, so zeroing periods stand out.
         DrawStrokes(canvas, kThickPen);
     }
-    strokeDue_ = 0;
+    strokeDue_ = false;
     if (crossMarks_) {
         DrawCrossMarks(canvas);
     }
@@ -89,11 +89,11 @@ void GraphModel::ScrollChart(GraphCanvas& canvas) {
     for (DrawnMark& mark : drawn_) {
         mark.position -= shift;
     }
-    xLabelsDirty_ = 1;
-    gridDirty_ = 1;
-    yLabelsDirty_ = 1;
-    namesDirty_ = 1;
-    valuesDirty_ = 1;
+    xLabelsDirty_ = true;
+    gridDirty_ = true;
+    yLabelsDirty_ = true;
+    namesDirty_ = true;
+    valuesDirty_ = true;
     canvas.Scroll(scrollRect_, {plotRect_.left, scrollRect_.top});
 }
 
@@ -139,7 +139,7 @@ void GraphModel::Layout(GraphCanvas& canvas) {
     DrawGrid(canvas);
     DrawYLabels(canvas);
     DrawXLabels(canvas);
-    layoutDirty_ = 0;
+    layoutDirty_ = false;
 }
 
 void GraphModel::DrawGrid(GraphCanvas& canvas) {
@@ -165,7 +165,7 @@ void GraphModel::DrawGrid(GraphCanvas& canvas) {
         const int y = plotRect_.top + GridTenth(i, plotRect_.Height());
         canvas.Line({plotRect_.left - kMargin, y}, {plotRect_.right, y}, kBlack, 1);
     }
-    gridDirty_ = 0;
+    gridDirty_ = false;
 }
 
 void GraphModel::DrawXLabels(GraphCanvas& canvas) {
@@ -190,7 +190,7 @@ void GraphModel::DrawXLabels(GraphCanvas& canvas) {
     const std::string last = FormatText("%d", firstRecord_ + span_);
     canvas.Text({plotRect_.right - boxWidth(last), top, plotRect_.right, bottom}, last,
                 HorizontalAlign::Right, VerticalAlign::Top, kBlack);
-    xLabelsDirty_ = 0;
+    xLabelsDirty_ = false;
 }
 
 void GraphModel::DrawYLabels(GraphCanvas& canvas) {
@@ -204,7 +204,7 @@ void GraphModel::DrawYLabels(GraphCanvas& canvas) {
                 kWhite);
     DrawValueAxisLabels(canvas, plotRect_, left, plotRect_.left - 10, h, trace.axisMin,
                         trace.axisMax);
-    yLabelsDirty_ = 0;
+    yLabelsDirty_ = false;
 }
 
 void GraphModel::DrawNames(GraphCanvas& canvas) {
@@ -213,7 +213,7 @@ void GraphModel::DrawNames(GraphCanvas& canvas) {
     canvas.Fill({labelRect_.right + 1, valueRect_.top + 1, valueRect_.right, clientHeight_},
                 kWhite);
     const std::vector<ValueLine> lines =
-        ValuePanelLines(instrument_, logFlag_, probe_, record_.values);
+        ValuePanelLines(instrument_, ToInt(mode_), probe_, record_.values);
     for (size_t line = 0; line < lines.size(); ++line) {
         Colour colour = kUnplottedNameColour;
         for (int trace = kTraceCount - 1; trace >= 0; --trace) {
@@ -225,7 +225,7 @@ void GraphModel::DrawNames(GraphCanvas& canvas) {
         canvas.Text({labelRect_.left, top, labelRect_.right, top + h}, lines[line].name,
                     HorizontalAlign::Left, VerticalAlign::Top, colour);
     }
-    namesDirty_ = 0;
+    namesDirty_ = false;
 }
 
 void GraphModel::DrawValues(GraphCanvas& canvas) {
@@ -237,7 +237,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
     canvas.Fill(dateBox, kWhite);
     canvas.Fill(counterBox, kWhite);
     canvas.Fill({valueRect_.left, valueRect_.top + 1, valueRect_.right, clientHeight_}, kWhite);
-    valuesDirty_ = 0;
+    valuesDirty_ = false;
     if (keepText_) {
         return;
     }
@@ -248,7 +248,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
     canvas.Text(counterBox, RecordCounterText(instrument_, record_), HorizontalAlign::Left,
                 VerticalAlign::Centre, kBlack);
     const std::vector<ValueLine> lines =
-        ValuePanelLines(instrument_, logFlag_, probe_, record_.values);
+        ValuePanelLines(instrument_, ToInt(mode_), probe_, record_.values);
     for (size_t line = 0; line < lines.size(); ++line) {
         const int top = LineTop(static_cast<int>(line));
         canvas.Text({valueRect_.left, top, valueRect_.right, top + h}, lines[line].text,
@@ -256,7 +256,7 @@ void GraphModel::DrawValues(GraphCanvas& canvas) {
     }
     if (std::string status = RecordStatusText(instrument_, record_); !status.empty()) {
         statusText_ = std::move(status);
-        statusShown_ = 1;
+        statusShown_ = true;
     }
 }
 
@@ -282,7 +282,7 @@ void GraphModel::DrawProbeShading(GraphCanvas& canvas) {
 void GraphModel::DrawStrokes(GraphCanvas& canvas, int penWidth) {
     const int x = MapX();
     bool marker = false;
-    if (logFlag_ == 1 && record_.recordNo != lastMarked_) {
+    if (mode_ == ConnectionMode::Log && record_.recordNo != lastMarked_) {
         marker = lastMarked_ != 0;
         lastMarked_ = record_.recordNo;
     }

@@ -133,13 +133,13 @@ struct SlotMap {
 
 // Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
 constexpr auto kSlotMaps = std::to_array<SlotMap>({
-    {Transfer, kCountedHeader, false, kKolva3Slots},
-    {Transfer, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
-    {Transfer, kCountedHeader, false, kWid7Slots},
-    {Transfer, kCountedHeader, false, kVoqSlots},
-    {Log, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
-    {Transfer, kCountedHeader, false, kWid7Slots},
-    {Log, kCountedHeader, false, kVoqLiveSlots},
+    {ConnectionMode::Transfer, kCountedHeader, false, kKolva3Slots},
+    {ConnectionMode::Transfer, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
+    {ConnectionMode::Transfer, kCountedHeader, false, kWid7Slots},
+    {ConnectionMode::Transfer, kCountedHeader, false, kVoqSlots},
+    {ConnectionMode::Log, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
+    {ConnectionMode::Transfer, kCountedHeader, false, kWid7Slots},
+    {ConnectionMode::Log, kCountedHeader, false, kVoqLiveSlots},
 });
 static_assert(kSlotMaps.size() == kInstrumentCount + 1,
               "one map per model, then the VOQ's live one");

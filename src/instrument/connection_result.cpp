@@ -6,35 +6,35 @@ namespace harvold {
 namespace {
 
 struct ResultRow {
-    int code;
+    ConnectionResult result;
     const char* message;
 };
 
 constexpr std::array<ResultRow, 15> kResults = {{
-    {Success, "Transfer Successful."},
-    {InvalidCharacters, "Invalid characters in transmission string."},
-    {WrongLength, "Transmission string wrong length."},
-    {WrongFormat, "Transmission string wrong format."},
-    {CancelledByUser, "Canceled by user."},
-    {RecordTimeout, "Timeout between records."},
-    {TransmittingCurrentData, "Instrument transmitting Current Data."},
-    {TransmittingRecords, "Instrument transmitting Records."},
-    {PorometerMissing, "DYK-2 selected, no Porometer found."},
-    {FileOpenFailed, "Unable to Open requested file(s)."},
-    {FileWriteFailed, "Unable to write to requested file(s)."},
-    {CaptureNameFailed, "Unable to generate next Capture File Name"},
-    {ConnectionLost, "Connection to the instrument lost."},
-    {ReceiveOverrun,
+    {ConnectionResult::Success, "Transfer Successful."},
+    {ConnectionResult::InvalidCharacters, "Invalid characters in transmission string."},
+    {ConnectionResult::WrongLength, "Transmission string wrong length."},
+    {ConnectionResult::WrongFormat, "Transmission string wrong format."},
+    {ConnectionResult::CancelledByUser, "Canceled by user."},
+    {ConnectionResult::RecordTimeout, "Timeout between records."},
+    {ConnectionResult::TransmittingCurrentData, "Instrument transmitting Current Data."},
+    {ConnectionResult::TransmittingRecords, "Instrument transmitting Records."},
+    {ConnectionResult::PorometerMissing, "DYK-2 selected, no Porometer found."},
+    {ConnectionResult::FileOpenFailed, "Unable to Open requested file(s)."},
+    {ConnectionResult::FileWriteFailed, "Unable to write to requested file(s)."},
+    {ConnectionResult::CaptureNameFailed, "Unable to generate next Capture File Name"},
+    {ConnectionResult::ConnectionLost, "Connection to the instrument lost."},
+    {ConnectionResult::ReceiveOverrun,
      "Received data could not be handled in time; the connection was ended. Everything "
      "received before was kept."},
-    {NoHandler, "Programming Error. No Handler!"},
+    {ConnectionResult::NoHandler, "Programming Error. No Handler!"},
 }};
 
 }  // namespace
 
-std::string ResultMessage(int code) {
+std::string ResultMessage(ConnectionResult result) {
     for (const ResultRow& row : kResults) {
-        if (row.code == code) {
+        if (row.result == result) {
             return row.message;
         }
     }

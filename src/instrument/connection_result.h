@@ -5,7 +5,7 @@
 namespace harvold {
 
 // Outcome of a connection; the numbers are fixed and appear in messages.
-enum ConnectionResult : int {
+enum class ConnectionResult : int {
     Success = 0,
     InvalidCharacters = 1,
     WrongLength = 2,
@@ -23,7 +23,11 @@ enum ConnectionResult : int {
     NoHandler = 100,
 };
 
-// The fixed message of a result code; "Unknown Error" for any other number.
-std::string ResultMessage(int code);
+constexpr int ToInt(ConnectionResult result) {
+    return static_cast<int>(result);
+}
+
+// The fixed message of a result; "Unknown Error" for a number that names none.
+std::string ResultMessage(ConnectionResult result);
 
 }  // namespace harvold

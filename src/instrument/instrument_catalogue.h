@@ -50,9 +50,19 @@ constexpr std::optional<InstrumentType> InstrumentFromNumber(int number) {
     return IsKnownInstrument(id) ? std::optional<InstrumentType>(id) : std::nullopt;
 }
 
-enum ConnectionMode : int { Transfer = 0, Log = 1 };
+// The direction of a connection. Transfer is 0 and Log 1 wherever a number
+// stands for it (the log flag of the record parsers and labels).
+enum class ConnectionMode : int { Transfer = 0, Log = 1 };
 
-enum LoggingOption : int { ViewOnly = 0, AutoLogging = 1, ManualLogging = 2, CaptureAll = 3 };
+// What a Log keeps; the numbers are the order of the logging option dialog.
+enum class LoggingOption : int { ViewOnly = 0, AutoLogging = 1, ManualLogging = 2, CaptureAll = 3 };
+
+constexpr int ToInt(ConnectionMode mode) {
+    return static_cast<int>(mode);
+}
+constexpr int ToInt(LoggingOption option) {
+    return static_cast<int>(option);
+}
 
 // "UNKNOWN Instrument" for an id outside 0..5.
 std::string InstrumentName(InstrumentType id);

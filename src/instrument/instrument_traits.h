@@ -31,6 +31,12 @@ struct InstrumentTraits {
     // the model has no such direction.
     int transferFields;
     int logFields;
+    // The graph variables are kept per probe type, in a settings section of
+    // each probe ("<name>_Var<probe>"); other models have one section.
+    bool graphVariablesPerProbe;
+    // The banner line gives serial number and version in one field,
+    // separated by a space (" B,name,serial version").
+    bool bannerJoinsVersion;
 };
 
 inline constexpr double kStatusDelaySeconds = 1.6;
@@ -41,20 +47,29 @@ inline constexpr int kProbeSlot = 15;
 inline constexpr int kDefaultLineSpeed = 9600;
 
 inline constexpr auto kInstrumentTraits = std::to_array<InstrumentTraits>({
-    {kKolva3, true, true, kStatusDelaySeconds, false, 1200, kNoPorometer, 20, 20},
-    {kMab6, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 17, 17},
-    {kWid7, false, false, kStatusDelaySeconds, true, 9600, kNoPorometer, 19, 19},
-    {kVoq, true, false, 3.2, false, 4800, kNoPorometer, 19, 20},
-    {kLun3, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 0, 17},
-    {kDyk2, false, false, kStatusDelaySeconds, true, 9600, 7, 19, 19},
+    {kKolva3, true, true, kStatusDelaySeconds, false, 1200, kNoPorometer, 20, 20, false, false},
+    {kMab6, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 17, 17, false, false},
+    {kWid7, false, false, kStatusDelaySeconds, true, 9600, kNoPorometer, 19, 19, true, false},
+    {kVoq, true, false, 3.2, false, 4800, kNoPorometer, 19, 20, false, false},
+    {kLun3, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 0, 17, false, true},
+    {kDyk2, false, false, kStatusDelaySeconds, true, 9600, 7, 19, 19, false, false},
 });
 static_assert(InModelOrder(kInstrumentTraits, &InstrumentTraits::instrument));
 
 // The row of a model; an unknown id has no special traits.
 constexpr InstrumentTraits TraitsOf(InstrumentType instrument) {
     if (!IsKnownInstrument(instrument)) {
-        return {instrument,   false, false, kStatusDelaySeconds, false, kDefaultLineSpeed,
-                kNoPorometer, 0,     0};
+        return {instrument,
+                false,
+                false,
+                kStatusDelaySeconds,
+                false,
+                kDefaultLineSpeed,
+                kNoPorometer,
+                0,
+                0,
+                false,
+                false};
     }
     return kInstrumentTraits[ModelIndex(instrument)];
 }

@@ -12,14 +12,14 @@ namespace harvold {
 struct DisplayConfiguration {
     InstrumentType instrument = kKolva3;
     int probe = 0;
-    // 1 (a Log) clears the chart and shows record markers; 0 keeps the chart.
-    int fullReset = 0;
+    // A Log clears the chart and shows record markers; a Transfer keeps the chart.
+    ConnectionMode mode = ConnectionMode::Transfer;
     // 1..3 gives 150, 300 or 600 records, any other 80.
     int plotSpan = 0;
     int analyserRange = 1;
     // Value slots of the four traces; 1000 = no variable.
     std::array<int, 4> graphVar = {0, 1000, 1000, 1000};
-    // With fullReset 1: the Log goes on (its probe changed); the records on
+    // With a Log: the Log goes on (its probe changed); the records on
     // the chart stay.
     bool keepChart = false;
 

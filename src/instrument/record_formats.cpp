@@ -253,26 +253,26 @@ struct RecordFormat {
 
 // The KOLVA-3 cannot log; its transfer receiver serves both directions.
 constexpr RecordFormat kFormats[] = {
-    {kKolva3, Transfer, '\n', MissingStart::WrongFormat, true, false, kKolva3BodyLength,
+    {kKolva3, ConnectionMode::Transfer, '\n', MissingStart::WrongFormat, true, false,
+     kKolva3BodyLength, kKolva3Fields, ProbeRules::None},
+    {kKolva3, ConnectionMode::Log, '\n', MissingStart::WrongFormat, true, false, kKolva3BodyLength,
      kKolva3Fields, ProbeRules::None},
-    {kKolva3, Log, '\n', MissingStart::WrongFormat, true, false, kKolva3BodyLength, kKolva3Fields,
-     ProbeRules::None},
-    {kMab6, Transfer, 'R', MissingStart::ZLinePassesUnchanged, true, true, kMab6BodyLength,
+    {kMab6, ConnectionMode::Transfer, 'R', MissingStart::ZLinePassesUnchanged, true, true,
+     kMab6BodyLength, kMab6Fields, ProbeRules::None},
+    {kMab6, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kMab6BodyLength,
      kMab6Fields, ProbeRules::None},
-    {kMab6, Log, 'M', MissingStart::WholeLineIsBody, false, false, kMab6BodyLength, kMab6Fields,
-     ProbeRules::None},
-    {kWid7, Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength, kWid7Fields,
-     ProbeRules::Wid7},
-    {kWid7, Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength, kWid7Fields,
-     ProbeRules::Wid7},
-    {kDyk2, Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength, kWid7Fields,
-     ProbeRules::Dyk2},
-    {kDyk2, Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength, kWid7Fields,
-     ProbeRules::Dyk2},
-    {kVoq, Transfer, ' ', MissingStart::WrongFormat, true, false, kVoqTransferBodyLength,
-     kVoqTransferFields, ProbeRules::None},
-    {kVoq, Log, ' ', MissingStart::WrongFormat, false, false, kVoqLogBodyLength, kVoqFields,
-     ProbeRules::None},
+    {kWid7, ConnectionMode::Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength,
+     kWid7Fields, ProbeRules::Wid7},
+    {kWid7, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength,
+     kWid7Fields, ProbeRules::Wid7},
+    {kDyk2, ConnectionMode::Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength,
+     kWid7Fields, ProbeRules::Dyk2},
+    {kDyk2, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength,
+     kWid7Fields, ProbeRules::Dyk2},
+    {kVoq, ConnectionMode::Transfer, ' ', MissingStart::WrongFormat, true, false,
+     kVoqTransferBodyLength, kVoqTransferFields, ProbeRules::None},
+    {kVoq, ConnectionMode::Log, ' ', MissingStart::WrongFormat, false, false, kVoqLogBodyLength,
+     kVoqFields, ProbeRules::None},
 };
 
 // Every format has the fields its model's row counts for the direction.
@@ -285,8 +285,8 @@ constexpr bool FormatsMatchTheirRows() {
     return true;
 }
 static_assert(FormatsMatchTheirRows());
-static_assert(kWid7FieldCount == FieldCount(kWid7, Transfer) &&
-              kWid7FieldCount == FieldCount(kDyk2, Transfer));
+static_assert(kWid7FieldCount == FieldCount(kWid7, ConnectionMode::Transfer) &&
+              kWid7FieldCount == FieldCount(kDyk2, ConnectionMode::Transfer));
 
 constexpr int ColumnCount(std::string_view columnLine) {
     int columns = 1;
@@ -383,7 +383,7 @@ ConvertedRecord Unchanged(std::string_view line, ConnectionResult result) {
     ConvertedRecord record;
     record.text = std::string(line);
     record.result = result;
-    record.endMarker = result == Success && line == "Z";
+    record.endMarker = result == ConnectionResult::Success && line == "Z";
     return record;
 }
 
@@ -406,18 +406,19 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
     } else {
         switch (format.missingStart) {
             case MissingStart::WrongFormat:
-                return Unchanged(line, WrongFormat);
+                return Unchanged(line, ConnectionResult::WrongFormat);
             case MissingStart::WholeLineIsBody:
                 body = line;
                 break;
             case MissingStart::ZLineIsBody:
                 if (!BeginsWithZ(line)) {
-                    return Unchanged(line, WrongFormat);
+                    return Unchanged(line, ConnectionResult::WrongFormat);
                 }
                 body = line;
                 break;
             case MissingStart::ZLinePassesUnchanged:
-                return Unchanged(line, BeginsWithZ(line) ? Success : WrongFormat);
+                return Unchanged(line, BeginsWithZ(line) ? ConnectionResult::Success
+                                                         : ConnectionResult::WrongFormat);
         }
     }
 
@@ -426,9 +427,9 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
             return EndMarker();
         }
         if (format.zBodyPasses && BeginsWithZ(body)) {
-            return Unchanged(line, Success);
+            return Unchanged(line, ConnectionResult::Success);
         }
-        return Unchanged(line, WrongLength);
+        return Unchanged(line, ConnectionResult::WrongLength);
     }
 
     ConvertedRecord record;
@@ -438,7 +439,8 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
             return record;
         case ProbeRules::Wid7:
             record.probe = ProbeTypeOf(body);
-            record.probeChanged = context.mode == Log && record.probe != context.previousProbe;
+            record.probeChanged =
+                context.mode == ConnectionMode::Log && record.probe != context.previousProbe;
             break;
         case ProbeRules::Dyk2:
             record.probe = ProbeTypeOf(body);
@@ -446,9 +448,9 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
                 if (context.previousProbe != kPorometerProbe && context.previousProbe != kNoProbe) {
                     record.markers = kWid7DataEndLine;
                 }
-            } else if (context.mode == Log) {
+            } else if (context.mode == ConnectionMode::Log) {
                 record.text = std::string(line);
-                record.result = PorometerMissing;
+                record.result = ConnectionResult::PorometerMissing;
                 record.wrongInstrument = true;
                 return record;
             } else if (context.previousProbe == kPorometerProbe ||
@@ -508,16 +510,21 @@ std::string Lun3Values(std::string_view line) {
 
 }  // namespace
 
+size_t RecordLineLength(InstrumentType instrument, ConnectionMode mode) {
+    const RecordFormat* format = FindFormat(instrument, mode);
+    return format ? 1 + static_cast<size_t>(format->bodyLength) : 0;
+}
+
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
                               RecordContext& context) {
-    if (instrument == kLun3 && context.mode == Log && context.clock != nullptr) {
+    if (instrument == kLun3 && context.mode == ConnectionMode::Log && context.clock != nullptr) {
         ConvertedRecord record;
         record.text = PrepareLun3(line, *context.clock);
         return record;
     }
     const RecordFormat* format = FindFormat(instrument, context.mode);
     if (format == nullptr) {
-        return Unchanged(line, NoHandler);
+        return Unchanged(line, ConnectionResult::NoHandler);
     }
     return ConvertWithFormat(*format, line, context);
 }

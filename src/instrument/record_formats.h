@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ inline constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
 // What a conversion needs from the connection, and the probe type it carries
 // from one record to the next. The reception engine keeps one per connection.
 struct RecordContext {
-    ConnectionMode mode = Transfer;
+    ConnectionMode mode = ConnectionMode::Transfer;
     // '.' or ',' as chosen in the settings.
     char decimalChar = '.';
     // Probe type of the previous WID-7 or DYK-2 record; updated by ConvertRecord.
@@ -50,7 +51,7 @@ struct ConvertedRecord {
     // or the line is passed through unchecked.
     std::string text;
     // Success, or the reason the line could not be converted.
-    ConnectionResult result = Success;
+    ConnectionResult result = ConnectionResult::Success;
     // The dump is complete; write nothing for this line.
     bool endMarker = false;
     // WID-7 in Log only: this record's probe type differs from the previous
@@ -73,6 +74,11 @@ struct ConvertedRecord {
 // NoHandler.
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
                               RecordContext& context);
+
+// The length of a received record line before its CR, start character
+// included, as the model's record layout for the direction has it; 0 when the
+// model has no fixed-width layout in that direction (the LUN-3).
+size_t RecordLineLength(InstrumentType instrument, ConnectionMode mode);
 
 // The form of a received line kept in the raw copy: the first CR removed, and
 // for the KOLVA-3 and VOQ also the first LF. The start character stays.

@@ -18,7 +18,8 @@ struct ExportSettings {
     int fieldSeparator = 0;  // 0 tab, 1 comma
     int dropFieldsGH = 1;    // drop Input G and Input H of WID-7 and DYK-2 records
     bool dirty = false;
-    std::string iniPath;
+    // Initialised here so that a designated initialiser may leave it out.
+    std::string iniPath{};
 };
 
 // True when a DateTime value is one the dialog can show: a layout (1, 2, 4),

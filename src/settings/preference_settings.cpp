@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "common/text_format.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -88,8 +89,8 @@ std::string PreferenceSettings::InstrumentSection(InstrumentType instrument) {
 
 std::string PreferenceSettings::GraphVariableSection(InstrumentType instrument, int probe) {
     const std::string name = InstrumentName(instrument);
-    return instrument == kWid7 ? FormatText("%s_Var%d", name.c_str(), probe)
-                               : FormatText("%s_Var", name.c_str());
+    return TraitsOf(instrument).graphVariablesPerProbe ? FormatText("%s_Var%d", name.c_str(), probe)
+                                                       : FormatText("%s_Var", name.c_str());
 }
 
 void PreferenceSettings::ReadProgramSettings(IniFile& ini) {
@@ -254,7 +255,7 @@ void PreferenceSettings::ReadGraphVariables(InstrumentType which, int probeType)
 }
 
 int PreferenceSettings::ReadProbeGraphVariables(int probeType) {
-    if (instrument != kWid7) {
+    if (!TraitsOf(instrument).graphVariablesPerProbe) {
         return 0;
     }
     IniFile ini = IniFile::Load(iniPath);

@@ -42,12 +42,12 @@ void ChartView::AddRecord(InstrumentType instrument, const std::string& line, Re
     }
 }
 
-void ChartView::ShowMessage(int show, const std::string& text) {
+void ChartView::ShowMessage(bool show, const std::string& text) {
     model_.ShowMessage(show, text);
     RepaintNow();
 }
 
-void ChartView::SetStatus(int show, LineKind kind, const std::string& text) {
+void ChartView::SetStatus(bool show, LineKind kind, const std::string& text) {
     model_.SetStatus(show, kind, text);
     RepaintNow();
 }

@@ -22,8 +22,8 @@ class ChartView : public QFrame {
 
     void Configure(const DisplayConfiguration& configuration);
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks);
-    void ShowMessage(int show, const std::string& text);
-    void SetStatus(int show, LineKind kind, const std::string& text);
+    void ShowMessage(bool show, const std::string& text);
+    void SetStatus(bool show, LineKind kind, const std::string& text);
     void Reset();
     void SelectNextTrace();
 

@@ -206,10 +206,11 @@ int HarvoldApp::InitInstance(QApplication& application) {
     }
     const QByteArray autostart = qgetenv("HARVOLD_DEMO_AUTOSTART");
     if (autostart == "view") {
-        QTimer::singleShot(0, &window, [&window] { window.StartLogWith(ViewOnly); });
+        QTimer::singleShot(0, &window, [&window] { window.StartLogWith(LoggingOption::ViewOnly); });
     } else if (autostart.startsWith("all:") && autostart.size() > 4) {
         const std::string file = QFile::decodeName(autostart.mid(4)).toStdString();
-        QTimer::singleShot(0, &window, [&window, file] { window.StartLogWith(CaptureAll, file); });
+        QTimer::singleShot(
+            0, &window, [&window, file] { window.StartLogWith(LoggingOption::CaptureAll, file); });
     } else if (!autostart.isEmpty()) {
         std::fprintf(stderr, "HARVOLD_DEMO_AUTOSTART: only 'view' and 'all:FILE.dat' are known\n");
     }

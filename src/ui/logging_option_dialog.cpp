@@ -19,14 +19,15 @@ struct OptionButton {
 };
 
 constexpr std::array<OptionButton, 5> kButtons = {{
-    {"autoLogging", "&Auto Logging", "Log using Intervals defined in Preferences", AutoLogging,
+    {"autoLogging", "&Auto Logging", "Log using Intervals defined in Preferences",
+     LoggingOption::AutoLogging, QDialog::Accepted},
+    {"manualLogging", "&Manual Logging", "Records only taken by Record Button ",
+     LoggingOption::ManualLogging, QDialog::Accepted},
+    {"captureAll", "Ca&pture All Records", "Log (Capture) all Records", LoggingOption::CaptureAll,
      QDialog::Accepted},
-    {"manualLogging", "&Manual Logging", "Records only taken by Record Button ", ManualLogging,
+    {"viewOnly", "&View Only", "Transmitted Data is Displayed Only", LoggingOption::ViewOnly,
      QDialog::Accepted},
-    {"captureAll", "Ca&pture All Records", "Log (Capture) all Records", CaptureAll,
-     QDialog::Accepted},
-    {"viewOnly", "&View Only", "Transmitted Data is Displayed Only", ViewOnly, QDialog::Accepted},
-    {"cancel", "&Cancel", "", ViewOnly, QDialog::Rejected},
+    {"cancel", "&Cancel", "", LoggingOption::ViewOnly, QDialog::Rejected},
 }};
 
 }  // namespace

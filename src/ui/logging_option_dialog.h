@@ -18,7 +18,7 @@ class LoggingOptionDialog : public NoEscapeDialog {
   private:
     void Choose(LoggingOption option, DialogCode result);
 
-    LoggingOption option_ = ViewOnly;
+    LoggingOption option_ = LoggingOption::ViewOnly;
 };
 
 }  // namespace harvold

@@ -193,7 +193,7 @@ void MainWindow::CreateCommands() {
              w.engine_->StartTransfer();
          }},
         {"transferStop", "Sto&p", nullptr, "Ctrl+Shift+T", "End the running Transfer",
-         [](MainWindow& w) { w.engine_->StopConnection(Transfer); }},
+         [](MainWindow& w) { w.engine_->StopConnection(ConnectionMode::Transfer); }},
         {"log", "&Start", "Lo&g", "Ctrl+L",
          "Show the instrument's live readings and log them to a data file (when no connection "
          "runs)",
@@ -202,7 +202,7 @@ void MainWindow::CreateCommands() {
              w.engine_->StartLog();
          }},
         {"logStop", "Sto&p", nullptr, "Ctrl+Shift+L", "End the running Log",
-         [](MainWindow& w) { w.engine_->StopConnection(Log); }},
+         [](MainWindow& w) { w.engine_->StopConnection(ConnectionMode::Log); }},
         {"stop", "Stop", "&Stop", nullptr, "End the running Transfer or Log",
          [](MainWindow& w) { w.engine_->StopConnection(w.engine_->State().mode); }},
         {"record", "Record", "&Record", nullptr,
@@ -596,20 +596,20 @@ void MainWindow::AddRecord(InstrumentType instrument, const std::string& line, R
     emit recordShown();
 }
 
-void MainWindow::ShowMessage(int show, const std::string& text) {
+void MainWindow::ShowMessage(bool show, const std::string& text) {
     display_->ShowMessage(show, text);
     // Shown as a connection opens and ends, when the title changes.
     UpdateTitle();
 }
 
-void MainWindow::SetStatus(int show, LineKind kind, const std::string& text) {
+void MainWindow::SetStatus(bool show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
     const bool waiting = engine_->State().waitingForDevice;
     if (waiting != waitingShown_) {
         waitingShown_ = waiting;
         // No record comes while the instrument is away: the chart says so
         // over its last picture, and the title too.
-        display_->ShowMessage(waiting ? 1 : 0, waiting ? text : std::string());
+        display_->ShowMessage(waiting, waiting ? text : std::string());
         UpdateTitle();
     }
 }

@@ -100,8 +100,8 @@ class MainWindow : public QMainWindow, public ConnectionHost {
     void SetPauseButtonText(const std::string& text) override;
     void Configure(const DisplayConfiguration& configuration) override;
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
-    void ShowMessage(int show, const std::string& text) override;
-    void SetStatus(int show, LineKind kind, const std::string& text) override;
+    void ShowMessage(bool show, const std::string& text) override;
+    void SetStatus(bool show, LineKind kind, const std::string& text) override;
     void ResetDisplay() override;
     void ShowCaptureDialog() override;
     void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;

@@ -49,7 +49,7 @@ TEST_F(AutoRecordTest, RecordPressAddsOneRecordAndKeepsTheSchedule) {
         SCOPED_TRACE(c.name);
         host = ScriptedHost();
         Apply(kWid7);  // interval 60
-        StartLog(AutoLogging);
+        StartLog(LoggingOption::AutoLogging);
         EXPECT_EQ(Run(9, c.presses), c.stored);
         EXPECT_EQ(engine->State().recordCount, static_cast<int>(c.stored.size()));
         Stop();
@@ -57,8 +57,9 @@ TEST_F(AutoRecordTest, RecordPressAddsOneRecordAndKeepsTheSchedule) {
         for (size_t i = 0; i < c.stored.size(); ++i) {
             lines += kWid7Converted + "\r\n";
         }
-        EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + lines + ";Logging Stopped after " +
-                             std::to_string(c.stored.size()) + " record(s)\r\n");
+        EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + lines +
+                             ";Logging Stopped after " + std::to_string(c.stored.size()) +
+                             " record(s)\r\n");
     }
 }
 

@@ -49,7 +49,7 @@ class ContinuationTest : public EngineTest {
 // the new one.
 TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
     Apply(kWid7, true);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Records(kLinesPerFile - 1);
     clock.Set(LocalDateTime{2026, 12, 5, 14, 30, 7, 0});
     Feed(diagnostics + "\r");
@@ -59,10 +59,11 @@ TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
 
     const std::string nextDat = Path("run@05122026_143007.dat");
     const std::string nextOrg = Path("run@05122026_143007.org");
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile - 1) + diagnosticsBlock +
-                         ";Diagnostics=End\r\n;RecordingContinuesIn=" + nextDat + "\r\n");
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + RecordLines(kLinesPerFile - 1) +
+                         diagnosticsBlock + ";Diagnostics=End\r\n;RecordingContinuesIn=" + nextDat +
+                         "\r\n");
     EXPECT_EQ(ReadFile(nextDat), ";RecordingContinuedFrom=" + Path("run.dat") + "\r\n" +
-                                     FileHeader(kWid7, Log) + diagnosticsBlock +
+                                     FileHeader(kWid7, ConnectionMode::Log) + diagnosticsBlock +
                                      ";Diagnostics=End\r\n" + kWid7Converted +
                                      "\r\n;Logging Stopped after 2 record(s)\r\n");
     const std::string oldOrg = Org();
@@ -77,7 +78,7 @@ TEST_F(ContinuationTest, FullFileContinuesInANewPair) {
 // with the new time, and the new file names the one before it.
 TEST_F(ContinuationTest, SecondContinuationIsNamedFromTheOriginal) {
     Apply(kWid7, true);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     clock.Set(LocalDateTime{2026, 12, 5, 14, 30, 7, 0});
     Records(kLinesPerFile);
     clock.Set(LocalDateTime{2026, 12, 5, 18, 45, 9, 0});
@@ -89,13 +90,14 @@ TEST_F(ContinuationTest, SecondContinuationIsNamedFromTheOriginal) {
     const std::string firstOrg = Path("run@05122026_143007.org");
     const std::string secondDat = Path("run@05122026_184509.dat");
     const std::string secondOrg = Path("run@05122026_184509.org");
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile) +
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + RecordLines(kLinesPerFile) +
                          ";RecordingContinuesIn=" + firstDat + "\r\n");
     EXPECT_EQ(ReadFile(firstDat), ";RecordingContinuedFrom=" + Path("run.dat") + "\r\n" +
-                                      FileHeader(kWid7, Log) + RecordLines(kLinesPerFile) +
+                                      FileHeader(kWid7, ConnectionMode::Log) +
+                                      RecordLines(kLinesPerFile) +
                                       ";RecordingContinuesIn=" + secondDat + "\r\n");
     EXPECT_EQ(ReadFile(secondDat), ";RecordingContinuedFrom=" + firstDat + "\r\n" +
-                                       FileHeader(kWid7, Log) + RecordLines(1) +
+                                       FileHeader(kWid7, ConnectionMode::Log) + RecordLines(1) +
                                        ";Logging Stopped after 1 record(s)\r\n");
     EXPECT_TRUE(
         ReadFile(firstOrg).ends_with(record + "\r\n;RecordingContinuesIn=" + secondOrg + "\r\n"));
@@ -107,8 +109,8 @@ TEST_F(ContinuationTest, SecondContinuationIsNamedFromTheOriginal) {
 
 // Only a capture-all log is split; the others keep one file however long.
 TEST_F(ContinuationTest, AutoAndManualLogsDoNotContinue) {
-    for (const LoggingOption option : {AutoLogging, ManualLogging}) {
-        SCOPED_TRACE(option == AutoLogging ? "auto" : "manual");
+    for (const LoggingOption option : {LoggingOption::AutoLogging, LoggingOption::ManualLogging}) {
+        SCOPED_TRACE(option == LoggingOption::AutoLogging ? "auto" : "manual");
         host = ScriptedHost();
         std::filesystem::remove(Path("run.dat"));
         std::filesystem::remove(Path("run.org"));
@@ -117,7 +119,7 @@ TEST_F(ContinuationTest, AutoAndManualLogsDoNotContinue) {
         // One record per pass, as each needs its own due time or press.
         for (int i = 0; i <= kLinesPerFile; ++i) {
             clock.AdvanceSeconds(60);
-            if (option == ManualLogging) {
+            if (option == LoggingOption::ManualLogging) {
                 engine->RequestRecord();
             }
             Feed(record + "\r");
@@ -125,7 +127,7 @@ TEST_F(ContinuationTest, AutoAndManualLogsDoNotContinue) {
         EXPECT_TRUE(engine->ConnectionRunning());
         EXPECT_EQ(engine->State().recordCount, kLinesPerFile + 1);
         Stop();
-        EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + RecordLines(kLinesPerFile + 1) +
+        EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + RecordLines(kLinesPerFile + 1) +
                              ";Logging Stopped after 18001 record(s)\r\n");
         EXPECT_EQ(DataFiles(), 2);  // run.dat and run.org, no continuation
     }
@@ -158,7 +160,7 @@ TEST_F(ContinuationTest, UnusableNamesEndTheLog) {
         SCOPED_TRACE(c.name);
         host = ScriptedHost();
         Apply(kWid7, !c.org.empty());
-        host.loggingOption = CaptureAll;
+        host.loggingOption = LoggingOption::CaptureAll;
         host.saveFiles = {c.dat, c.org};
         engine->StartLog();
         ASSERT_TRUE(engine->ConnectionRunning());
@@ -170,7 +172,7 @@ TEST_F(ContinuationTest, UnusableNamesEndTheLog) {
             continue;
         }
         EXPECT_FALSE(engine->Connected());
-        EXPECT_EQ(engine->State().result, CaptureNameFailed);
+        EXPECT_EQ(engine->State().result, ConnectionResult::CaptureNameFailed);
         EXPECT_EQ(host.messageBoxes, c.message.empty() ? std::vector<std::string>{}
                                                        : std::vector<std::string>{c.message});
         EXPECT_TRUE(ReadFile(c.dat).ends_with(RecordLines(1) + ";Logging Stopped [Error]\r\n"));

@@ -35,7 +35,7 @@ class LogTest : public EngineTest {
 
 TEST_F(LogTest, AutoLoggedWid7FileIsExact) {
     Apply(kWid7, true);
-    StartLog(AutoLogging);
+    StartLog(LoggingOption::AutoLogging);
     EXPECT_EQ(host.pauseText, "&Pause");
     Line(" B,WID7,1234,5.01");
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 2, "WID7\t1234\t5.01"}));
@@ -46,7 +46,8 @@ TEST_F(LogTest, AutoLoggedWid7FileIsExact) {
     // A log writes through: what was stored is on disk before the log ends.
     EXPECT_TRUE(Dat().ends_with(kWid7Converted + "\r\n" + kWid7Converted + "\r\n"));
     Stop();
-    EXPECT_EQ(Dat(), ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + ColumnLine(kWid7, Log) +
+    EXPECT_EQ(Dat(), ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n" +
+                         ColumnLine(kWid7, ConnectionMode::Log) +
                          ";Instrument=WID7\t1234\t5.01\r\n" + kWid7Converted + "\r\n" +
                          kWid7Converted + "\r\n;Logging Stopped after 2 record(s)\r\n");
     EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + record + "\r\n" + record +
@@ -63,7 +64,7 @@ TEST_F(LogTest, RecordingBlocksFollowTheirSchedule) {
     settings.recordingBlocks = 1;
     settings.recordsPerBlock = 3;
     Apply(settings);
-    StartLog(AutoLogging);
+    StartLog(LoggingOption::AutoLogging);
     int elapsed = 0;
     EXPECT_EQ(RecordsEvery(10, 190, elapsed),
               (std::vector<int>{600, 610, 620, 1220, 1230, 1240, 1840, 1850, 1860}));
@@ -76,7 +77,7 @@ TEST_F(LogTest, RecordingBlocksFollowTheirSchedule) {
 
 TEST_F(LogTest, LateRecordDelaysTheScheduleAndStatusLinesShiftIt) {
     Apply(kWid7);  // interval 60
-    StartLog(AutoLogging);
+    StartLog(LoggingOption::AutoLogging);
     int elapsed = 0;
     EXPECT_EQ(RecordsEvery(25, 6, elapsed), (std::vector<int>{75, 150}));
     // A status line 5 s before the due time moves it 1.6 s later.
@@ -91,7 +92,7 @@ TEST_F(LogTest, LateRecordDelaysTheScheduleAndStatusLinesShiftIt) {
 
 TEST_F(LogTest, ManualLoggingStoresTheRecordAfterEachPress) {
     Apply(kWid7);
-    StartLog(ManualLogging);
+    StartLog(LoggingOption::ManualLogging);
     EXPECT_FALSE(host.Enabled(Control::RecordButton));
     Line(record);
     EXPECT_TRUE(host.Enabled(Control::RecordButton));
@@ -106,7 +107,7 @@ TEST_F(LogTest, ManualLoggingStoresTheRecordAfterEachPress) {
     EXPECT_EQ(engine->State().recordCount, 1);
     EXPECT_TRUE(host.Enabled(Control::RecordButton));
     Stop();
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + kWid7Converted +
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + kWid7Converted +
                          "\r\n;Logging Stopped after 1 record(s)\r\n");
 }
 
@@ -114,7 +115,7 @@ TEST_F(LogTest, ManualLoggingStoresTheRecordAfterEachPress) {
 // their Stop does, with no question, and leaves nothing open.
 TEST_F(LogTest, ShutdownEndsEveryConnectionAsStopDoes) {
     Apply(kWid7, true);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line(record);
     engine->EndForShutdown();
     EXPECT_TRUE(Dat().ends_with(kWid7Converted + "\r\n;Logging Stopped after 1 record(s)\r\n"));
@@ -126,7 +127,7 @@ TEST_F(LogTest, ShutdownEndsEveryConnectionAsStopDoes) {
     StartTransfer("dump");
     Feed("R" + kWid7Body + "\r");
     engine->EndForShutdown();
-    EXPECT_TRUE(Dat("dump").ends_with(TrailerLine(Transfer, false, 1)));
+    EXPECT_TRUE(Dat("dump").ends_with(TrailerLine(ConnectionMode::Transfer, false, 1)));
     EXPECT_FALSE(engine->Connected());
 
     host = ScriptedHost();
@@ -146,7 +147,7 @@ TEST_F(LogTest, ShutdownEndsEveryConnectionAsStopDoes) {
 // status of the last run behind.
 TEST_F(LogTest, CompletionNamesFilesAndCountsDiagnosticsApart) {
     Apply(kWid7);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line(diagnostics);
     Line(record);
     Line(diagnostics);
@@ -158,7 +159,7 @@ TEST_F(LogTest, CompletionNamesFilesAndCountsDiagnosticsApart) {
                   WrittenTo());
 
     link.openResult = EBUSY;
-    StartLog(AutoLogging, "next");
+    StartLog(LoggingOption::AutoLogging, "next");
     EXPECT_FALSE(engine->Connected());
     EXPECT_EQ(host.statuses.back(), (StatusCall{0, static_cast<int>(LineKind::Ignored), ""}));
 }
@@ -168,7 +169,7 @@ TEST_F(LogTest, ViewOnlyShowsAndWritesNothing) {
         SCOPED_TRACE(InstrumentName(instrument));
         host = ScriptedHost();
         Apply(instrument);
-        host.loggingOption = ViewOnly;
+        host.loggingOption = LoggingOption::ViewOnly;
         engine->StartLog();
         EXPECT_TRUE(host.saveRequests.empty());
         const std::string line = instrument == kVoq ? " " + Digits(68, 2) : record;
@@ -176,8 +177,9 @@ TEST_F(LogTest, ViewOnlyShowsAndWritesNothing) {
         engine->RequestRecord();
         Line(line);
         ASSERT_EQ(host.records.size(), 2u);
-        EXPECT_EQ(host.records[1], (RecordCall{instrument, Converted(instrument, Log, line), 0,
-                                               instrument == kVoq ? 1 : 0}));
+        EXPECT_EQ(host.records[1],
+                  (RecordCall{instrument, Converted(instrument, ConnectionMode::Log, line), 0,
+                              instrument == kVoq ? 1 : 0}));
         engine->OnTimer(1001);
         host.DeliverAll(*engine);
         EXPECT_EQ(LastPanel(), "Viewing " + InstrumentName(instrument) +
@@ -191,7 +193,7 @@ TEST_F(LogTest, ViewOnlyShowsAndWritesNothing) {
 
 TEST_F(LogTest, CaptureAllWritesDiagnosticsBlocks) {
     Apply(kWid7, true);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     const std::string labels =
         ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP\r\n";
     const std::string diagnosticsLine = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10.5\t11\r\n";
@@ -206,11 +208,11 @@ TEST_F(LogTest, CaptureAllWritesDiagnosticsBlocks) {
     Line(diagnostics);
     Stop();
     const std::string block = ";Diagnostics=Start\r\n" + labels;
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + block + diagnosticsLine + diagnosticsLine +
-                         ";Diagnostics=End\r\n" + kWid7Converted + "\r\n" + block +
-                         diagnosticsLine + ";Diagnostics=End\r\n;Instrument=WID7\t1234\t5.01\r\n" +
-                         block + diagnosticsLine +
-                         ";Diagnostics=End\r\n;Logging Stopped after 5 record(s)\r\n");
+    EXPECT_EQ(Dat(),
+              FileHeader(kWid7, ConnectionMode::Log) + block + diagnosticsLine + diagnosticsLine +
+                  ";Diagnostics=End\r\n" + kWid7Converted + "\r\n" + block + diagnosticsLine +
+                  ";Diagnostics=End\r\n;Instrument=WID7\t1234\t5.01\r\n" + block + diagnosticsLine +
+                  ";Diagnostics=End\r\n;Logging Stopped after 5 record(s)\r\n");
     EXPECT_EQ(Org(), ";WID-7 Raw Data\r\n" + diagnostics + "\r\n" + diagnostics + "\r\n" + record +
                          "\r\n" + diagnostics + "\r\n" + diagnostics +
                          "\r\n;Diagnostics=End\r\n;Logging Stopped after 5 record(s)\r\n");
@@ -220,7 +222,7 @@ TEST_F(LogTest, CaptureAllUsesTheDecimalCommaInDiagnostics) {
     PreferenceSettings settings = Settings(kMab6);
     settings.SetDecimalSepIndex(1);
     Apply(settings);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line(diagnostics);
     Stop();
     EXPECT_NE(Dat().find("9\t10,5\t11\r\n"), std::string::npos);
@@ -228,7 +230,7 @@ TEST_F(LogTest, CaptureAllUsesTheDecimalCommaInDiagnostics) {
 
 TEST_F(LogTest, PauseShowsButKeepsNothing) {
     Apply(kWid7);
-    StartLog(ManualLogging);
+    StartLog(LoggingOption::ManualLogging);
     Line(record);
     ASSERT_EQ(host.timers.count(1001), 1u);
     EXPECT_EQ(host.timers[1001], std::chrono::milliseconds(300000));
@@ -254,7 +256,7 @@ TEST_F(LogTest, PauseShowsButKeepsNothing) {
 
 TEST_F(LogTest, CaptureAllWhilePausedKeepsNothing) {
     Apply(kWid7);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     engine->TogglePause();
     EXPECT_FALSE(host.Enabled(Control::RecordButton));
     Line(record);
@@ -270,25 +272,26 @@ struct LogFailure {
     const char* name;
     InstrumentType instrument;
     std::string stream;
-    int result;
+    ConnectionResult result;
 };
 
 TEST_F(LogTest, MalformedLinesEndTheLog) {
     const LogFailure cases[] = {
-        {"stored records", kWid7, "R" + kWid7Body + "\r", TransmittingRecords},
-        {"other model's banner", kWid7, " B,MAB6,1234,5.01\r", InvalidCharacters},
-        {"banner of a WID-7 on a MAB-6", kMab6, " B,WID7,1234,5.01\r", WrongFormat},
-        {"unknown status letter", kWid7, " G,12\r", WrongFormat},
-        {"'M' not first", kWid7, "1M\r", WrongFormat},
-        {"MAB-6 record of 57", kMab6, "M" + Digits(56, 1) + "\r", WrongLength},
-        {"long tail", kWid7, std::string(76, '1'), WrongLength},
-        {"VOQ line of 65", kVoq, " " + Digits(64, 1) + "\r", WrongLength},
+        {"stored records", kWid7, "R" + kWid7Body + "\r", ConnectionResult::TransmittingRecords},
+        {"other model's banner", kWid7, " B,MAB6,1234,5.01\r", ConnectionResult::InvalidCharacters},
+        {"banner of a WID-7 on a MAB-6", kMab6, " B,WID7,1234,5.01\r",
+         ConnectionResult::WrongFormat},
+        {"unknown status letter", kWid7, " G,12\r", ConnectionResult::WrongFormat},
+        {"'M' not first", kWid7, "1M\r", ConnectionResult::WrongFormat},
+        {"MAB-6 record of 57", kMab6, "M" + Digits(56, 1) + "\r", ConnectionResult::WrongLength},
+        {"long tail", kWid7, std::string(76, '1'), ConnectionResult::WrongLength},
+        {"VOQ line of 65", kVoq, " " + Digits(64, 1) + "\r", ConnectionResult::WrongLength},
     };
     for (const LogFailure& c : cases) {
         SCOPED_TRACE(c.name);
         host = ScriptedHost();
         Apply(c.instrument);
-        StartLog(AutoLogging);
+        StartLog(LoggingOption::AutoLogging);
         Feed(c.stream);
         EXPECT_EQ(engine->State().result, c.result);
         EXPECT_FALSE(engine->Connected());
@@ -301,7 +304,7 @@ TEST_F(LogTest, MalformedLinesEndTheLog) {
 
 TEST_F(LogTest, Dyk2WithoutPorometerEndsWithItsOwnMessage) {
     Apply(kDyk2);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line("M" + ProbeBody(1, "07"));
     EXPECT_EQ(engine->State().recordCount, 1);
     // The record comes round again with the next chunk before the end is handled.
@@ -313,7 +316,7 @@ TEST_F(LogTest, Dyk2WithoutPorometerEndsWithItsOwnMessage) {
     EXPECT_EQ(host.messageBoxes,
               std::vector<std::string>{"'DYK-2 selected, no Porometer found.'\r\n\r\nPlease "
                                        "connect the DYK-2 or switch to WID-7 Mode"});
-    EXPECT_EQ(engine->State().result, PorometerMissing);
+    EXPECT_EQ(engine->State().result, ConnectionResult::PorometerMissing);
     EXPECT_EQ(LastPanel(),
               "Logging of DYK-2 Data stopped:\r\nDYK-2 selected, no Porometer found.\r\n\r\n"
               "Logging terminated after 1 Record(s)" +
@@ -322,13 +325,14 @@ TEST_F(LogTest, Dyk2WithoutPorometerEndsWithItsOwnMessage) {
 
 TEST_F(LogTest, Lun3RecordsCarryTheComputersTime) {
     Apply(kLun3);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     const std::string commaRecord = "1,2,3,4,5,6,7,8,9,10,11,12";
     const std::string mRecord = "M" + std::string(71, ' ');
     Feed(commaRecord + "\r\n" + " W,20\r\n" + "\r\n");
     Feed(mRecord.substr(0, 40) + "1.5" + mRecord.substr(43) + "\r\n");
     Stop();
-    EXPECT_EQ(Dat(), FileHeader(kLun3, Log) + PrepareLun3(commaRecord, clock) + "\r\n" +
+    EXPECT_EQ(Dat(), FileHeader(kLun3, ConnectionMode::Log) + PrepareLun3(commaRecord, clock) +
+                         "\r\n" +
                          "05\t12\t14\t30\t00\t1.5\r\n;Logging Stopped after 2 record(s)\r\n");
 }
 
@@ -337,13 +341,18 @@ TEST_F(LogTest, Wid7ProbeChangeLoadsThatProbesTraces) {
               "[HARVOLD]\r\nLastInstrument=2\r\n[WID-7]\r\nSetProbe=1\r\n[WID-7_Var3]\r\n"
               "GraphVar0=6\r\nGraphVar1=7\r\nGraphVar2=1000\r\nGraphVar3=1000\r\n");
     Apply(kWid7);
-    StartLog(ViewOnly);
+    StartLog(LoggingOption::ViewOnly);
     host.configurations.clear();
     Line("M" + ProbeBody(1, "03"));
     ASSERT_EQ(host.configurations.size(), 1u);
     // The log goes on: the chart keeps what it shows.
-    EXPECT_EQ(host.configurations[0],
-              (DisplayConfiguration{kWid7, 3, 1, 0, 1, {6, 7, 1000, 1000}, true}));
+    EXPECT_EQ(host.configurations[0], (DisplayConfiguration{.instrument = kWid7,
+                                                            .probe = 3,
+                                                            .mode = ConnectionMode::Log,
+                                                            .plotSpan = 0,
+                                                            .analyserRange = 1,
+                                                            .graphVar = {6, 7, 1000, 1000},
+                                                            .keepChart = true}));
     Line("M" + ProbeBody(2, "03"));
     Line("M" + ProbeBody(2, "05"));  // no stored traces for probe 5
     EXPECT_EQ(host.configurations.size(), 1u);
@@ -356,9 +365,10 @@ TEST_F(LogTest, ControlsFollowTheConnection) {
     EXPECT_TRUE(host.Enabled(Control::LogButton));
     EXPECT_FALSE(host.Enabled(Control::StopButton));
     EXPECT_TRUE(host.Enabled(Control::CaptureMenu));
-    StartLog(ManualLogging);
+    StartLog(LoggingOption::ManualLogging);
     EXPECT_EQ(host.controls, [] {
-        ControlStates running = EnableTable(kWid7, false, Log, ManualLogging);
+        ControlStates running =
+            EnableTable(kWid7, false, ConnectionMode::Log, LoggingOption::ManualLogging);
         running.Set(Control::RecordButton, false);
         return running;
     }());
@@ -369,7 +379,8 @@ TEST_F(LogTest, ControlsFollowTheConnection) {
     Line(record);
     EXPECT_TRUE(host.Enabled(Control::RecordButton));
     Stop();
-    EXPECT_EQ(host.controls, EnableTable(kWid7, true, Log, ManualLogging));
+    EXPECT_EQ(host.controls,
+              EnableTable(kWid7, true, ConnectionMode::Log, LoggingOption::ManualLogging));
     // Record, Pause and Comment follow the last logging option into a Transfer.
     StartTransfer("next");
     EXPECT_TRUE(host.Enabled(Control::CommentButton));
@@ -378,21 +389,21 @@ TEST_F(LogTest, ControlsFollowTheConnection) {
 
 TEST_F(LogTest, CommentsStayOnOneLineInTheFilesCodePage) {
     Apply(kWid7);
-    StartLog(ManualLogging);
+    StartLog(LoggingOption::ManualLogging);
     host.comment = "a\\nb\tc\r\nd\re\nf \xE2\x82\xAC \xC3\xBC \xE2\x98\x83 \xFF";
     clock.AdvanceSeconds(7);
     engine->InsertComment();
     host.comment = "";
     engine->InsertComment();
     Stop();
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) +
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) +
                          ";Comment=05/12/2026 14:30:07\ta\\\\nb\\tc\\nd\\ne\\nf \x80 \xFC ? ?\r\n"
                          ";Logging Stopped after 0 record(s)\r\n");
 }
 
 TEST_F(LogTest, ClosingTheWindowAsksAndEndsAsStopped) {
     Apply(kWid7);
-    StartLog(ManualLogging);
+    StartLog(LoggingOption::ManualLogging);
     host.yesNoAnswers = {false};
     EXPECT_FALSE(engine->CloseProgram());
     EXPECT_EQ(host.questions.back(), "Stop Logging?");
@@ -405,7 +416,7 @@ TEST_F(LogTest, ClosingTheWindowAsksAndEndsAsStopped) {
 
 TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
     Apply(kDyk2);
-    StartLog(ViewOnly);
+    StartLog(LoggingOption::ViewOnly);
     host.configurations.clear();
     engine->EditGraphOptions();  // the dialog is cancelled
     EXPECT_TRUE(host.configurations.empty());
@@ -418,14 +429,18 @@ TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
     engine->EditGraphOptions();
     ASSERT_EQ(host.configurations.size(), 1u);
     // The DYK-2 always shows its porometer.
-    EXPECT_EQ(host.configurations[0],
-              (DisplayConfiguration{kDyk2, 7, 1, 2, 3, {5, 6, 1000, 1000}}));
+    EXPECT_EQ(host.configurations[0], (DisplayConfiguration{.instrument = kDyk2,
+                                                            .probe = 7,
+                                                            .mode = ConnectionMode::Log,
+                                                            .plotSpan = 2,
+                                                            .analyserRange = 3,
+                                                            .graphVar = {5, 6, 1000, 1000}}));
     EXPECT_TRUE(engine->ConnectionRunning());
 }
 
 TEST_F(LogTest, PreferencesWaitUntilTheConnectionEnds) {
     Apply(kWid7);
-    StartLog(ViewOnly);
+    StartLog(LoggingOption::ViewOnly);
     host.preferences = Settings(kVoq);
     engine->EditPreferences();
     EXPECT_EQ(host.messageBoxes.back(), "Cannot change preferences whilst connected");
@@ -433,7 +448,7 @@ TEST_F(LogTest, PreferencesWaitUntilTheConnectionEnds) {
     Stop();
     engine->EditPreferences();
     EXPECT_EQ(engine->State().instrument, kVoq);
-    EXPECT_EQ(engine->State().mode, Transfer);
+    EXPECT_EQ(engine->State().mode, ConnectionMode::Transfer);
     EXPECT_EQ(link.lineSpeedFor, kVoq);
     EXPECT_EQ(LastPanel(), IdleInstructionMessage(kVoq, "VOQ", 3));
 }

@@ -44,7 +44,7 @@ class ReconnectTest : public EngineTest {
 
 TEST_F(ReconnectTest, CaptureAllGoesOnInTheSameFiles) {
     ApplyResume(true);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line(diagnostics);
     Line(record);
     Line(diagnostics);
@@ -83,8 +83,9 @@ TEST_F(ReconnectTest, CaptureAllGoesOnInTheSameFiles) {
         ";Diagnostics=Start\r\n"
         ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP\r\n";
     const std::string diagnosticsLine = "1\t2\t3\t4\t5\t6\t7\t8\t9\t10.5\t11\r\n";
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Log) + block + diagnosticsLine + ";Diagnostics=End\r\n" +
-                         kWid7Converted + "\r\n" + block + diagnosticsLine +
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) + block + diagnosticsLine +
+                         ";Diagnostics=End\r\n" + kWid7Converted + "\r\n" + block +
+                         diagnosticsLine +
                          ";Diagnostics=End\r\n"
                          ";Comment=05/12/2026 14:30:05\tConnection lost\r\n"
                          ";Comment=05/12/2026 14:31:05\tConnection resumed\r\n" +
@@ -99,7 +100,7 @@ TEST_F(ReconnectTest, CaptureAllGoesOnInTheSameFiles) {
 
 TEST_F(ReconnectTest, AutoLogKeepsItsScheduleCountAndPause) {
     ApplyResume(true, false);
-    StartLog(AutoLogging);
+    StartLog(LoggingOption::AutoLogging);
     clock.AdvanceSeconds(61);
     Line(record);
     const ConnectionState before = engine->State();
@@ -113,7 +114,7 @@ TEST_F(ReconnectTest, AutoLogKeepsItsScheduleCountAndPause) {
     const ConnectionState& after = engine->State();
     EXPECT_EQ(after.recordCount, 1);
     EXPECT_EQ(engine->Schedule().NextDue(), dueBefore);
-    EXPECT_EQ(after.loggingOption, AutoLogging);
+    EXPECT_EQ(after.loggingOption, LoggingOption::AutoLogging);
     EXPECT_TRUE(after.paused);
     EXPECT_EQ(host.pauseText, "R&esume");
     // Paused: shown, not kept, and no inactivity timer.
@@ -132,7 +133,7 @@ TEST_F(ReconnectTest, StopOrCloseWhileWaitingEndsTheLogWithItsTrailer) {
     for (const bool closeWindow : {false, true}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "stop");
         ApplyResume(true);
-        StartLog(ManualLogging);
+        StartLog(LoggingOption::ManualLogging);
         engine->RequestRecord();
         Line(record);
         LoseDevice();
@@ -173,7 +174,7 @@ TEST_F(ReconnectTest, OtherwiseALostDeviceEndsTheConnection) {
         ApplyResume(c.resume, false);
         link.watchResult = c.watchWorks;
         if (c.log) {
-            StartLog(CaptureAll);
+            StartLog(LoggingOption::CaptureAll);
         } else {
             StartTransfer();
         }
@@ -182,7 +183,7 @@ TEST_F(ReconnectTest, OtherwiseALostDeviceEndsTheConnection) {
         EXPECT_FALSE(engine->ConnectionRunning());
         EXPECT_FALSE(engine->Connected());
         EXPECT_FALSE(link.watching);
-        EXPECT_EQ(engine->LastEnd()->result, ConnectionLost);
+        EXPECT_EQ(engine->LastEnd()->result, ConnectionResult::ConnectionLost);
         EXPECT_FALSE(engine->LastEnd()->succeeded);
     }
 }
@@ -192,7 +193,7 @@ TEST_F(ReconnectTest, OtherwiseALostDeviceEndsTheConnection) {
 // what it had, and the message says why.
 TEST_F(ReconnectTest, ReceiveOverrunEndsEvenAResumingLog) {
     ApplyResume(true, false);
-    StartLog(CaptureAll);
+    StartLog(LoggingOption::CaptureAll);
     Line(record);
     engine->OnReceiveOverrun();
     host.DeliverAll(*engine);
@@ -200,7 +201,7 @@ TEST_F(ReconnectTest, ReceiveOverrunEndsEvenAResumingLog) {
     EXPECT_FALSE(engine->Connected());
     EXPECT_FALSE(link.watching);
     ASSERT_TRUE(engine->LastEnd().has_value());
-    EXPECT_EQ(engine->LastEnd()->result, ReceiveOverrun);
+    EXPECT_EQ(engine->LastEnd()->result, ConnectionResult::ReceiveOverrun);
     EXPECT_FALSE(engine->LastEnd()->succeeded);
     EXPECT_NE(engine->LastEnd()->message.find("Received data could not be handled in time"),
               std::string::npos)
@@ -211,7 +212,7 @@ TEST_F(ReconnectTest, ReceiveOverrunEndsEvenAResumingLog) {
 
 TEST_F(ReconnectTest, ViewOnlyResumesWithoutAFile) {
     ApplyResume(true);
-    StartLog(ViewOnly);
+    StartLog(LoggingOption::ViewOnly);
     Line(record);
     LoseDevice();
     EXPECT_TRUE(link.watching);
@@ -227,11 +228,11 @@ TEST_F(ReconnectTest, ViewOnlyResumesWithoutAFile) {
 TEST_F(ReconnectTest, AFileThatCannotTakeTheCommentEndsTheLog) {
     ASSERT_EQ(::symlink("/dev/full", Path("full.dat").c_str()), 0);
     ApplyResume(true, false);
-    StartLog(CaptureAll, "full");
+    StartLog(LoggingOption::CaptureAll, "full");
     LoseDevice();
     EXPECT_FALSE(engine->ConnectionRunning());
     EXPECT_FALSE(link.watching);
-    EXPECT_EQ(engine->LastEnd()->result, FileWriteFailed);
+    EXPECT_EQ(engine->LastEnd()->result, ConnectionResult::FileWriteFailed);
 }
 
 }  // namespace

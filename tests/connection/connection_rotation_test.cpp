@@ -18,7 +18,7 @@ class WriteThroughTest : public EngineTest {};
 TEST_F(WriteThroughTest, TransferRecordsReachTheFileAsTheyArrive) {
     Apply(kWid7);
     StartTransfer();
-    std::string expected = FileHeader(kWid7, Transfer);
+    std::string expected = FileHeader(kWid7, ConnectionMode::Transfer);
     for (int i = 0; i < 3; ++i) {
         Feed("R" + kWid7Body + "\r");
         expected += kWid7Converted + "\r\n";
@@ -33,7 +33,7 @@ TEST_F(WriteThroughTest, TransferRecordsReachTheFileAsTheyArrive) {
 TEST_F(WriteThroughTest, ContinuationIsNamedOnlyOnceTheNextFileExists) {
     std::filesystem::create_directory(Path("sub"));
     Apply(kWid7);
-    StartLog(CaptureAll, "sub/run");
+    StartLog(LoggingOption::CaptureAll, "sub/run");
     std::string stream;
     for (int i = 0; i < Connection::kRecordsPerFile - 1; ++i) {
         stream += "M" + kWid7Body + "\r";

@@ -66,9 +66,10 @@ TEST_F(TimeoutTest, RecordingLogEndsFiveMinutesAfterItsLastRecord) {
         int recordCount;  // stored of the two records
     };
     const Case cases[] = {
-        {"auto", AutoLogging, 1},  // the first record comes before the first due time
-        {"manual", ManualLogging, 1},
-        {"capture all", CaptureAll, 2},
+        {"auto", LoggingOption::AutoLogging,
+         1},  // the first record comes before the first due time
+        {"manual", LoggingOption::ManualLogging, 1},
+        {"capture all", LoggingOption::CaptureAll, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +81,7 @@ TEST_F(TimeoutTest, RecordingLogEndsFiveMinutesAfterItsLastRecord) {
         EXPECT_EQ(host.timers[Connection::kInactivityTimerId], milliseconds(300000));
         Advance(seconds(299));
         ASSERT_TRUE(engine->ConnectionRunning());
-        if (c.option == ManualLogging) {
+        if (c.option == LoggingOption::ManualLogging) {
             engine->RequestRecord();
         }
         Line(record);  // at 4:59
@@ -89,10 +90,11 @@ TEST_F(TimeoutTest, RecordingLogEndsFiveMinutesAfterItsLastRecord) {
         Advance(seconds(1));  // 9:59, 5 min after the second record
         EXPECT_FALSE(engine->ConnectionRunning());
         EXPECT_FALSE(engine->Connected());
-        EXPECT_EQ(engine->State().result, RecordTimeout);
+        EXPECT_EQ(engine->State().result, ConnectionResult::RecordTimeout);
         ASSERT_TRUE(engine->LastEnd().has_value());
         EXPECT_FALSE(engine->LastEnd()->succeeded);
-        EXPECT_EQ(LastPanel(), "Logging of WID-7 Data stopped:\r\n" + ResultMessage(RecordTimeout) +
+        EXPECT_EQ(LastPanel(), "Logging of WID-7 Data stopped:\r\n" +
+                                   ResultMessage(ConnectionResult::RecordTimeout) +
                                    "\r\n\r\nLogging terminated after " +
                                    std::to_string(c.recordCount) + " Record(s)" +
                                    WrittenTo(true, c.name));
@@ -103,7 +105,8 @@ TEST_F(TimeoutTest, RecordingLogEndsFiveMinutesAfterItsLastRecord) {
             records += kWid7Converted + "\r\n";
             rawRecords += record + "\r\n";
         }
-        const std::string dat = FileHeader(kWid7, Log) + records + ";Logging Stopped [Error]\r\n";
+        const std::string dat =
+            FileHeader(kWid7, ConnectionMode::Log) + records + ";Logging Stopped [Error]\r\n";
         const std::string org = ";WID-7 Raw Data\r\n" + rawRecords + ";Logging Stopped [Error]\r\n";
         EXPECT_EQ(Dat(c.name), dat);
         EXPECT_EQ(Org(c.name), org);

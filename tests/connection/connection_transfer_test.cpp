@@ -62,11 +62,13 @@ TEST_F(TransferTest, EveryModelFramesItsDump) {
             Apply(c.instrument, true);
             StartTransfer();
             std::string stream;
-            std::string expectedDat = FileHeader(c.instrument, Transfer);
-            std::string expectedOrg = RawCopyHeader(c.instrument, Transfer);
+            std::string expectedDat = FileHeader(c.instrument, ConnectionMode::Transfer);
+            std::string expectedOrg = RawCopyHeader(c.instrument, ConnectionMode::Transfer);
             for (const std::string& line : c.lines) {
                 stream += line + "\r";
-                expectedDat += Converted(c.instrument, Transfer, line, kPorometerProbe) + "\r\n";
+                expectedDat +=
+                    Converted(c.instrument, ConnectionMode::Transfer, line, kPorometerProbe) +
+                    "\r\n";
                 expectedOrg += StripRaw(c.instrument, line) + "\r\n";
             }
             stream += c.endLine + "\r";
@@ -75,7 +77,7 @@ TEST_F(TransferTest, EveryModelFramesItsDump) {
             Feed(stream, chunk);
             EXPECT_EQ(Dat(), expectedDat + trailer);
             EXPECT_EQ(Org(), expectedOrg + StripRaw(c.instrument, c.endLine) + "\r\n" + trailer);
-            EXPECT_EQ(engine->State().result, Success);
+            EXPECT_EQ(engine->State().result, ConnectionResult::Success);
             EXPECT_FALSE(engine->Connected());
         }
     }
@@ -87,11 +89,14 @@ TEST_F(TransferTest, Dyk2DumpFencesItsWid7Records) {
     const std::string poro1 = "R" + ProbeBody(1, "07"), wid1 = "R" + ProbeBody(2, "01"),
                       wid2 = "R" + ProbeBody(3, "01"), poro2 = "R" + ProbeBody(4, "07");
     Feed(poro1 + "\r" + wid1 + "\r" + wid2 + "\r" + poro2 + "\rZ\r");
-    EXPECT_EQ(Dat(), FileHeader(kDyk2, Transfer) + Converted(kDyk2, Transfer, poro1, 7) + "\r\n" +
-                         ";WID7Data=Start\r\n" + ColumnLine(kWid7, Transfer) +
-                         Converted(kDyk2, Transfer, wid1, 7) + "\r\n" +
-                         Converted(kDyk2, Transfer, wid2, 1) + "\r\n" + ";WID7Data=End\r\n" +
-                         Converted(kDyk2, Transfer, poro2, 1) + "\r\n;Received 4 record(s)\r\n");
+    EXPECT_EQ(Dat(), FileHeader(kDyk2, ConnectionMode::Transfer) +
+                         Converted(kDyk2, ConnectionMode::Transfer, poro1, 7) + "\r\n" +
+                         ";WID7Data=Start\r\n" + ColumnLine(kWid7, ConnectionMode::Transfer) +
+                         Converted(kDyk2, ConnectionMode::Transfer, wid1, 7) + "\r\n" +
+                         Converted(kDyk2, ConnectionMode::Transfer, wid2, 1) + "\r\n" +
+                         ";WID7Data=End\r\n" +
+                         Converted(kDyk2, ConnectionMode::Transfer, poro2, 1) +
+                         "\r\n;Received 4 record(s)\r\n");
 
     // A dump that ends inside a WID-7 block, or holds nothing, closes the block.
     for (const std::string& stream : {wid1 + "\rZ\r", std::string("Z\r")}) {
@@ -121,7 +126,7 @@ TEST_F(TransferTest, GarbageBeforeFirstRecordIsDropped) {
     Apply(kWid7);
     StartTransfer();
     Feed("12R" + kWid7Body + "\rZ\r");
-    EXPECT_EQ(engine->State().result, Success);
+    EXPECT_EQ(engine->State().result, ConnectionResult::Success);
     EXPECT_EQ(engine->State().recordCount, 1);
 }
 
@@ -129,7 +134,7 @@ struct FailureCase {
     const char* name;
     InstrumentType instrument;
     std::string stream;
-    int result;
+    ConnectionResult result;
     int recordsWritten;
     size_t chunk = 80;
 };
@@ -139,16 +144,22 @@ struct FailureCase {
 TEST_F(TransferTest, MalformedTransmissionsEndWithTheirReason) {
     const std::string record = "R" + kWid7Body + "\r";
     const FailureCase cases[] = {
-        {"lowercase letter", kWid7, record + "R" + kWid7Body.substr(0, 20) + "x", InvalidCharacters,
-         1},
-        {"LF in a VOQ block", kVoq, " " + Digits(64, 1) + "\r\n", InvalidCharacters, 0},
-        {"log character", kWid7, record + "R" + Digits(20, 1) + "0.5", TransmittingCurrentData, 1},
-        {"MAB-6 log record", kMab6, "M" + Digits(52, 1) + "\r", TransmittingCurrentData, 0},
-        {"tail longer than a record", kWid7, "R" + kWid7Body + "5", WrongLength, 0},
-        {"short first line", kWid7, "R" + kWid7Body.substr(1) + "\r", WrongLength, 0},
+        {"lowercase letter", kWid7, record + "R" + kWid7Body.substr(0, 20) + "x",
+         ConnectionResult::InvalidCharacters, 1},
+        {"LF in a VOQ block", kVoq, " " + Digits(64, 1) + "\r\n",
+         ConnectionResult::InvalidCharacters, 0},
+        {"log character", kWid7, record + "R" + Digits(20, 1) + "0.5",
+         ConnectionResult::TransmittingCurrentData, 1},
+        {"MAB-6 log record", kMab6, "M" + Digits(52, 1) + "\r",
+         ConnectionResult::TransmittingCurrentData, 0},
+        {"tail longer than a record", kWid7, "R" + kWid7Body + "5", ConnectionResult::WrongLength,
+         0},
+        {"short first line", kWid7, "R" + kWid7Body.substr(1) + "\r", ConnectionResult::WrongLength,
+         0},
         // A complete line ahead of the first 'R' is not skipped: it fails its
         // conversion, is still written, and the dump ends after this pass.
-        {"line without start", kWid7, Digits(61, 3) + "\r" + record, WrongFormat, 2, 200},
+        {"line without start", kWid7, Digits(61, 3) + "\r" + record, ConnectionResult::WrongFormat,
+         2, 200},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +195,7 @@ TEST_F(TransferTest, DamagedDumpThatReachesItsEndIsNoSuccess) {
     StartTransfer();
     // In one chunk: the end marker lets the short first line pass the framing.
     Feed("\n" + Digits(63, 1) + "\r\n" + Digits(64, 2) + "\r\nZ\r", 200);
-    EXPECT_EQ(engine->State().result, WrongLength);
+    EXPECT_EQ(engine->State().result, ConnectionResult::WrongLength);
     EXPECT_TRUE(Dat().ends_with(";Received 2 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
               "Transfer of KOLVA-3 Records Completed\r\n\r\n2 Record(s) Received\r\nWarning: "
@@ -200,7 +211,7 @@ TEST_F(TransferTest, Lun3HasNoTransferReceiver) {
     host.saveFiles = {Path("run.dat")};
     engine->StartTransfer();
     Feed("M 0412");
-    EXPECT_EQ(engine->State().result, NoHandler);
+    EXPECT_EQ(engine->State().result, ConnectionResult::NoHandler);
     EXPECT_EQ(LastPanel(),
               "Transfer of LUN-3 Data stopped:\r\nProgramming Error. No Handler!\r\n\r\nTransfer "
               "terminated after 0 Record(s)" +
@@ -215,17 +226,18 @@ TEST_F(TransferTest, EndNotificationsAfterTheEndAreIgnored) {
     FeedOnly("R" + kWid7Body + "\rZ\r");
     FeedOnly("Z\r");
     engine->OnTimer(Connection::kInactivityTimerId);
-    engine->StopConnection(Transfer);
+    engine->StopConnection(ConnectionMode::Transfer);
     EXPECT_EQ(host.queue.size(), 4u);
     const size_t panelsBefore = host.panelMessages.size();
     host.DeliverAll(*engine);
-    EXPECT_EQ(Dat(),
-              FileHeader(kWid7, Transfer) + kWid7Converted + "\r\n;Received 1 record(s)\r\n");
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Transfer) + kWid7Converted +
+                         "\r\n;Received 1 record(s)\r\n");
     EXPECT_EQ(host.panelMessages.size(), panelsBefore + 1);
     EXPECT_EQ(link.closes, 1);
 
     // A late message of that connection does not touch the next one.
-    const PostedMessage late{PostedMessage::Kind::ConnectionEnded, 0, 1};
+    const PostedMessage late{
+        .kind = PostedMessage::Kind::ConnectionEnded, .normalEnd = false, .connection = 1};
     StartTransfer("next");
     engine->Deliver(late);
     EXPECT_TRUE(engine->ConnectionRunning());
@@ -243,7 +255,7 @@ TEST_F(TransferTest, InactivityTimerStartsWithTheFirstData) {
     engine->OnTimer(1001);
     host.DeliverAll(*engine);
     EXPECT_TRUE(host.timers.empty());
-    EXPECT_EQ(engine->State().result, RecordTimeout);
+    EXPECT_EQ(engine->State().result, ConnectionResult::RecordTimeout);
     EXPECT_TRUE(Dat().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
 }
 
@@ -266,8 +278,8 @@ TEST_F(TransferTest, UnpluggedAdapterEndsAtOnce) {
     engine->OnPortLost();
     host.DeliverAll(*engine);
     EXPECT_FALSE(engine->Connected());
-    EXPECT_EQ(engine->State().result, ConnectionLost);
-    EXPECT_EQ(Dat(), FileHeader(kWid7, Transfer) + kWid7Converted +
+    EXPECT_EQ(engine->State().result, ConnectionResult::ConnectionLost);
+    EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Transfer) + kWid7Converted +
                          "\r\n;Transfer Stopped after 1 record(s)\r\n");
     EXPECT_TRUE(Org().ends_with(";Transfer Stopped after 1 record(s)\r\n"));
     EXPECT_EQ(LastPanel(),
@@ -290,7 +302,7 @@ TEST_F(TransferTest, FailedWritesAreReported) {
             stream += "R" + kWid7Body + "\r";
         }
         Feed(stream + "Z\r");
-        EXPECT_EQ(engine->State().result, FileWriteFailed);
+        EXPECT_EQ(engine->State().result, ConnectionResult::FileWriteFailed);
         EXPECT_FALSE(engine->Connected());
         EXPECT_TRUE(LastPanel().starts_with(
             "Transfer of WID-7 Data stopped:\r\nUnable to write to requested file(s).\r\n" +
@@ -329,17 +341,18 @@ TEST_F(TransferTest, FailedBlockMarkerWriteEndsTheTransfer) {
     const std::string poro = "R" + ProbeBody(1, "07"), wid = "R" + ProbeBody(2, "01");
     Feed(poro + "\r");
     const std::string before = Dat();
-    ASSERT_EQ(before, FileHeader(kDyk2, Transfer) + Converted(kDyk2, Transfer, poro) + "\r\n");
+    ASSERT_EQ(before, FileHeader(kDyk2, ConnectionMode::Transfer) +
+                          Converted(kDyk2, ConnectionMode::Transfer, poro) + "\r\n");
     {
         // The WID-7 record's block start is the first text that does not fit.
         const FileSizeLimit limit(before.size());
         Feed(wid + "\r");
     }
-    EXPECT_EQ(engine->State().result, FileWriteFailed);
+    EXPECT_EQ(engine->State().result, ConnectionResult::FileWriteFailed);
     EXPECT_EQ(engine->State().recordCount, 1);
     EXPECT_EQ(host.records.size(), 1u);
     EXPECT_FALSE(engine->Connected());
-    EXPECT_EQ(Dat().find(Converted(kDyk2, Transfer, wid, 7)), std::string::npos);
+    EXPECT_EQ(Dat().find(Converted(kDyk2, ConnectionMode::Transfer, wid, 7)), std::string::npos);
     EXPECT_TRUE(LastPanel().starts_with(
         "Transfer of DYK-2 Data stopped:\r\nUnable to write to requested file(s).\r\n" +
         Path("run.dat") + ": File too large\r\n\r\nTransfer terminated after 1 Record(s)"))
@@ -354,7 +367,7 @@ TEST_F(TransferTest, FileOpenFailureEndsThroughTheEndSequence) {
     EXPECT_TRUE(engine->Connected());
     host.DeliverAll(*engine);
     EXPECT_FALSE(engine->Connected());
-    EXPECT_EQ(engine->State().result, FileOpenFailed);
+    EXPECT_EQ(engine->State().result, ConnectionResult::FileOpenFailed);
     EXPECT_EQ(LastPanel(),
               "Transfer of WID-7 Data stopped:\r\nUnable to Open requested file(s).\r\n" +
                   Path("missing-dir/run.dat") +
@@ -407,7 +420,7 @@ TEST_F(TransferTest, MissingDeviceIsToldBeforeAnyFileIsAsked) {
         "Unable to open Com Port 3\r\n/dev/ttyFAKE0: " + OpenFailureReason(ENOENT);
     const std::function<void()> starts[] = {
         [this] { StartTransfer(); },
-        [this] { StartLog(AutoLogging); },
+        [this] { StartLog(LoggingOption::AutoLogging); },
         [this] { engine->CaptureData(); },
     };
     for (const auto& start : starts) {

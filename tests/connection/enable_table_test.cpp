@@ -26,21 +26,47 @@ TEST(EnableTable, ByModelAndState) {
         const char* pattern;
     };
     const Case cases[] = {
-        {kKolva3, true, Transfer, ViewOnly, "100000110001"},
-        {kKolva3, false, Transfer, CaptureAll, "001000001000"},
-        {kLun3, true, Log, ViewOnly, "010000100101"},
-        {kLun3, false, Log, ManualLogging, "001111000010"},
-        {kLun3, false, Log, ViewOnly, "001000000010"},
-        {kWid7, true, Log, AutoLogging, "110000110101"},
-        {kWid7, false, Log, AutoLogging, "001111000010"},
-        {kWid7, false, Transfer, AutoLogging, "001111001000"},
-        {kVoq, false, Transfer, ViewOnly, "001000001000"},
-        {static_cast<InstrumentType>(7), true, Transfer, ViewOnly, "-----------1"},
-        {kNoInstrument, false, Transfer, ViewOnly, "-----------0"},
+        {kKolva3, true, ConnectionMode::Transfer, LoggingOption::ViewOnly, "100000110001"},
+        {kKolva3, false, ConnectionMode::Transfer, LoggingOption::CaptureAll, "001000001000"},
+        {kLun3, true, ConnectionMode::Log, LoggingOption::ViewOnly, "010000100101"},
+        {kLun3, false, ConnectionMode::Log, LoggingOption::ManualLogging, "001111000010"},
+        {kLun3, false, ConnectionMode::Log, LoggingOption::ViewOnly, "001000000010"},
+        {kWid7, true, ConnectionMode::Log, LoggingOption::AutoLogging, "110000110101"},
+        {kWid7, false, ConnectionMode::Log, LoggingOption::AutoLogging, "001111000010"},
+        {kWid7, false, ConnectionMode::Transfer, LoggingOption::AutoLogging, "001111001000"},
+        {kVoq, false, ConnectionMode::Transfer, LoggingOption::ViewOnly, "001000001000"},
+        {static_cast<InstrumentType>(7), true, ConnectionMode::Transfer, LoggingOption::ViewOnly,
+         "-----------1"},
+        {kNoInstrument, false, ConnectionMode::Transfer, LoggingOption::ViewOnly, "-----------0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToInt(c.instrument));
         EXPECT_EQ(Pattern(EnableTable(c.instrument, c.idle, c.mode, c.option)), c.pattern);
+    }
+}
+
+// Every model's buttons and menu items follow the directions its catalogue row
+// supports, so a model that only transfers never gets the Log commands.
+TEST(EnableTable, FollowsTheDirectionsOfEachModel) {
+    for (const InstrumentType id : kAllInstruments) {
+        SCOPED_TRACE(InstrumentName(id));
+        const bool transfer = SupportsTransfer(id);
+        const bool log = SupportsLog(id);
+        const ControlStates idle =
+            EnableTable(id, true, ConnectionMode::Transfer, LoggingOption::AutoLogging);
+        EXPECT_EQ(idle.Get(Control::TransferButton), transfer);
+        EXPECT_EQ(idle.Get(Control::TransferStartMenu), transfer);
+        EXPECT_EQ(idle.Get(Control::LogButton), log);
+        EXPECT_EQ(idle.Get(Control::LogStartMenu), log);
+        for (const ConnectionMode mode : {ConnectionMode::Transfer, ConnectionMode::Log}) {
+            const ControlStates running = EnableTable(id, false, mode, LoggingOption::AutoLogging);
+            EXPECT_EQ(running.Get(Control::StopButton), true);
+            EXPECT_EQ(running.Get(Control::RecordButton), log);
+            EXPECT_EQ(running.Get(Control::TransferStopMenu),
+                      transfer && (!log || mode == ConnectionMode::Transfer));
+            EXPECT_EQ(running.Get(Control::LogStopMenu),
+                      log && (!transfer || mode == ConnectionMode::Log));
+        }
     }
 }
 

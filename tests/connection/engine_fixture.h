@@ -16,6 +16,7 @@
 #include "instrument/record_formats.h"
 #include "settings/preference_settings.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold::testing {
 
@@ -51,17 +52,8 @@ inline std::string Converted(InstrumentType instrument, ConnectionMode mode,
     return ConvertRecord(instrument, line, context).text;
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test::ReadFile;
+using test::WriteFile;
 
 class EngineTest : public ::testing::Test {
   protected:

@@ -13,25 +13,25 @@ TEST(CharacterCheck, SetsByModelAndDirection) {
         ConnectionResult result;
     };
     const Case cases[] = {
-        {kWid7, Transfer, "R0123456789\r\nZ", Success},
-        {kWid7, Transfer, "R01a", InvalidCharacters},
-        {kWid7, Transfer, "R0.5", TransmittingCurrentData},
-        {kWid7, Log, "M 12,+-.BDEGIMW\r\n", Success},
-        {kWid7, Log, "M12R", TransmittingRecords},
-        {kWid7, Log, "A", InvalidCharacters},
-        {kMab6, Log, "A", Success},
-        {kMab6, Transfer, "A", TransmittingCurrentData},
-        {kDyk2, Log, "R", TransmittingRecords},
-        {kKolva3, Transfer, "\n0123\rZ", Success},
-        {kKolva3, Transfer, "R", InvalidCharacters},
-        {kVoq, Transfer, " +-Z09\r", Success},
-        {kVoq, Log, "\n", InvalidCharacters},
-        {kLun3, Log, " ~M?#,\r\n", Success},
-        {kLun3, Log, "\t", InvalidCharacters},
-        {kLun3, Log, "\x80", InvalidCharacters},
+        {kWid7, ConnectionMode::Transfer, "R0123456789\r\nZ", ConnectionResult::Success},
+        {kWid7, ConnectionMode::Transfer, "R01a", ConnectionResult::InvalidCharacters},
+        {kWid7, ConnectionMode::Transfer, "R0.5", ConnectionResult::TransmittingCurrentData},
+        {kWid7, ConnectionMode::Log, "M 12,+-.BDEGIMW\r\n", ConnectionResult::Success},
+        {kWid7, ConnectionMode::Log, "M12R", ConnectionResult::TransmittingRecords},
+        {kWid7, ConnectionMode::Log, "A", ConnectionResult::InvalidCharacters},
+        {kMab6, ConnectionMode::Log, "A", ConnectionResult::Success},
+        {kMab6, ConnectionMode::Transfer, "A", ConnectionResult::TransmittingCurrentData},
+        {kDyk2, ConnectionMode::Log, "R", ConnectionResult::TransmittingRecords},
+        {kKolva3, ConnectionMode::Transfer, "\n0123\rZ", ConnectionResult::Success},
+        {kKolva3, ConnectionMode::Transfer, "R", ConnectionResult::InvalidCharacters},
+        {kVoq, ConnectionMode::Transfer, " +-Z09\r", ConnectionResult::Success},
+        {kVoq, ConnectionMode::Log, "\n", ConnectionResult::InvalidCharacters},
+        {kLun3, ConnectionMode::Log, " ~M?#,\r\n", ConnectionResult::Success},
+        {kLun3, ConnectionMode::Log, "\t", ConnectionResult::InvalidCharacters},
+        {kLun3, ConnectionMode::Log, "\x80", ConnectionResult::InvalidCharacters},
         // The first byte outside the set decides.
-        {kWid7, Transfer, ".x", TransmittingCurrentData},
-        {kWid7, Transfer, "x.", InvalidCharacters},
+        {kWid7, ConnectionMode::Transfer, ".x", ConnectionResult::TransmittingCurrentData},
+        {kWid7, ConnectionMode::Transfer, "x.", ConnectionResult::InvalidCharacters},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(InstrumentName(c.instrument) + " " + c.buffer);

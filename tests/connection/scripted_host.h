@@ -108,8 +108,8 @@ class ScriptedHost final : public ConnectionHost {
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override {
         records.push_back({instrument, line, marks.stored ? 1 : 0, marks.showStatus ? 1 : 0});
     }
-    void ShowMessage(int, const std::string& text) override { panelMessages.push_back(text); }
-    void SetStatus(int show, LineKind kind, const std::string& text) override {
+    void ShowMessage(bool, const std::string& text) override { panelMessages.push_back(text); }
+    void SetStatus(bool show, LineKind kind, const std::string& text) override {
         statuses.push_back({show, ToInt(kind), text});
     }
     void ResetDisplay() override { ++displayResets; }

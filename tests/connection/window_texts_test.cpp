@@ -16,15 +16,21 @@ TEST(WindowTextsTest, TitleSaysWhatIsHappening) {
         bool waiting = false;
     };
     const Case cases[] = {
-        {"idle after a log", Log, AutoLogging, false, false, "WID-7 on Com 3 \u2014 Harvold"},
-        {"transfer", Transfer, ViewOnly, true, false, "Transfer from WID-7 \u2014 Harvold"},
-        {"logging", Log, ManualLogging, true, false, "Logging WID-7 to run1.dat \u2014 Harvold"},
-        {"capture all", Log, CaptureAll, true, false, "Logging WID-7 to run1.dat \u2014 Harvold"},
-        {"view only", Log, ViewOnly, true, false, "Viewing WID-7 on Com 3 \u2014 Harvold"},
-        {"raw capture", Transfer, ViewOnly, false, true, "Capturing from Com 3 \u2014 Harvold"},
-        {"log waiting for its device", Log, AutoLogging, true, false,
+        {"idle after a log", ConnectionMode::Log, LoggingOption::AutoLogging, false, false,
+         "WID-7 on Com 3 \u2014 Harvold"},
+        {"transfer", ConnectionMode::Transfer, LoggingOption::ViewOnly, true, false,
+         "Transfer from WID-7 \u2014 Harvold"},
+        {"logging", ConnectionMode::Log, LoggingOption::ManualLogging, true, false,
+         "Logging WID-7 to run1.dat \u2014 Harvold"},
+        {"capture all", ConnectionMode::Log, LoggingOption::CaptureAll, true, false,
+         "Logging WID-7 to run1.dat \u2014 Harvold"},
+        {"view only", ConnectionMode::Log, LoggingOption::ViewOnly, true, false,
+         "Viewing WID-7 on Com 3 \u2014 Harvold"},
+        {"raw capture", ConnectionMode::Transfer, LoggingOption::ViewOnly, false, true,
+         "Capturing from Com 3 \u2014 Harvold"},
+        {"log waiting for its device", ConnectionMode::Log, LoggingOption::AutoLogging, true, false,
          "Waiting for WID-7 on Com 3, logging to run1.dat \u2014 Harvold", true},
-        {"view only waiting", Log, ViewOnly, true, false,
+        {"view only waiting", ConnectionMode::Log, LoggingOption::ViewOnly, true, false,
          "Waiting for WID-7 on Com 3 \u2014 Harvold", true},
     };
     for (const Case& c : cases) {

@@ -20,23 +20,25 @@ TEST(DataFileLinesTest, HeaderOfEveryModelAndDirection) {
         std::string header;
     };
     const Case cases[] = {
-        {kWid7, Transfer, ";WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + wid7Columns},
-        {kWid7, Log, ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + wid7Columns},
-        {kVoq, Transfer, ";VOQ Data\r\n;SoftwareVersion=1.05\r\n" + voqTransferColumns},
-        {kVoq, Log,
+        {kWid7, ConnectionMode::Transfer, ";WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + wid7Columns},
+        {kWid7, ConnectionMode::Log,
+         ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n" + wid7Columns},
+        {kVoq, ConnectionMode::Transfer,
+         ";VOQ Data\r\n;SoftwareVersion=1.05\r\n" + voqTransferColumns},
+        {kVoq, ConnectionMode::Log,
          ";Logged VOQ Data\r\n;SoftwareVersion=1.05\r\n" +
              voqTransferColumns.substr(0, voqTransferColumns.size() - 2) + "\tATMP\r\n"},
-        {kKolva3, Log, "Unknown / Invalid Header Type\r\n"},
-        {kLun3, Transfer, "Unknown Header Type\r\n"},
-        {static_cast<InstrumentType>(6), Transfer, "Unknown Header Type\r\n"},
-        {kNoInstrument, Log, "Unknown / Invalid Header Type\r\n"},
+        {kKolva3, ConnectionMode::Log, "Unknown / Invalid Header Type\r\n"},
+        {kLun3, ConnectionMode::Transfer, "Unknown Header Type\r\n"},
+        {static_cast<InstrumentType>(6), ConnectionMode::Transfer, "Unknown Header Type\r\n"},
+        {kNoInstrument, ConnectionMode::Log, "Unknown / Invalid Header Type\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << c.mode);
+        SCOPED_TRACE(testing::Message() << ToInt(c.instrument) << "/" << ToInt(c.mode));
         EXPECT_EQ(FileHeader(c.instrument, c.mode), c.header);
     }
-    EXPECT_EQ(ColumnLine(kKolva3, Log), "");
-    EXPECT_EQ(ColumnLine(kWid7, Transfer), wid7Columns);
+    EXPECT_EQ(ColumnLine(kKolva3, ConnectionMode::Log), "");
+    EXPECT_EQ(ColumnLine(kWid7, ConnectionMode::Transfer), wid7Columns);
 }
 
 TEST(DataFileLinesTest, CommentEscaping) {
@@ -94,11 +96,11 @@ TEST(DataFileLinesTest, Trailers) {
         const char* line;
     };
     const Case cases[] = {
-        {Transfer, true, 3, ";Received 3 record(s)\r\n"},
-        {Transfer, false, 3, ";Transfer Stopped after 3 record(s)\r\n"},
-        {Log, true, 12, ";Logging Stopped after 12 record(s)\r\n"},
-        {Log, false, 12, ";Logging Stopped [Error]\r\n"},
-        {Transfer, true, 0, ";Received 0 record(s)\r\n"},
+        {ConnectionMode::Transfer, true, 3, ";Received 3 record(s)\r\n"},
+        {ConnectionMode::Transfer, false, 3, ";Transfer Stopped after 3 record(s)\r\n"},
+        {ConnectionMode::Log, true, 12, ";Logging Stopped after 12 record(s)\r\n"},
+        {ConnectionMode::Log, false, 12, ";Logging Stopped [Error]\r\n"},
+        {ConnectionMode::Transfer, true, 0, ";Received 0 record(s)\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrailerLine(c.mode, c.completed, c.count), c.line);
@@ -124,7 +126,8 @@ TEST(DataFileLinesTest, DiagnosticsLines) {
 TEST(DataFileLinesTest, MarkerAndReferenceLines) {
     EXPECT_EQ(InstrumentLine("WID7\t1234\t5.01"), ";Instrument=WID7\t1234\t5.01\r\n");
     EXPECT_EQ(RecordLine("01\t02"), "01\t02\r\n");
-    EXPECT_EQ(Wid7DataStartLines(), ";WID7Data=Start\r\n" + ColumnLine(kWid7, Transfer));
+    EXPECT_EQ(Wid7DataStartLines(),
+              ";WID7Data=Start\r\n" + ColumnLine(kWid7, ConnectionMode::Transfer));
     EXPECT_EQ(ContinuesInLine("/data/run@05122026_143007.dat"),
               ";RecordingContinuesIn=/data/run@05122026_143007.dat\r\n");
     EXPECT_EQ(ContinuedFromLine("/data/100%d.dat"), ";RecordingContinuedFrom=/data/100%d.dat\r\n");

@@ -10,16 +10,14 @@
 
 #include "datafile/data_file_writer.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
 
 using test::TempDir;
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 TEST(DataFileWriterNextTest, NextFilesExistFirstAndTakeOverOnSwitch) {
     TempDir dir;
@@ -35,9 +33,9 @@ TEST(DataFileWriterNextTest, NextFilesExistFirstAndTakeOverOnSwitch) {
     ASSERT_TRUE(writer.WriteData("new\r\n"));
     ASSERT_TRUE(writer.WriteRaw("raw\r\n"));
     ASSERT_TRUE(writer.Close());
-    EXPECT_EQ(Contents(dir.File("a.dat")), "old\r\n");
-    EXPECT_EQ(Contents(dir.File("b.dat")), "new\r\n");
-    EXPECT_EQ(Contents(dir.File("b.org")), "raw\r\n");
+    EXPECT_EQ(ReadFile(dir.File("a.dat")), "old\r\n");
+    EXPECT_EQ(ReadFile(dir.File("b.dat")), "new\r\n");
+    EXPECT_EQ(ReadFile(dir.File("b.org")), "raw\r\n");
 }
 
 TEST(DataFileWriterNextTest, UnusedNextFilesAreRemovedAndAFailedOneChangesNothing) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
@@ -20,10 +21,7 @@ using test::TempDir;
 
 using namespace std::chrono_literals;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 // Time that moves only when the test says so, and a record of every sync.
 struct FakeSystem {

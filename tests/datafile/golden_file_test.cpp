@@ -13,16 +13,14 @@
 #include "datafile/data_file_writer.h"
 #include "datafile/raw_copy.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
 
 using test::TempDir;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::ReadFile;
 
 std::string Fixture(const std::string& name) {
     return ReadFile(std::string(HARVOLD_TEST_DATA_DIR) + "/datafile/" + name);
@@ -89,55 +87,65 @@ std::vector<GoldenCase> GoldenCases() {
     return {
         {"kolva3_transfer.dat",
          kKolva3,
-         Transfer,
+         ConnectionMode::Transfer,
          {RecordLine(kKolva3A), RecordLine(kKolva3B)},
          true,
          2},
-        {"mab6_transfer.dat", kMab6, Transfer, {RecordLine(kMab6A), RecordLine(kMab6B)}, false, 2},
+        {"mab6_transfer.dat",
+         kMab6,
+         ConnectionMode::Transfer,
+         {RecordLine(kMab6A), RecordLine(kMab6B)},
+         false,
+         2},
         {"mab6_log.dat",
          kMab6,
-         Log,
+         ConnectionMode::Log,
          {InstrumentLine("MAB6\t0042\t2.10"), RecordLine(kMab6A), DiagnosticsStartLines(kMab6),
           DiagnosticsLine(kMab6Diagnostics, '.'), kDiagnosticsEndLine, RecordLine(kMab6B)},
          true,
          3},
         {"wid7_transfer.dat",
          kWid7,
-         Transfer,
+         ConnectionMode::Transfer,
          {RecordLine(kWid7A), RecordLine(kWid7B), RecordLine(kWid7C)},
          true,
          3},
         {"wid7_log.dat",
          kWid7,
-         Log,
+         ConnectionMode::Log,
          {InstrumentLine("WID7\t1234\t5.01"), RecordLine(kWid7A), RecordLine(kWid7B)},
          true,
          2},
-        {"voq_transfer.dat", kVoq, Transfer, {RecordLine(kVoqTransfer)}, false, 1},
+        {"voq_transfer.dat", kVoq, ConnectionMode::Transfer, {RecordLine(kVoqTransfer)}, false, 1},
         {"voq_log.dat",
          kVoq,
-         Log,
+         ConnectionMode::Log,
          {CommentLine("leaf 3\tshaded\r\nsee \\notes", commentTime),
           RecordLine(kVoqTransfer + "\t1012")},
          false,
          1},
         {"lun3_log.dat",
          kLun3,
-         Log,
+         ConnectionMode::Log,
          {InstrumentLine("LUN3\t00381\t1.07"), RecordLine(kLun3Record)},
          true,
          1},
         {"dyk2_transfer.dat",
          kDyk2,
-         Transfer,
+         ConnectionMode::Transfer,
          {RecordLine(kDyk2PorometerA), Wid7DataStartLines(), RecordLine(kDyk2Wid7A),
           RecordLine(kDyk2Wid7B), std::string(kWid7DataEndLine), RecordLine(kDyk2PorometerB)},
          true,
          4},
-        {"dyk2_transfer_empty.dat", kDyk2, Transfer, {std::string(kWid7DataEndLine)}, true, 0},
+        {"dyk2_transfer_empty.dat",
+         kDyk2,
+         ConnectionMode::Transfer,
+         {std::string(kWid7DataEndLine)},
+         true,
+         0},
         {"dyk2_log.dat",
          kDyk2,
-         Log,
+         ConnectionMode::Log,
          {InstrumentLine("WID7\t2201\t5.02"), RecordLine(kDyk2PorometerA),
           RecordLine(kDyk2PorometerB)},
          true,
@@ -179,15 +187,15 @@ TEST_P(GoldenFileTest, TransferWithRawCopyWritesBothFiles) {
     DataFileWriter writer;
     writer.SetWriteThrough(GetParam());
     ASSERT_TRUE(writer.Open(dir.File("run.dat"), dir.File("run.org")));
-    ASSERT_TRUE(writer.WriteData(FileHeader(kWid7, Transfer)));
-    ASSERT_TRUE(writer.WriteRaw(RawCopyHeader(kWid7, Transfer)));
+    ASSERT_TRUE(writer.WriteData(FileHeader(kWid7, ConnectionMode::Transfer)));
+    ASSERT_TRUE(writer.WriteRaw(RawCopyHeader(kWid7, ConnectionMode::Transfer)));
     for (size_t i = 0; i < received.size(); ++i) {
         ASSERT_TRUE(writer.WriteRaw(received[i] + "\r\n"));
         if (i < converted.size()) {
             ASSERT_TRUE(writer.WriteData(RecordLine(converted[i])));
         }
     }
-    const std::string trailer = TrailerLine(Transfer, true, 3);
+    const std::string trailer = TrailerLine(ConnectionMode::Transfer, true, 3);
     ASSERT_TRUE(writer.WriteData(trailer));
     ASSERT_TRUE(writer.WriteRaw(trailer));
     ASSERT_TRUE(writer.Close());

@@ -19,15 +19,15 @@ TEST(RawCopyTest, HeaderOfEveryModelAndDirection) {
         const char* header;
     };
     const Case cases[] = {
-        {kKolva3, Transfer, ";KOLVA-3 Raw Data\r\n"},
-        {kKolva3, Log, "Unknown / Invalid Header Type\r\n"},
-        {kMab6, Log, ";MAB-6 Raw Data\r\n"},
-        {kWid7, Transfer, ";WID-7 Raw Data\r\n"},
-        {kVoq, Log, ";VOQ Raw Data\r\n"},
-        {kLun3, Transfer, "Unknown Header Type\r\n"},
-        {kLun3, Log, ";LUN-3 Raw Data\r\n"},
-        {kDyk2, Transfer, ";DYK-2 Raw Data\r\n"},
-        {static_cast<InstrumentType>(6), Log, "Unknown / Invalid Header Type\r\n"},
+        {kKolva3, ConnectionMode::Transfer, ";KOLVA-3 Raw Data\r\n"},
+        {kKolva3, ConnectionMode::Log, "Unknown / Invalid Header Type\r\n"},
+        {kMab6, ConnectionMode::Log, ";MAB-6 Raw Data\r\n"},
+        {kWid7, ConnectionMode::Transfer, ";WID-7 Raw Data\r\n"},
+        {kVoq, ConnectionMode::Log, ";VOQ Raw Data\r\n"},
+        {kLun3, ConnectionMode::Transfer, "Unknown Header Type\r\n"},
+        {kLun3, ConnectionMode::Log, ";LUN-3 Raw Data\r\n"},
+        {kDyk2, ConnectionMode::Transfer, ";DYK-2 Raw Data\r\n"},
+        {static_cast<InstrumentType>(6), ConnectionMode::Log, "Unknown / Invalid Header Type\r\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RawCopyHeader(c.instrument, c.mode), c.header);

@@ -34,18 +34,6 @@ struct GoldenCase {
     int total;
 };
 
-ExportSettings Settings(int dateTime, int seedYear, int modify, int fieldSep, int decSep,
-                        int dropGH) {
-    ExportSettings settings;
-    settings.dateTimeFlags = dateTime;
-    settings.seedYear = seedYear;
-    settings.modifyFormat = modify;
-    settings.fieldSeparator = fieldSep;
-    settings.decSep = decSep;
-    settings.dropFieldsGH = dropGH;
-    return settings;
-}
-
 // Copies a fixture into `dir`, checks and exports it; returns the output path.
 std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
                            const ExportOptions& options, const Clock& clock, int* result,
@@ -64,17 +52,30 @@ std::string CheckAndExport(const TempDir& dir, const std::string& fixture,
 // output; the run then fails, so a rewrite is reviewed and never passes as a check.
 TEST(ExportGoldenTest, WholeFileExports) {
     const GoldenCase cases[] = {
-        {"wid7_transfer.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_ddmm_pc.tab", 1, 3, 3},
-        {"wid7_transfer.dat", Settings(2, 2, 1, 1, 1, 0), "wid7_mmdd_noyear_csv.tab", 1, 3, 3},
-        {"wid7_transfer.dat", Settings(9, 0, 1, 0, 0, 1), "wid7_nodate_comma.tab", 1, 3, 3},
-        {"dyk2_transfer.dat", Settings(4, 0, 0, 0, 1, 1), "dyk2_default.tab", 1, 3, 3},
-        {"dyk2_transfer.dat", Settings(1, 0, 1, 1, 1, 0), "dyk2_keepgh_csv.tab", 1, 3, 3},
-        {"mab6_capture.dat", Settings(1, 0, 0, 0, 1, 1), "mab6_capture.tab", 1, 3, 3},
-        {"kolva3_transfer.dat", Settings(2, 0, 0, 0, 1, 1), "kolva3_mmdd.tab", 1, 1, 1},
-        {"voq_log.dat", Settings(4, 0, 1, 0, 1, 1), "voq_dot.tab", 1, 1, 1},
-        {"lun3_log.dat", Settings(1, 2, 0, 0, 1, 1), "lun3_noyear.tab", 1, 1, 1},
+        {"wid7_transfer.dat", ExportSettings{.seedYear = 0}, "wid7_ddmm_pc.tab", 1, 3, 3},
+        {"wid7_transfer.dat",
+         ExportSettings{.dateTimeFlags = 2,
+                        .seedYear = 2,
+                        .modifyFormat = 1,
+                        .fieldSeparator = 1,
+                        .dropFieldsGH = 0},
+         "wid7_mmdd_noyear_csv.tab", 1, 3, 3},
+        {"wid7_transfer.dat",
+         ExportSettings{.dateTimeFlags = 9, .seedYear = 0, .modifyFormat = 1, .decSep = 0},
+         "wid7_nodate_comma.tab", 1, 3, 3},
+        {"dyk2_transfer.dat", ExportSettings{.dateTimeFlags = 4, .seedYear = 0}, "dyk2_default.tab",
+         1, 3, 3},
+        {"dyk2_transfer.dat",
+         ExportSettings{.seedYear = 0, .modifyFormat = 1, .fieldSeparator = 1, .dropFieldsGH = 0},
+         "dyk2_keepgh_csv.tab", 1, 3, 3},
+        {"mab6_capture.dat", ExportSettings{.seedYear = 0}, "mab6_capture.tab", 1, 3, 3},
+        {"kolva3_transfer.dat", ExportSettings{.dateTimeFlags = 2, .seedYear = 0},
+         "kolva3_mmdd.tab", 1, 1, 1},
+        {"voq_log.dat", ExportSettings{.dateTimeFlags = 4, .seedYear = 0, .modifyFormat = 1},
+         "voq_dot.tab", 1, 1, 1},
+        {"lun3_log.dat", ExportSettings{.seedYear = 2}, "lun3_noyear.tab", 1, 1, 1},
         // The diagnostics block becomes a table of its own; the export goes on.
-        {"wid7_capture_diag.dat", Settings(1, 0, 0, 0, 1, 1), "wid7_capture_diag.tab", 1, 3, 3},
+        {"wid7_capture_diag.dat", ExportSettings{.seedYear = 0}, "wid7_capture_diag.tab", 1, 3, 3},
     };
     const bool update = std::getenv("HARVOLD_UPDATE_GOLDEN") != nullptr;
     const FakeClock clock(LocalDateTime{2006, 6, 1, 12, 0, 0, 0});
@@ -109,8 +110,8 @@ TEST(ExportGoldenTest, YearFromTheFileTime) {
     // The clock says 1990; the file was made just now.
     const FakeClock clock(LocalDateTime{1990, 1, 1, 0, 0, 0, 0});
     const std::string output =
-        CheckAndExport(dir, "wid7_transfer.dat", ExportOptions::From(Settings(1, 1, 0, 0, 1, 1)),
-                       clock, &result, reader, pass);
+        CheckAndExport(dir, "wid7_transfer.dat", ExportOptions::From(ExportSettings{}), clock,
+                       &result, reader, pass);
     ASSERT_EQ(result, 1);
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -61,7 +61,8 @@ class GraphModelTest : public ::testing::Test {
     }
 
     void ConfigureKolvaLog() {
-        model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+        model.Configure(
+            {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 2, 11, 12}});
         Paint();
     }
 
@@ -136,7 +137,7 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
     }
 
     // Another instrument on the same chart: its name replaces the old one.
-    model.Configure({kMab6, 0, 0, 0, 1, {0, 6, 7, 8}});
+    model.Configure({.instrument = kMab6, .graphVar = {0, 6, 7, 8}});
     const RecordingCanvas& drawn = Paint();
     const auto name = std::find_if(drawn.ops.begin(), drawn.ops.end(),
                                    [](const auto& op) { return op.text == "MAB-6"; });
@@ -149,7 +150,8 @@ TEST_F(GraphModelTest, GridAndAxisLabelsFollowTheLayout) {
 
 TEST_F(GraphModelTest, YLabelsRunFromTheMaximumDownToANegativeMinimum) {
     // KOLVA-3 Ci spans -100..1000: tenths of 110 above the minimum.
-    model.Configure({kKolva3, 0, 1, 0, 1, {12, 1000, 1000, 1000}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {12, 1000, 1000, 1000}});
     const std::vector<std::string> texts = Paint().Texts();
     const std::vector<std::string> expected{"1000", "890", "780", "670", "560", "450",
                                             "340",  "230", "120", "10",  "-100"};
@@ -226,7 +228,7 @@ TEST_F(GraphModelTest, ScrollOnAStatusRepaintDoesNotPlotTheLastRecordTwice) {
     for (int record = 1; record <= 80; ++record) {
         AddKolva(record, "1000");
     }
-    model.SetStatus(1, LineKind::Ignored, "80 Records");
+    model.SetStatus(true, LineKind::Ignored, "80 Records");
     const RecordingCanvas& drawn = Paint();
     EXPECT_EQ(drawn.Of(Kind::Scroll).size(), 1u);
     EXPECT_TRUE(drawn.Strokes(kThinPen).empty());
@@ -241,24 +243,30 @@ TEST_F(GraphModelTest, ConfigureSetsSpanAndKeepsTheScaledTraceDrawn) {
     };
     for (const SpanCase& c :
          std::vector<SpanCase>{{0, 80}, {1, 150}, {2, 300}, {3, 600}, {4, 80}}) {
-        model.Configure({kKolva3, 0, 0, c.code, 1, {0, 2, 11, 12}});
+        model.Configure({.instrument = kKolva3, .plotSpan = c.code, .graphVar = {0, 2, 11, 12}});
         EXPECT_EQ(model.Span(), c.span) << c.code;
     }
-    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 2, 11, 12}});
     model.SelectNextTrace();
     model.SelectNextTrace();
     model.SelectNextTrace();
     ASSERT_EQ(model.SelectedTrace(), 3);
     // Traces 2 and 3 emptied: the axis steps down to trace 1.
-    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 1000, 1000}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 2, 1000, 1000}});
     EXPECT_EQ(model.SelectedTrace(), 1);
     // A new probe starts again at trace 0.
-    model.Configure({kKolva3, 4, 1, 0, 1, {0, 2, 1000, 1000}});
+    model.Configure({.instrument = kKolva3,
+                     .probe = 4,
+                     .mode = ConnectionMode::Log,
+                     .graphVar = {0, 2, 1000, 1000}});
     EXPECT_EQ(model.SelectedTrace(), 0);
 }
 
 TEST_F(GraphModelTest, ConfigureWithoutTracesDrawsNoStroke) {
-    model.Configure({kKolva3, 0, 1, 0, 1, {1000, 1000, 1000, 1000}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {1000, 1000, 1000, 1000}});
     Paint();
     EXPECT_EQ(model.SelectedTrace(), 0);
     AddKolva(1, "1000");
@@ -266,7 +274,8 @@ TEST_F(GraphModelTest, ConfigureWithoutTracesDrawsNoStroke) {
 }
 
 TEST_F(GraphModelTest, SelectNextTraceSkipsToTheFirstAtAnEmptyTrace) {
-    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 1000, 12}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 2, 1000, 12}});
     const std::vector<int> expected{1, 0, 1, 0};
     for (int selected : expected) {
         model.SelectNextTrace();
@@ -350,10 +359,15 @@ TEST_F(GraphModelTest, ProbeChangeKeepsTheChart) {
     AddKolva(2, "361.0");
     const int shown = model.Count();
     ASSERT_GT(shown, 0);
-    model.Configure({kKolva3, 3, 1, 0, 1, {2, 0, 11, 12}, true});
+    model.Configure({.instrument = kKolva3,
+                     .probe = 3,
+                     .mode = ConnectionMode::Log,
+                     .graphVar = {2, 0, 11, 12},
+                     .keepChart = true});
     EXPECT_EQ(model.Count(), shown);
     EXPECT_EQ(model.Trace(0).slot, 2);
-    model.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 2, 11, 12}});
     EXPECT_EQ(model.Count(), 0);
 }
 
@@ -364,7 +378,7 @@ TEST_F(GraphModelTest, ShowsValuesDateAndCounters) {
     for (const char* text : {"12/06 10:30:00", "P 1 [17]", "360", "0.00"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
     }
-    model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
+    model.Configure({.instrument = kMab6, .mode = ConnectionMode::Log, .graphVar = {0, 6, 7, 8}});
     Paint();
     ASSERT_TRUE(model.AddRecord(kMab6,
                                 "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t2",
@@ -393,7 +407,7 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
     ASSERT_EQ(squares.size(), 4u);
     EXPECT_EQ(squares[0].rect, (Rect{194, 204, 203, 213}));
     // Transfers never mark record numbers.
-    model.Configure({kKolva3, 0, 0, 0, 1, {0, 2, 11, 12}});
+    model.Configure({.instrument = kKolva3, .graphVar = {0, 2, 11, 12}});
     Paint();
     AddKolva(5, "1000");
     EXPECT_TRUE(canvas.Of(Kind::Frame).empty());
@@ -402,7 +416,7 @@ TEST_F(GraphModelTest, MarksStoredAndNewlyNumberedRecords) {
 TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
     ConfigureKolvaLog();
     AddKolva(1, "1000");
-    model.SetStatus(0, LineKind::Zeroing, "25");
+    model.SetStatus(false, LineKind::Zeroing, "25");
     Paint();
     EXPECT_FALSE(model.StatusShown());
     EXPECT_EQ(model.StatusText(), "Zeroing [25]");
@@ -420,11 +434,12 @@ TEST_F(GraphModelTest, ZeroingAdvancesWithThickStrokesUntilTheNextRecord) {
 }
 
 TEST_F(GraphModelTest, NewTraceMidChartStartsAtItsOwnPoint) {
-    model.Configure({kKolva3, 0, 1, 0, 1, {0, 1000, 1000, 1000}});
+    model.Configure(
+        {.instrument = kKolva3, .mode = ConnectionMode::Log, .graphVar = {0, 1000, 1000, 1000}});
     Paint();
     AddKolva(1, "1000");
     AddKolva(2, "1000");
-    model.Configure({kKolva3, 0, 0, 0, 1, {0, 2, 1000, 1000}});
+    model.Configure({.instrument = kKolva3, .graphVar = {0, 2, 1000, 1000}});
     Paint();
     AddKolva(3, "1000");
     const std::vector<RecordingCanvas::Op> strokes = canvas.Strokes(kThinPen);
@@ -454,7 +469,7 @@ TEST_F(GraphModelTest, ResetClearsWithoutPlottingAPhantomRecord) {
 // the status line.
 TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
     ConfigureKolvaLog();
-    model.SetStatus(1, LineKind::Ignored, "Logging Stopped [Error]");
+    model.SetStatus(true, LineKind::Ignored, "Logging Stopped [Error]");
     ASSERT_TRUE(model.StatusShown());
     model.Reset();
     EXPECT_FALSE(model.StatusShown());
@@ -464,7 +479,7 @@ TEST_F(GraphModelTest, ResetEmptiesTheStatusLine) {
 }
 
 TEST_F(GraphModelTest, WidProbeChangeAppliesDefaultTracesAndHatchesTheOldPart) {
-    model.Configure({kWid7, 0, 0, 0, 1, {0, 2, 6, 7}});
+    model.Configure({.instrument = kWid7, .graphVar = {0, 2, 6, 7}});
     Paint();
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(
@@ -554,7 +569,7 @@ TEST_F(GraphModelTest, ResizeAfterAScrollRedrawsOnlyWhatIsOnTheChart) {
 }
 
 TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
-    model.Configure({kWid7, 0, 0, 0, 1, {0, 2, 6, 7}});
+    model.Configure({.instrument = kWid7, .graphVar = {0, 2, 6, 7}});
     Paint();
     for (const int probe : {0, 0, 0, 4}) {
         ASSERT_TRUE(
@@ -571,7 +586,8 @@ TEST_F(GraphModelTest, ResizeRedrawsTheProbeChangeHatch) {
 }
 
 TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {
-    model.Configure({kDyk2, 7, 1, 0, 1, {2, 11, 7, 9}});
+    model.Configure(
+        {.instrument = kDyk2, .probe = 7, .mode = ConnectionMode::Log, .graphVar = {2, 11, 7, 9}});
     Paint();
     ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 3), {.stored = false, .showStatus = false}));
     Paint();
@@ -579,7 +595,7 @@ TEST_F(GraphModelTest, Dyk2WithoutPorometerWarnsButStillPlots) {
     EXPECT_TRUE(model.StatusShown());
     EXPECT_EQ(canvas.Strokes(kThinPen).size(), 4u);
     // Replaying stored records: another probe is shown as on the WID-7.
-    model.Configure({kDyk2, 7, 0, 0, 1, {2, 11, 7, 9}});
+    model.Configure({.instrument = kDyk2, .probe = 7, .graphVar = {2, 11, 7, 9}});
     Paint();
     ASSERT_TRUE(model.AddRecord(kDyk2, Wid7Line(400, 1), {.stored = false, .showStatus = false}));
     Paint();

@@ -74,23 +74,23 @@ TEST(TextPanel, ShowAndKeepRules) {
         {Event::Status, false, false},
     };
     GraphModel model;
-    model.Configure({kWid7, 0, 1, 0, 1, {0, 2, 6, 7}});
+    model.Configure({.instrument = kWid7, .mode = ConnectionMode::Log, .graphVar = {0, 2, 6, 7}});
     for (size_t i = 0; i < steps.size(); ++i) {
         switch (steps[i].event) {
             case Event::Message:
-                model.ShowMessage(1, "Hello");
+                model.ShowMessage(true, "Hello");
                 break;
             case Event::Hide:
-                model.ShowMessage(0, "");
+                model.ShowMessage(false, "");
                 break;
             case Event::Diagnostics:
-                model.SetStatus(1, LineKind::Diagnostics, eleven);
+                model.SetStatus(true, LineKind::Diagnostics, eleven);
                 break;
             case Event::BadDiagnostics:
-                model.SetStatus(1, LineKind::Diagnostics, "1\t2");
+                model.SetStatus(true, LineKind::Diagnostics, "1\t2");
                 break;
             case Event::Status:
-                model.SetStatus(1, LineKind::Ignored, "3 Records");
+                model.SetStatus(true, LineKind::Ignored, "3 Records");
                 break;
             case Event::Record:
                 model.AddRecord(kWid7, "garbage", {.stored = false, .showStatus = true});
@@ -109,11 +109,11 @@ TEST(TextPanel, DiagnosticsReplaceTheValuePanel) {
     GraphModel model;
     RecordingCanvas canvas;
     model.Resize(700, 400);
-    model.Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
+    model.Configure({.instrument = kMab6, .mode = ConnectionMode::Log, .graphVar = {0, 6, 7, 8}});
     model.AddRecord(kMab6, "4\t2\t9\t12\t6\t10\t30\t400\t8.5\t20\t1\t2\t3\t4\t5\t1000\t0",
                     {.stored = false, .showStatus = true});
     model.Paint(canvas);
-    model.SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
+    model.SetStatus(true, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     EXPECT_EQ(model.StatusText(), "MAB-6 Diagnostics - [ 2 ]");
     canvas.ops.clear();
     model.Paint(canvas);
@@ -129,10 +129,13 @@ TEST(TextPanel, DiagnosticsTakeOnlyTheRoomTheirTextNeeds) {
     GraphModel model;
     RecordingCanvas canvas;
     model.Resize(700, 400);
-    model.Configure({kWid7, 3, 1, 0, 1, {0, 1, 1000, 1000}});
+    model.Configure({.instrument = kWid7,
+                     .probe = 3,
+                     .mode = ConnectionMode::Log,
+                     .graphVar = {0, 1, 1000, 1000}});
     model.Paint(canvas);
     const Rect whole = model.PlotRect().Shrunk(15);
-    model.SetStatus(1, LineKind::Diagnostics, "D,1,2,3");
+    model.SetStatus(true, LineKind::Diagnostics, "D,1,2,3");
     ASSERT_TRUE(model.TextPanelShown());
     canvas.ops.clear();
     model.PaintTextPanel(canvas);
@@ -144,7 +147,7 @@ TEST(TextPanel, DiagnosticsTakeOnlyTheRoomTheirTextNeeds) {
     EXPECT_LT(frames[0].rect.Height(), whole.Height() / 2);
     EXPECT_EQ(frames[0].rect.left - whole.left, whole.right - frames[0].rect.right);
 
-    model.ShowMessage(1, "Com Port 1 opened....");
+    model.ShowMessage(true, "Com Port 1 opened....");
     canvas.ops.clear();
     model.PaintTextPanel(canvas);
     EXPECT_EQ(canvas.Of(RecordingCanvas::Kind::Frame)[0].rect, whole);
@@ -167,7 +170,7 @@ TEST(TextPanel, FramesTwiceAndCentresTextThatFits) {
         {std::string(100, 'W'), {204, 63, 670, 353}},
     };
     for (const Case& c : cases) {
-        model.ShowMessage(1, c.text);
+        model.ShowMessage(true, c.text);
         canvas.ops.clear();
         model.PaintTextPanel(canvas);
         const std::vector<RecordingCanvas::Op> frames = canvas.Of(RecordingCanvas::Kind::Frame);

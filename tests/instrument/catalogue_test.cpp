@@ -45,9 +45,12 @@ TEST(InstrumentCatalogue, PerModelFacts) {
         std::optional<ConnectionMode> direction;
     };
     const Case cases[] = {
-        {kKolva3, 1200, true, false, Transfer},  {kMab6, 9600, true, true, std::nullopt},
-        {kWid7, 9600, true, true, std::nullopt}, {kVoq, 4800, true, true, Transfer},
-        {kLun3, 9600, false, true, Log},         {kDyk2, 9600, true, true, std::nullopt},
+        {kKolva3, 1200, true, false, ConnectionMode::Transfer},
+        {kMab6, 9600, true, true, std::nullopt},
+        {kWid7, 9600, true, true, std::nullopt},
+        {kVoq, 4800, true, true, ConnectionMode::Transfer},
+        {kLun3, 9600, false, true, ConnectionMode::Log},
+        {kDyk2, 9600, true, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToInt(c.id));
@@ -67,8 +70,8 @@ TEST(InstrumentCatalogue, UnknownIds) {
         EXPECT_EQ(InstructionText(id), "Error in Transfer Mode");
         EXPECT_EQ(ReadyLine(id, InstrumentName(id), 1),
                   "\r\nUnknown Instrument [" + std::to_string(number) + "]");
-        EXPECT_EQ(ConnectPrompt(id, Transfer), "Transfer/Log Mode Error");
-        EXPECT_EQ(ConnectPrompt(id, Log), "Transfer/Log Mode Error");
+        EXPECT_EQ(ConnectPrompt(id, ConnectionMode::Transfer), "Transfer/Log Mode Error");
+        EXPECT_EQ(ConnectPrompt(id, ConnectionMode::Log), "Transfer/Log Mode Error");
         EXPECT_FALSE(DirectionOnApply(id).has_value());
     }
 }
@@ -84,20 +87,24 @@ TEST(InstrumentCatalogue, MessagesAreExact) {
               "to begin.");
     EXPECT_EQ(ReadyLine(kLun3, "LUN-3", 9),
               "\r\nReady to connect to LUN-3 on ComPort 9\r\n\r\n\tSelect Log to begin.");
-    EXPECT_EQ(ConnectionOpenMessage(kWid7, "WID-7", 3, Log),
+    EXPECT_EQ(ConnectionOpenMessage(kWid7, "WID-7", 3, ConnectionMode::Log),
               "Com Port 3 opened....\r\nAwaiting WID-7 data....\r\n\r\nOn WID-7 enter Record Mode");
-    EXPECT_EQ(ConnectPrompt(kKolva3, Log), "Cannot log KOLVA-3 Data.");
-    EXPECT_EQ(ConnectPrompt(kLun3, Transfer), "Cannot Transfer from LUN-3.");
+    EXPECT_EQ(ConnectPrompt(kKolva3, ConnectionMode::Log), "Cannot log KOLVA-3 Data.");
+    EXPECT_EQ(ConnectPrompt(kLun3, ConnectionMode::Transfer), "Cannot Transfer from LUN-3.");
 }
 
+// The numbers are fixed: messages and the command line's exit report show them.
 TEST(ConnectionResultTest, MessagesByCode) {
-    EXPECT_EQ(ResultMessage(0), "Transfer Successful.");
-    EXPECT_EQ(ResultMessage(4), "Canceled by user.");
-    EXPECT_EQ(ResultMessage(52), "Unable to generate next Capture File Name");
-    EXPECT_EQ(ResultMessage(53), "Connection to the instrument lost.");
-    EXPECT_EQ(ResultMessage(100), "Programming Error. No Handler!");
+    const auto message = [](int code) {
+        return ResultMessage(static_cast<ConnectionResult>(code));
+    };
+    EXPECT_EQ(message(0), "Transfer Successful.");
+    EXPECT_EQ(message(4), "Canceled by user.");
+    EXPECT_EQ(message(52), "Unable to generate next Capture File Name");
+    EXPECT_EQ(message(53), "Connection to the instrument lost.");
+    EXPECT_EQ(message(100), "Programming Error. No Handler!");
     for (int code : {9, 49, 55, 99, 101, -1}) {
-        EXPECT_EQ(ResultMessage(code), "Unknown Error");
+        EXPECT_EQ(message(code), "Unknown Error");
     }
 }
 

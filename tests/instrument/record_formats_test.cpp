@@ -67,10 +67,10 @@ TEST(ConvertRecord, Wid7ExampleRecord) {
     const std::string expected =
         "01\t0412\t23\t11\t14\t05\t00385\t08.5\t+21.5\t0123\t045.6\t078.9\t1011\t1213\t1415\t16\t"
         "17\t1013\t01";
-    for (ConnectionMode mode : {Transfer, Log}) {
-        const std::string start = mode == Transfer ? "R" : "M";
+    for (ConnectionMode mode : {ConnectionMode::Transfer, ConnectionMode::Log}) {
+        const std::string start = mode == ConnectionMode::Transfer ? "R" : "M";
         const ConvertedRecord record = Convert(kWid7, mode, start + Wid7Body());
-        EXPECT_EQ(record.result, Success);
+        EXPECT_EQ(record.result, ConnectionResult::Success);
         EXPECT_FALSE(record.endMarker);
         EXPECT_EQ(record.text, expected);
         EXPECT_EQ(record.probe, 1);
@@ -109,8 +109,9 @@ TEST(ConvertRecord, Wid7ProbeTypeRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "probe '" << c.probeText << "' " << c.decimalChar);
         const ConvertedRecord record =
-            Convert(kWid7, Log, "M" + Wid7Body(c.probeText, c.inputG, c.inputH), c.decimalChar);
-        ASSERT_EQ(record.result, Success);
+            Convert(kWid7, ConnectionMode::Log, "M" + Wid7Body(c.probeText, c.inputG, c.inputH),
+                    c.decimalChar);
+        ASSERT_EQ(record.result, ConnectionResult::Success);
         EXPECT_EQ(record.probe, c.probe);
         EXPECT_EQ(ValueFields(record.text), c.values);
         EXPECT_EQ(SplitTabs(record.text).back(), c.probeText);
@@ -191,29 +192,29 @@ TEST(ConvertRecord, FixedLayouts) {
         return "R" + body;
     };
     const Case cases[] = {
-        {"KOLVA-3", kKolva3, Transfer, "\n" + kolva3, '.',
+        {"KOLVA-3", kKolva3, ConnectionMode::Transfer, "\n" + kolva3, '.',
          "01\t02\t03\t04\t05\t06\t0350.1\t-012.3\t1500\t12.3\t+04.56\t25.1\t10.0\t0300\t01.23\t"
          "0456\t1\t26.2\t-10.5\t0250"},
-        {"KOLVA-3 comma", kKolva3, Transfer, "\n" + kolva3, ',',
+        {"KOLVA-3 comma", kKolva3, ConnectionMode::Transfer, "\n" + kolva3, ',',
          "01\t02\t03\t04\t05\t06\t0350,1\t-012,3\t1500\t12,3\t+04,56\t25,1\t10,0\t0300\t01,23\t"
          "0456\t1\t26,2\t-10,5\t0250"},
-        {"MAB-6 sign 1", kMab6, Transfer, mabWithSign('1'), '.',
+        {"MAB-6 sign 1", kMab6, ConnectionMode::Transfer, mabWithSign('1'), '.',
          "1\t2\t0412\t23\t11\t14\t05\t00385\t08.5\t-21.5\t0001\t0002\t0003\t0004\t0005\t1013\t03"},
-        {"MAB-6 sign 0", kMab6, Log, "M" + mabWithSign('0').substr(1), '.',
+        {"MAB-6 sign 0", kMab6, ConnectionMode::Log, "M" + mabWithSign('0').substr(1), '.',
          "1\t2\t0412\t23\t11\t14\t05\t00385\t08.5\t+21.5\t0001\t0002\t0003\t0004\t0005\t1013\t03"},
-        {"MAB-6 other sign code", kMab6, Transfer, mabWithSign('7'), '.',
+        {"MAB-6 other sign code", kMab6, ConnectionMode::Transfer, mabWithSign('7'), '.',
          "1\t2\t0412\t23\t11\t14\t05\t00385\t08.5\t721.5\t0001\t0002\t0003\t0004\t0005\t1013\t03"},
-        {"VOQ transfer", kVoq, Transfer, " " + voq, '.',
+        {"VOQ transfer", kVoq, ConnectionMode::Transfer, " " + voq, '.',
          "01\t02\t03\t04\t05\t06\t0350.1\t-012.3\t1500\t12.3\t+04.56\t25.1\t10.0\t0300\t01.23\t"
          "0456\t+26.2\t-10.5\t0250"},
-        {"VOQ log", kVoq, Log, " " + voq + "1013", ',',
+        {"VOQ log", kVoq, ConnectionMode::Log, " " + voq + "1013", ',',
          "01\t02\t03\t04\t05\t06\t0350,1\t-012,3\t1500\t12,3\t+04,56\t25,1\t10,0\t0300\t01,23\t"
          "0456\t+26,2\t-10,5\t0250\t1013"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ConvertedRecord record = Convert(c.instrument, c.mode, c.line, c.decimalChar);
-        EXPECT_EQ(record.result, Success);
+        EXPECT_EQ(record.result, ConnectionResult::Success);
         EXPECT_EQ(record.text, c.expected);
         EXPECT_EQ(record.probe, kNoProbe);
     }
@@ -232,42 +233,69 @@ TEST(ConvertRecord, ChecksBeforeConversion) {
         bool passedUnchanged;  // else converted, or "Z" for the end marker
     };
     const Case cases[] = {
-        {"KOLVA-3 end", kKolva3, Transfer, "\nZ", Success, true, false},
-        {"KOLVA-3 short", kKolva3, Transfer, "\n" + n(63), WrongLength, false, true},
-        {"KOLVA-3 no LF", kKolva3, Transfer, n(64), WrongFormat, false, true},
-        {"KOLVA-3 bare Z", kKolva3, Transfer, "Z", WrongFormat, false, true},
-        {"KOLVA-3 empty", kKolva3, Transfer, "", WrongFormat, false, true},
-        {"MAB-6 Z", kMab6, Transfer, "Z", Success, true, true},
-        {"MAB-6 RZ", kMab6, Transfer, "RZ", Success, true, false},
-        {"MAB-6 Z-line of record length", kMab6, Transfer, "Z" + n(52), Success, false, true},
-        {"MAB-6 Z-line", kMab6, Transfer, "Z12", Success, false, true},
-        {"MAB-6 RZ-body", kMab6, Transfer, "RZ12", Success, false, true},
-        {"MAB-6 no start", kMab6, Transfer, "X" + n(52), WrongFormat, false, true},
-        {"MAB-6 short", kMab6, Transfer, "R" + n(51), WrongLength, false, true},
-        {"MAB-6 log 56", kMab6, Log, "M" + n(56), WrongLength, false, true},
-        {"MAB-6 log without M", kMab6, Log, n(52), Success, false, false},
-        {"WID-7 Z", kWid7, Transfer, "Z", Success, true, false},
-        {"WID-7 ZZ", kWid7, Transfer, "ZZ", Success, false, true},
-        {"WID-7 Z-line of record length", kWid7, Transfer, "Z" + n(59), Success, false, false},
-        {"WID-7 short", kWid7, Transfer, "R" + n(59), WrongLength, false, true},
-        {"WID-7 log line in transfer", kWid7, Transfer, "M" + n(60), WrongFormat, false, true},
-        {"WID-7 log", kWid7, Log, "M" + n(60), Success, false, false},
-        {"WID-7 log without M", kWid7, Log, n(60), Success, false, false},
-        {"WID-7 log long", kWid7, Log, "M" + n(61), WrongLength, false, true},
-        {"WID-7 log Z", kWid7, Log, "Z", WrongLength, false, true},
-        {"WID-7 log empty", kWid7, Log, "", WrongLength, false, true},
-        {"DYK-2 Z", kDyk2, Transfer, "Z", Success, true, false},
-        {"DYK-2 short", kDyk2, Transfer, "R" + n(61), WrongLength, false, true},
-        {"VOQ end", kVoq, Transfer, " Z", Success, true, false},
-        {"VOQ short", kVoq, Transfer, " " + n(63), WrongLength, false, true},
-        {"VOQ bare Z", kVoq, Transfer, "Z", WrongFormat, false, true},
-        {"VOQ log 64", kVoq, Log, " " + n(64), WrongLength, false, true},
-        {"VOQ log Z", kVoq, Log, " Z", WrongLength, false, true},
-        {"VOQ log no space", kVoq, Log, n(69), WrongFormat, false, true},
-        {"LUN-3 transfer", kLun3, Transfer, "1,2", NoHandler, false, true},
-        {"LUN-3 without clock", kLun3, Log, "1,2", NoHandler, false, true},
-        {"unknown instrument", static_cast<InstrumentType>(6), Transfer, "R" + n(60), NoHandler,
+        {"KOLVA-3 end", kKolva3, ConnectionMode::Transfer, "\nZ", ConnectionResult::Success, true,
+         false},
+        {"KOLVA-3 short", kKolva3, ConnectionMode::Transfer, "\n" + n(63),
+         ConnectionResult::WrongLength, false, true},
+        {"KOLVA-3 no LF", kKolva3, ConnectionMode::Transfer, n(64), ConnectionResult::WrongFormat,
          false, true},
+        {"KOLVA-3 bare Z", kKolva3, ConnectionMode::Transfer, "Z", ConnectionResult::WrongFormat,
+         false, true},
+        {"KOLVA-3 empty", kKolva3, ConnectionMode::Transfer, "", ConnectionResult::WrongFormat,
+         false, true},
+        {"MAB-6 Z", kMab6, ConnectionMode::Transfer, "Z", ConnectionResult::Success, true, true},
+        {"MAB-6 RZ", kMab6, ConnectionMode::Transfer, "RZ", ConnectionResult::Success, true, false},
+        {"MAB-6 Z-line of record length", kMab6, ConnectionMode::Transfer, "Z" + n(52),
+         ConnectionResult::Success, false, true},
+        {"MAB-6 Z-line", kMab6, ConnectionMode::Transfer, "Z12", ConnectionResult::Success, false,
+         true},
+        {"MAB-6 RZ-body", kMab6, ConnectionMode::Transfer, "RZ12", ConnectionResult::Success, false,
+         true},
+        {"MAB-6 no start", kMab6, ConnectionMode::Transfer, "X" + n(52),
+         ConnectionResult::WrongFormat, false, true},
+        {"MAB-6 short", kMab6, ConnectionMode::Transfer, "R" + n(51), ConnectionResult::WrongLength,
+         false, true},
+        {"MAB-6 log 56", kMab6, ConnectionMode::Log, "M" + n(56), ConnectionResult::WrongLength,
+         false, true},
+        {"MAB-6 log without M", kMab6, ConnectionMode::Log, n(52), ConnectionResult::Success, false,
+         false},
+        {"WID-7 Z", kWid7, ConnectionMode::Transfer, "Z", ConnectionResult::Success, true, false},
+        {"WID-7 ZZ", kWid7, ConnectionMode::Transfer, "ZZ", ConnectionResult::Success, false, true},
+        {"WID-7 Z-line of record length", kWid7, ConnectionMode::Transfer, "Z" + n(59),
+         ConnectionResult::Success, false, false},
+        {"WID-7 short", kWid7, ConnectionMode::Transfer, "R" + n(59), ConnectionResult::WrongLength,
+         false, true},
+        {"WID-7 log line in transfer", kWid7, ConnectionMode::Transfer, "M" + n(60),
+         ConnectionResult::WrongFormat, false, true},
+        {"WID-7 log", kWid7, ConnectionMode::Log, "M" + n(60), ConnectionResult::Success, false,
+         false},
+        {"WID-7 log without M", kWid7, ConnectionMode::Log, n(60), ConnectionResult::Success, false,
+         false},
+        {"WID-7 log long", kWid7, ConnectionMode::Log, "M" + n(61), ConnectionResult::WrongLength,
+         false, true},
+        {"WID-7 log Z", kWid7, ConnectionMode::Log, "Z", ConnectionResult::WrongLength, false,
+         true},
+        {"WID-7 log empty", kWid7, ConnectionMode::Log, "", ConnectionResult::WrongLength, false,
+         true},
+        {"DYK-2 Z", kDyk2, ConnectionMode::Transfer, "Z", ConnectionResult::Success, true, false},
+        {"DYK-2 short", kDyk2, ConnectionMode::Transfer, "R" + n(61), ConnectionResult::WrongLength,
+         false, true},
+        {"VOQ end", kVoq, ConnectionMode::Transfer, " Z", ConnectionResult::Success, true, false},
+        {"VOQ short", kVoq, ConnectionMode::Transfer, " " + n(63), ConnectionResult::WrongLength,
+         false, true},
+        {"VOQ bare Z", kVoq, ConnectionMode::Transfer, "Z", ConnectionResult::WrongFormat, false,
+         true},
+        {"VOQ log 64", kVoq, ConnectionMode::Log, " " + n(64), ConnectionResult::WrongLength, false,
+         true},
+        {"VOQ log Z", kVoq, ConnectionMode::Log, " Z", ConnectionResult::WrongLength, false, true},
+        {"VOQ log no space", kVoq, ConnectionMode::Log, n(69), ConnectionResult::WrongFormat, false,
+         true},
+        {"LUN-3 transfer", kLun3, ConnectionMode::Transfer, "1,2", ConnectionResult::NoHandler,
+         false, true},
+        {"LUN-3 without clock", kLun3, ConnectionMode::Log, "1,2", ConnectionResult::NoHandler,
+         false, true},
+        {"unknown instrument", static_cast<InstrumentType>(6), ConnectionMode::Transfer,
+         "R" + n(60), ConnectionResult::NoHandler, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,13 +313,46 @@ TEST(ConvertRecord, ChecksBeforeConversion) {
     }
 }
 
+// The receivers frame records by these lengths; a line one shorter or longer
+// than them must fail the conversion, so framing and layout agree.
+TEST(RecordLineLength, FramesWhatTheLayoutConverts) {
+    struct Case {
+        InstrumentType instrument;
+        ConnectionMode mode;
+        char start;
+        size_t length;
+    };
+    const Case cases[] = {
+        {kKolva3, ConnectionMode::Transfer, '\n', 65}, {kMab6, ConnectionMode::Transfer, 'R', 53},
+        {kMab6, ConnectionMode::Log, 'M', 53},         {kWid7, ConnectionMode::Transfer, 'R', 61},
+        {kWid7, ConnectionMode::Log, 'M', 61},         {kVoq, ConnectionMode::Transfer, ' ', 65},
+        {kVoq, ConnectionMode::Log, ' ', 69},          {kDyk2, ConnectionMode::Transfer, 'R', 61},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(InstrumentName(c.instrument) + (c.mode == ConnectionMode::Log ? " log" : ""));
+        const size_t length = RecordLineLength(c.instrument, c.mode);
+        EXPECT_EQ(length, c.length);
+        for (const size_t size : {length - 1, length, length + 1}) {
+            RecordContext context;
+            context.mode = c.mode;
+            const std::string line = c.start + std::string(size - 1, '1');
+            const bool fits =
+                ConvertRecord(c.instrument, line, context).result != ConnectionResult::WrongLength;
+            EXPECT_EQ(fits, size == length) << size;
+        }
+    }
+    // The LUN-3 sends free text: no fixed length, and no transfer at all.
+    EXPECT_EQ(RecordLineLength(kLun3, ConnectionMode::Log), 0u);
+    EXPECT_EQ(RecordLineLength(kLun3, ConnectionMode::Transfer), 0u);
+}
+
 TEST(ConvertRecord, AnyBytesInAFullLengthBodyAreCopied) {
     std::string body = Wid7Body();
     body[3] = '\0';
     body[26] = '\x80';
     body[58] = '\xff';
-    const ConvertedRecord record = Convert(kWid7, Log, "M" + body);
-    EXPECT_EQ(record.result, Success);
+    const ConvertedRecord record = Convert(kWid7, ConnectionMode::Log, "M" + body);
+    EXPECT_EQ(record.result, ConnectionResult::Success);
     EXPECT_EQ(record.probe, 0);
     const std::vector<std::string> fields = SplitTabs(record.text);
     ASSERT_EQ(fields.size(), 19u);
@@ -311,7 +372,7 @@ TEST(ConvertRecord, Dyk2TransferFencesWid7Records) {
     std::string data;
     for (const char* probe : {"07", "01", "01", "07"}) {
         const ConvertedRecord record = ConvertRecord(kDyk2, "R" + Wid7Body(probe), context);
-        ASSERT_EQ(record.result, Success);
+        ASSERT_EQ(record.result, ConnectionResult::Success);
         data += record.markers + record.text.substr(0, 2) + "/" + probe + "\r\n";
     }
     EXPECT_EQ(data,
@@ -329,7 +390,7 @@ TEST(ConvertRecord, Dyk2TransferFencesWid7Records) {
 TEST(ConvertRecord, Dyk2TransferStartsABlockWithoutAPorometerRecordFirst) {
     RecordContext context;
     const ConvertedRecord record = ConvertRecord(kDyk2, "R" + Wid7Body("03"), context);
-    EXPECT_EQ(record.result, Success);
+    EXPECT_EQ(record.result, ConnectionResult::Success);
     EXPECT_EQ(record.markers.rfind(";WID7Data=Start\r\n;Plot\t", 0), 0u);
     EXPECT_EQ(context.previousProbe, 3);
 }
@@ -345,15 +406,15 @@ TEST(ConvertRecord, EmptyDyk2TransferWritesNoMarkerAndLeavesNoProbe) {
 
 TEST(ConvertRecord, Dyk2LogWithoutPorometer) {
     RecordContext context;
-    context.mode = Log;
+    context.mode = ConnectionMode::Log;
     const std::string porometer = "M" + Wid7Body("07");
     const ConvertedRecord first = ConvertRecord(kDyk2, porometer, context);
-    ASSERT_EQ(first.result, Success);
+    ASSERT_EQ(first.result, ConnectionResult::Success);
     EXPECT_TRUE(first.markers.empty());
 
     const std::string wid7 = "M" + Wid7Body("01");
     const ConvertedRecord record = ConvertRecord(kDyk2, wid7, context);
-    EXPECT_EQ(record.result, PorometerMissing);
+    EXPECT_EQ(record.result, ConnectionResult::PorometerMissing);
     EXPECT_TRUE(record.wrongInstrument);
     EXPECT_EQ(record.text, wid7);
     EXPECT_EQ(context.previousProbe, kPorometerProbe);
@@ -366,14 +427,15 @@ TEST(ConvertRecord, Wid7ProbeChangeIsReportedInLogOnly) {
         bool changedInLog;
     };
     const Step steps[] = {{"01", true}, {"01", false}, {"07", true}, {"-5", true}, {"00", false}};
-    for (ConnectionMode mode : {Transfer, Log}) {
+    for (ConnectionMode mode : {ConnectionMode::Transfer, ConnectionMode::Log}) {
         RecordContext context;
         context.mode = mode;
-        const std::string start = mode == Transfer ? "R" : "M";
+        const std::string start = mode == ConnectionMode::Transfer ? "R" : "M";
         for (const Step& step : steps) {
             const ConvertedRecord record =
                 ConvertRecord(kWid7, start + Wid7Body(step.probe), context);
-            EXPECT_EQ(record.probeChanged, mode == Log && step.changedInLog) << step.probe;
+            EXPECT_EQ(record.probeChanged, mode == ConnectionMode::Log && step.changedInLog)
+                << step.probe;
             EXPECT_EQ(context.previousProbe, record.probe);
         }
     }
@@ -382,10 +444,10 @@ TEST(ConvertRecord, Wid7ProbeChangeIsReportedInLogOnly) {
 TEST(ConvertRecord, Lun3LinesArePreparedWithTheClock) {
     const FakeClock clock({2026, 12, 5, 14, 30, 7});
     RecordContext context;
-    context.mode = Log;
+    context.mode = ConnectionMode::Log;
     context.clock = &clock;
     const ConvertedRecord record = ConvertRecord(kLun3, "M 1,2  3", context);
-    EXPECT_EQ(record.result, Success);
+    EXPECT_EQ(record.result, ConnectionResult::Success);
     EXPECT_EQ(record.text, "05\t12\t14\t30\t07\t1,2\t3");
 }
 

@@ -18,6 +18,7 @@
 #include "datafile/data_file_reader.h"
 #include "review_test_util.h"
 #include "support/temp_dir.h"
+#include "support/wid7_lines.h"
 
 namespace harvold {
 namespace {
@@ -26,9 +27,9 @@ using test::TempDir;
 
 using test::DataPath;
 using test::OpenFixture;
-using test::ReadBytes;
+using test::ReadFile;
 using test::ReviewClock;
-using test::WriteBytes;
+using test::WriteFile;
 
 std::string Slots(const RecordValues& values) {
     std::string text;
@@ -101,9 +102,9 @@ TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
         const std::string dump = Dump(OpenFixture(c.fixture));
         const std::string golden = DataPath(std::string("review/golden/") + c.golden);
         if (update) {
-            WriteBytes(golden, dump);
+            WriteFile(golden, dump);
         }
-        EXPECT_EQ(dump, ReadBytes(golden));
+        EXPECT_EQ(dump, ReadFile(golden));
     }
 }
 
@@ -122,7 +123,7 @@ TEST(ReviewSeriesTest, YearTurnsWithTheMonthsAndTheCommentKeepsItsOwnStamp) {
 TEST(ReviewSeriesTest, FileYearSeedsFromTheFileUnlessThePcYearIsAsked) {
     TempDir dir;
     const std::string path = dir.File("a.dat");
-    WriteBytes(path, ReadBytes(DataPath("datafile/wid7_log.dat")));
+    WriteFile(path, ReadFile(DataPath("datafile/wid7_log.dat")));
     DataFileReader reader;
     ASSERT_EQ(reader.Open(path), 1);
     const std::optional<int> fileYear = reader.FileCreationYear();
@@ -172,14 +173,14 @@ TEST(ReviewSeriesTest, Lun3RecordsCarryTheirSeconds) {
 
 TEST(ReviewSeriesTest, TornLastLineIsLeftOutWithANotice) {
     TempDir dir;
-    const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
+    const std::string whole = ReadFile(DataPath("datafile/wid7_log.dat"));
     // Cut inside the trailer and inside the second record.
     const size_t trailer = whole.find(";Logging");
     const size_t secondRecord = whole.find("01\t0413");
     for (size_t cut : {trailer + 5, secondRecord + 20}) {
         SCOPED_TRACE(cut);
         const std::string path = dir.File("torn.dat");
-        WriteBytes(path, whole.substr(0, cut));
+        WriteFile(path, whole.substr(0, cut));
         ReviewSeries series;
         const ReviewOpenResult result = series.Open(path, ReviewClock(), kSeedYearPc);
         ASSERT_TRUE(result.ok) << result.message;
@@ -190,7 +191,7 @@ TEST(ReviewSeriesTest, TornLastLineIsLeftOutWithANotice) {
         EXPECT_NE(series.Notices()[0].find(path), std::string::npos);
         EXPECT_EQ(series.Files()[0].usedSize, cut > trailer ? trailer : secondRecord);
         // Reviewing never writes.
-        EXPECT_EQ(ReadBytes(path), whole.substr(0, cut));
+        EXPECT_EQ(ReadFile(path), whole.substr(0, cut));
     }
 }
 
@@ -210,7 +211,7 @@ TEST(ReviewSeriesTest, RefusedFilesGiveTheReadersMessageAndStatus) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string path = dir.File("bad.dat");
-        WriteBytes(path, c.text);
+        WriteFile(path, c.text);
         ReviewSeries series;
         const ReviewOpenResult result = series.Open(path, ReviewClock());
         EXPECT_FALSE(result.ok);
@@ -228,10 +229,10 @@ TEST(ReviewSeriesTest, RefusedFilesGiveTheReadersMessageAndStatus) {
 
 TEST(ReviewSeriesTest, OddLastLineOpensWithNoticeButALineAfterTheTrailerIsRefused) {
     TempDir dir;
-    const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
+    const std::string whole = ReadFile(DataPath("datafile/wid7_log.dat"));
     const std::string path = dir.File("odd.dat");
     // As the export: an error on the very last line still lets the file through.
-    WriteBytes(path, whole.substr(0, whole.find(";Logging")) + ";Odd line\r\n");
+    WriteFile(path, whole.substr(0, whole.find(";Logging")) + ";Odd line\r\n");
     ReviewSeries series;
     ReviewOpenResult result = series.Open(path, ReviewClock(), kSeedYearPc);
     ASSERT_TRUE(result.ok) << result.message;
@@ -241,7 +242,7 @@ TEST(ReviewSeriesTest, OddLastLineOpensWithNoticeButALineAfterTheTrailerIsRefuse
     EXPECT_NE(series.Notices()[0].find("Line 7, Error = 0"), std::string::npos)
         << series.Notices()[0];
 
-    WriteBytes(path, whole + ";Odd line\r\n");
+    WriteFile(path, whole + ";Odd line\r\n");
     result = series.Open(path, ReviewClock(), kSeedYearPc);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.status, kReaderOk);
@@ -276,15 +277,15 @@ TEST(ReviewSeriesTest, ContinuationPairOpensAsOneSeries) {
 
 TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     TempDir dir;
-    const std::string run = ReadBytes(DataPath("review/run.dat"));
-    WriteBytes(dir.File("run.dat"), run);
+    const std::string run = ReadFile(DataPath("review/run.dat"));
+    WriteFile(dir.File("run.dat"), run);
     ReviewSeries series;
     ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.RecordCount(), 2u);
     ASSERT_EQ(series.Notices().size(), 1u);
     EXPECT_NE(series.Notices()[0].find("run@05122026_143007.dat"), std::string::npos);
 
-    WriteBytes(dir.File("run@05122026_143007.dat"), ReadBytes(DataPath("datafile/lun3_log.dat")));
+    WriteFile(dir.File("run@05122026_143007.dat"), ReadFile(DataPath("datafile/lun3_log.dat")));
     ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 1u);
     EXPECT_EQ(series.RecordCount(), 2u);
@@ -294,7 +295,7 @@ TEST(ReviewSeriesTest, ChainStopsAtAMissingOrForeignFile) {
     EXPECT_NE(series.Notices()[0].find("LUN-3"), std::string::npos);
 
     // A file that names itself as its continuation does not loop.
-    WriteBytes(dir.File("run@05122026_143007.dat"), ReadBytes(DataPath("review/run.dat")));
+    WriteFile(dir.File("run@05122026_143007.dat"), ReadFile(DataPath("review/run.dat")));
     ASSERT_TRUE(series.OpenChain(dir.File("run.dat"), ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Files().size(), 2u);
     EXPECT_EQ(series.Notices().size(), 1u);
@@ -304,8 +305,8 @@ TEST(ReviewSeriesTest, WholeRunStartsAtTheFirstFileThatCanBeFound) {
     TempDir dir;
     const std::string first = dir.File("run.dat");
     const std::string second = dir.File("run@05122026_143007.dat");
-    WriteBytes(first, ReadBytes(DataPath("review/run.dat")));
-    WriteBytes(second, ReadBytes(DataPath("review/run@05122026_143007.dat")));
+    WriteFile(first, ReadFile(DataPath("review/run.dat")));
+    WriteFile(second, ReadFile(DataPath("review/run@05122026_143007.dat")));
     const struct {
         const char* name;
         std::string opened;
@@ -335,8 +336,8 @@ TEST(ReviewSeriesTest, WholeRunStartsAtTheFirstFileThatCanBeFound) {
     EXPECT_EQ(WholeRunStart(alone), std::nullopt);
 
     // Files that name each other as their start do not loop.
-    WriteBytes(first, ContinuedFromLine("C:\\x\\run@05122026_143007.dat") +
-                          ReadBytes(DataPath("review/run.dat")));
+    WriteFile(first, ContinuedFromLine("C:\\x\\run@05122026_143007.dat") +
+                         ReadFile(DataPath("review/run.dat")));
     EXPECT_EQ(ReviewChainStart(second), first);
     EXPECT_EQ(ReviewChainStart(first), second);
 }
@@ -344,8 +345,8 @@ TEST(ReviewSeriesTest, WholeRunStartsAtTheFirstFileThatCanBeFound) {
 TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
     TempDir dir;
     const std::string path = dir.File("empty.dat");
-    const std::string whole = ReadBytes(DataPath("datafile/wid7_log.dat"));
-    WriteBytes(path, whole.substr(0, whole.find("01\t0412")) + ";Logging Stopped [Error]\r\n");
+    const std::string whole = ReadFile(DataPath("datafile/wid7_log.dat"));
+    WriteFile(path, whole.substr(0, whole.find("01\t0412")) + ";Logging Stopped [Error]\r\n");
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
     EXPECT_EQ(series.Instrument(), kWid7);
@@ -361,7 +362,7 @@ TEST(ReviewSeriesTest, LogWithoutRecordsOpensEmpty) {
 TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
     TempDir dir;
     const std::string path = dir.File("long.dat");
-    std::string text = ReadBytes(DataPath("datafile/wid7_log.dat"));
+    std::string text = ReadFile(DataPath("datafile/wid7_log.dat"));
     const size_t recordsStart = text.find("01\t0412");
     const std::string record = text.substr(recordsStart, text.find("01\t0413") - recordsStart);
     std::string records;
@@ -369,7 +370,7 @@ TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
         records += record;
     }
     text.insert(recordsStart, records);
-    WriteBytes(path, text);
+    WriteFile(path, text);
     std::vector<std::uint64_t> seen;
     ReviewSeries series;
     ASSERT_TRUE(series
@@ -437,7 +438,7 @@ TEST(ReviewSeriesTest, CommentsSitAfterTheRecordBeforeThemWhateverTheirStamp) {
     text += ";Comment=junk\r\n";
     text += FormatText(record.c_str(), 4, 5);
     text += ";Logging Stopped after 4 record(s)\r\n";
-    WriteBytes(path, text);
+    WriteFile(path, text);
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
     ASSERT_EQ(series.Detail().size(), 4u);
@@ -468,13 +469,7 @@ TEST(ReviewSeriesTest, ContinuationTargetIsLookedForBesideTheFile) {
 // A WID-7 log line whose values follow from its number, so any record can
 // be checked after a re-read.
 std::string GeneratedLine(size_t n) {
-    const size_t minutes = n;
-    const int probe = (n / 50000) % 2 == 0 ? 1 : 3;
-    return FormatText(
-        "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
-        "\t1011\t1213\t1415\t16\t17\t1013\t%02d\r\n",
-        n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12, minutes / 60 % 24,
-        minutes % 60, n % 50000, probe);
+    return test::Wid7RecordLine(n, n, n % 50000, (n / 50000) % 2 == 0 ? 1 : 3);
 }
 
 TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
@@ -492,7 +487,7 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
                 text += ";Comment=01/01/2026 00:00:00\tmid-run\r\n";
             }
         }
-        WriteBytes(path, text);
+        WriteFile(path, text);
     }
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
@@ -530,19 +525,19 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
 
     // Lines added at the end leave the part read as it was; another file in
     // its place, or the file cut short, is told, not read as the old one.
-    const std::string whole = ReadBytes(path);
-    WriteBytes(path, whole + GeneratedLine(count));
+    const std::string whole = ReadFile(path);
+    WriteFile(path, whole + GeneratedLine(count));
     EXPECT_TRUE(series.LoadRange({110'000, 110'100}).ok);
     const std::string other = dir.File("other.dat");
     for (const std::string& replacement : {whole, whole.substr(0, whole.size() / 2)}) {
         SCOPED_TRACE(replacement.size());
-        WriteBytes(other, replacement);
+        WriteFile(other, replacement);
         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
         const ReviewOpenResult changed = series.LoadRange({130'000, 130'100});
         EXPECT_FALSE(changed.ok);
         EXPECT_EQ(changed.message, "'" + path + "' has changed since it was opened.");
     }
-    WriteBytes(path, whole.substr(0, whole.size() / 2));
+    WriteFile(path, whole.substr(0, whole.size() / 2));
     EXPECT_FALSE(series.LoadRange({140'000, 140'100}).ok);
 
     // The file went away: the re-read says where and why.
@@ -619,16 +614,16 @@ TEST(ReviewSeriesTest, DiagnosticsAndProbeChangesWithinAMinuteFollowTheirRecords
             "\t0.500\t0.600\t1013\t%d\r\n",
             number, probe);
     };
-    WriteBytes(path,
-               ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-               ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A"
-               "\tInput B\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP"
-               "\tProbe Type\r\n" +
-                   line(1, 3) + line(2, 3) +
-                   ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA"
-                   "\tmvB\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02"
-                   "\t0.03\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n" +
-                   line(3, 1) + line(4, 1) + ";Diagnostics=Start\r\n;Diagnostics=End\r\n");
+    WriteFile(path,
+              ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+              ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A"
+              "\tInput B\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP"
+              "\tProbe Type\r\n" +
+                  line(1, 3) + line(2, 3) +
+                  ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA"
+                  "\tmvB\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02"
+                  "\t0.03\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n" +
+                  line(3, 1) + line(4, 1) + ";Diagnostics=Start\r\n;Diagnostics=End\r\n");
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
     ASSERT_EQ(series.RecordCount(), 4u);

@@ -14,8 +14,8 @@ namespace {
 
 using test::TempDir;
 
-using test::ReadBytes;
-using test::WriteBytes;
+using test::ReadFile;
+using test::WriteFile;
 
 // WID-7 is set up with its own choices; the LUN-3 is the instrument selected.
 constexpr const char* kSettings =
@@ -27,7 +27,7 @@ constexpr const char* kSettings =
 TEST(ReviewSettingsTest, PlotOptionsAreThoseOfTheFilesInstrument) {
     TempDir dir;
     const std::string ini = dir.File("Harvold.ini");
-    WriteBytes(ini, kSettings);
+    WriteFile(ini, kSettings);
 
     const GraphSettings wid = ReviewGraphSettings(ini, kWid7);
     EXPECT_EQ(wid.analyserRange, 3);
@@ -46,7 +46,7 @@ TEST(ReviewSettingsTest, PlotOptionsAreThoseOfTheFilesInstrument) {
         EXPECT_EQ(graph.probe, c.probe);
         EXPECT_EQ(graph.graphVar, VariableCatalogue::DefaultTraces(c.instrument, 0));
     }
-    EXPECT_EQ(ReadBytes(ini), kSettings);
+    EXPECT_EQ(ReadFile(ini), kSettings);
 
     // Without a settings file nothing is created.
     const std::string none = dir.File("none.ini");
@@ -70,9 +70,9 @@ TEST(ReviewSettingsTest, YearFollowsTheExportSetting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportSection);
         const std::string text = std::string("[HARVOLD]\r\n[EXPORT]\r\n") + c.exportSection;
-        WriteBytes(ini, text);
+        WriteFile(ini, text);
         EXPECT_EQ(ReviewSeedYear(ini), c.seedYear);
-        EXPECT_EQ(ReadBytes(ini), text);
+        EXPECT_EQ(ReadFile(ini), text);
     }
     EXPECT_EQ(ReviewSeedYear(dir.File("none.ini")), kSeedYearFile);
 }

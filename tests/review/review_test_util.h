@@ -11,6 +11,8 @@
 #include "common/clock.h"
 #include "common/text_format.h"
 #include "review/review_series.h"
+#include "support/text_files.h"
+#include "support/wid7_lines.h"
 
 namespace harvold::test {
 
@@ -25,18 +27,6 @@ inline std::string DataPath(const std::string& relative) {
     return std::string(HARVOLD_TEST_DATA_DIR) + "/" + relative;
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 // A WID-7 log of consecutive minutes from 1 January 00:00 (months of 28
 // days), minute i holding
 // perMinute[i] records. Record n has the number n % 10000 and the CO2 value n,
@@ -49,14 +39,10 @@ inline void WriteMinuteLog(const std::string& path, const std::vector<std::size_
     std::size_t n = 0;
     for (std::size_t minute = 0; minute < perMinute.size(); ++minute) {
         for (std::size_t k = 0; k < perMinute[minute]; ++k, ++n) {
-            text += FormatText(
-                "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
-                "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
-                n % 10000, 1 + minute / 1440 % 28, 1 + minute / (1440 * 28) % 12, minute / 60 % 24,
-                minute % 60, n % 100000);
+            text += Wid7RecordLine(n, minute, n, 1);
         }
     }
-    WriteBytes(path, text);
+    WriteFile(path, text);
 }
 
 inline ReviewSeries OpenFixture(const std::string& relative) {

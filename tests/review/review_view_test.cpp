@@ -246,7 +246,7 @@ void WriteProbeLog(const std::string& path, size_t count, ProbeOf probeOf) {
             "\t1011\t1213\t1415\t16\t17\t1013\t%02d\r\n",
             n % 10000, 1 + minute / 1440, minute / 60 % 24, minute % 60, n % 2000, probeOf(n));
     }
-    test::WriteBytes(path, text);
+    test::WriteFile(path, text);
 }
 
 TEST(ReviewViewTest, DrawingCallsAreBoundedByTheWidthNotByRecordsOrRuns) {
@@ -340,8 +340,8 @@ TEST(ReviewViewTest, PaintDrawsTracesTicksAndDiagnosticsInsideTheChart) {
 TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
     TempDir dir;
     const std::string path = dir.File("empty.dat");
-    test::WriteBytes(path,
-                     ";Logged LUN-3 Data\r\n;SoftwareVersion=1.05\r\n;Logging Stopped [Error]\r\n");
+    test::WriteFile(path,
+                    ";Logged LUN-3 Data\r\n;SoftwareVersion=1.05\r\n;Logging Stopped [Error]\r\n");
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
     ReviewView view(series, {});
@@ -372,7 +372,7 @@ TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
             n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12, minutes / 60 % 24,
             minutes % 60, n % 2000);
     }
-    test::WriteBytes(path, text);
+    test::WriteFile(path, text);
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, test::ReviewClock(), kSeedYearPc).ok);
     ReviewView view(series, {});

@@ -110,14 +110,15 @@ size_t LineEnds(const std::string& bytes, const std::string& terminator) {
 // The converted record splits into fields that the live display accepts.
 bool Plottable(InstrumentType model, ConnectionMode mode, const std::string& converted) {
     RecordValues values;
-    return ParseRecordFields(model, mode == Log ? 1 : 0, SplitFields(converted), values);
+    return ParseRecordFields(model, mode == ConnectionMode::Log ? 1 : 0, SplitFields(converted),
+                             values);
 }
 
 // What reception makes of one line: the character check first, then the
 // conversion.
 ConnectionResult Verdict(InstrumentType model, ConnectionMode mode, const std::string& line) {
     const ConnectionResult characters = CheckCharacters(model, mode, line);
-    if (characters != Success) {
+    if (characters != ConnectionResult::Success) {
         return characters;
     }
     static const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
@@ -154,7 +155,8 @@ TEST(SimulatorTest, DumpsFrameAsStoredRecordsWithTheEndMarker) {
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
-        EXPECT_EQ(CheckCharacters(c.model, Transfer, received.bytes), Success);
+        EXPECT_EQ(CheckCharacters(c.model, ConnectionMode::Transfer, received.bytes),
+                  ConnectionResult::Success);
         const std::vector<std::string> lines = Lines(received.bytes, "\r");
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines.back(), c.endMarker);
@@ -164,9 +166,10 @@ TEST(SimulatorTest, DumpsFrameAsStoredRecordsWithTheEndMarker) {
             ASSERT_EQ(line.size(), c.recordStart.size() + c.bodyLength) << line;
             EXPECT_EQ(line.substr(0, c.recordStart.size()), c.recordStart);
             const ConvertedRecord converted = ConvertRecord(c.model, line, context);
-            EXPECT_EQ(converted.result, Success) << line;
+            EXPECT_EQ(converted.result, ConnectionResult::Success) << line;
             EXPECT_FALSE(converted.endMarker);
-            EXPECT_TRUE(Plottable(c.model, Transfer, converted.text)) << converted.text;
+            EXPECT_TRUE(Plottable(c.model, ConnectionMode::Transfer, converted.text))
+                << converted.text;
         }
         EXPECT_TRUE(ConvertRecord(c.model, lines.back(), context).endMarker);
     }
@@ -208,8 +211,9 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
     };
     for (const ReadingCase& c : cases) {
         SCOPED_TRACE(InstrumentName(c.model));
-        const ConnectionMode mode = c.model == kLun3 ? Log : Transfer;
-        const std::string terminator = mode == Log ? "\r\n" : "\r";
+        const ConnectionMode mode =
+            c.model == kLun3 ? ConnectionMode::Log : ConnectionMode::Transfer;
+        const std::string terminator = mode == ConnectionMode::Log ? "\r\n" : "\r";
         const size_t lineCount = c.model == kLun3 ? 40 : std::stoul(c.args[1]) + 1;
         std::vector<std::string> args = {"--model", ModelArg(c.model), "--fast"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -226,18 +230,18 @@ TEST(SimulatorTest, ReadingsStayOnTheirAxesAndDriftSmoothly) {
 
         std::vector<std::string> lines = Lines(received.bytes, terminator);
         ASSERT_EQ(lines.size(), lineCount);
-        if (mode == Transfer) {
+        if (mode == ConnectionMode::Transfer) {
             lines.pop_back();  // the end marker
         }
         const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
         RecordContext context{mode, '.', kNoProbe, &clock};
-        const int logFlag = mode == Log ? 1 : 0;
+        const int logFlag = mode == ConnectionMode::Log ? 1 : 0;
         const bool probes = c.model == kWid7 || c.model == kDyk2;
         std::vector<ValueLine> previous;
         int previousProbe = kNoProbe;
         for (const std::string& line : lines) {
             const ConvertedRecord converted = ConvertRecord(c.model, line, context);
-            ASSERT_EQ(converted.result, Success) << line;
+            ASSERT_EQ(converted.result, ConnectionResult::Success) << line;
             RecordValues record;
             ASSERT_TRUE(ParseRecordFields(c.model, logFlag, SplitFields(converted.text), record))
                 << converted.text;
@@ -312,9 +316,10 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
         port.Close();
         EXPECT_EQ(simulator.Wait(), 0);
 
-        EXPECT_EQ(CheckCharacters(c.model, Log, received.bytes), Success);
+        EXPECT_EQ(CheckCharacters(c.model, ConnectionMode::Log, received.bytes),
+                  ConnectionResult::Success);
         const FakeClock clock(LocalDateTime{2026, 6, 15, 12, 0, 0, 0});
-        RecordContext context{Log, '.', kNoProbe, &clock};
+        RecordContext context{ConnectionMode::Log, '.', kNoProbe, &clock};
         std::vector<LineKind> statusKinds;
         int records = 0;
         for (const std::string& line : Lines(received.bytes, terminator)) {
@@ -325,8 +330,8 @@ TEST(SimulatorTest, LiveOutputClassifiesAsStatusLinesAndConvertibleRecords) {
             }
             ++records;
             const ConvertedRecord converted = ConvertRecord(c.model, classified.line, context);
-            EXPECT_EQ(converted.result, Success) << line;
-            EXPECT_TRUE(Plottable(c.model, Log, converted.text)) << converted.text;
+            EXPECT_EQ(converted.result, ConnectionResult::Success) << line;
+            EXPECT_TRUE(Plottable(c.model, ConnectionMode::Log, converted.text)) << converted.text;
         }
         EXPECT_EQ(records, 12);
         EXPECT_EQ(statusKinds, c.statusKinds);
@@ -359,17 +364,17 @@ TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
         ConnectionResult secondRecord;
     };
     const FaultCase cases[] = {
-        {"length", kWid7, Transfer, "\r", WrongLength},
-        {"length", kVoq, Log, "\r", WrongLength},
-        {"char", kKolva3, Transfer, "\r", InvalidCharacters},
-        {"char", kLun3, Log, "\r\n", InvalidCharacters},
-        {"noporometer", kDyk2, Log, "\r", PorometerMissing},
+        {"length", kWid7, ConnectionMode::Transfer, "\r", ConnectionResult::WrongLength},
+        {"length", kVoq, ConnectionMode::Log, "\r", ConnectionResult::WrongLength},
+        {"char", kKolva3, ConnectionMode::Transfer, "\r", ConnectionResult::InvalidCharacters},
+        {"char", kLun3, ConnectionMode::Log, "\r\n", ConnectionResult::InvalidCharacters},
+        {"noporometer", kDyk2, ConnectionMode::Log, "\r", ConnectionResult::PorometerMissing},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " " + InstrumentName(c.model));
         std::vector<std::string> args = {"--model",     ModelArg(c.model), "--fast",
                                          "--no-status", "--fault",         c.fault};
-        if (c.mode == Transfer) {
+        if (c.mode == ConnectionMode::Transfer) {
             args.insert(args.end(), {"--dump", "3"});
         } else {
             args.insert(args.end(), {"--live", "--count", "3", "--every", "0"});
@@ -387,9 +392,9 @@ TEST(SimulatorTest, FaultsBreakTheRecordAfterTheFirstAsAsked) {
         const std::vector<std::string> lines =
             Lines(bytes.substr(0, bytes.rfind(c.terminator) + c.terminator.size()), c.terminator);
         ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(Verdict(c.model, c.mode, lines[0]), Success);
+        EXPECT_EQ(Verdict(c.model, c.mode, lines[0]), ConnectionResult::Success);
         EXPECT_EQ(Verdict(c.model, c.mode, lines[1]), c.secondRecord);
-        EXPECT_EQ(Verdict(c.model, c.mode, lines[2]), Success);
+        EXPECT_EQ(Verdict(c.model, c.mode, lines[2]), ConnectionResult::Success);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/ini_file.h"
 #include "support/temp_dir.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
@@ -47,12 +48,7 @@ class PreferenceSettingsTest : public ::testing::Test {
     }
 
     void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
-    std::string Read() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read() const { return test::ReadFile(path_); }
     IniFile Ini() const { return IniFile::Load(path_); }
 
     test::TempDir temp_;

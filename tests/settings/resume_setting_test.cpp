@@ -11,6 +11,7 @@
 
 #include "settings/preference_settings.h"
 #include "settings/preferences_logic.h"
+#include "support/text_files.h"
 
 namespace harvold {
 namespace {
@@ -34,12 +35,7 @@ class ResumeSettingTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     void Write(const std::string& text) const { std::ofstream(path_, std::ios::binary) << text; }
-    std::string Read() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read() const { return test::ReadFile(path_); }
     PreferenceSettings Load() const {
         PreferenceSettings settings;
         settings.LoadPreferences(path_);

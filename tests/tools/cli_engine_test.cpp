@@ -171,7 +171,7 @@ TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
     const std::vector<std::string> raw = SplitLines(ReadFile(Path("auto.org")));
     ASSERT_EQ(raw.size(), 1u + 3u + 1u);
     RecordContext context;
-    context.mode = Log;
+    context.mode = ConnectionMode::Log;
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[3 + i], ConvertRecord(kWid7, raw[1 + i], context).text);
     }

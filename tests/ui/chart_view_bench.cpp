@@ -49,7 +49,12 @@ void GraphWndBench::addRecordAndRepaint() {
     window.resize(900, 400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    window.Configure({.instrument = kKolva3,
+                      .probe = 0,
+                      .mode = ConnectionMode::Log,
+                      .plotSpan = 0,
+                      .analyserRange = 1,
+                      .graphVar = {0, 2, 11, 12}});
     for (int i = 0; i < recordsBefore; ++i) {
         window.AddRecord(kKolva3, kLine, {.stored = false, .showStatus = true});
     }

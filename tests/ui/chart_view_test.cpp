@@ -89,7 +89,12 @@ QRgb GraphWndTest::ShownAt(const QImage& shown, int x, int y) const {
 void GraphWndTest::ConfigureKolva() {
     // A log (chart cleared), span 80, analyser range 1 (CO2 axis 0..2000),
     // traces CO2, H2O, PN and Ci.
-    window_->Configure({kKolva3, 0, 1, 0, 1, {0, 2, 11, 12}});
+    window_->Configure({.instrument = kKolva3,
+                        .probe = 0,
+                        .mode = ConnectionMode::Log,
+                        .plotSpan = 0,
+                        .analyserRange = 1,
+                        .graphVar = {0, 2, 11, 12}});
 }
 
 void GraphWndTest::tracesLandAtTheirMappedPositions() {
@@ -155,7 +160,7 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
 
 void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
     ConfigureKolva();
-    window_->ShowMessage(1, "Com Port 1 opened....");
+    window_->ShowMessage(true, "Com Port 1 opened....");
     const Rect plot = window_->Model().PlotRect();
     const Rect frame = plot.Shrunk(15);
     // Halfway between the first two horizontal grid lines.
@@ -173,8 +178,13 @@ void GraphWndTest::messagePanelIsFramedAndClosesOnAClick() {
 }
 
 void GraphWndTest::diagnosticsListingStaysUpOnAClick() {
-    window_->Configure({kMab6, 0, 1, 0, 1, {0, 6, 7, 8}});
-    window_->SetStatus(1, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
+    window_->Configure({.instrument = kMab6,
+                        .probe = 0,
+                        .mode = ConnectionMode::Log,
+                        .plotSpan = 0,
+                        .analyserRange = 1,
+                        .graphVar = {0, 6, 7, 8}});
+    window_->SetStatus(true, LineKind::Diagnostics, "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11");
     const Rect plot = window_->Model().PlotRect();
     QTest::mouseClick(window_, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(window_->Model().TextPanelShown());

@@ -47,8 +47,8 @@ class DesktopIntegrationTest : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("ours");
         for (const InstrumentType id : kAllInstruments) {
-            for (const ConnectionMode mode : {Transfer, Log}) {
-                if (!(mode == Transfer ? SupportsTransfer(id) : SupportsLog(id))) {
+            for (const ConnectionMode mode : {ConnectionMode::Transfer, ConnectionMode::Log}) {
+                if (!(mode == ConnectionMode::Transfer ? SupportsTransfer(id) : SupportsLog(id))) {
                     continue;
                 }
                 const std::string header = FileHeader(id, mode);
@@ -61,7 +61,8 @@ class DesktopIntegrationTest : public QObject {
         QTest::newRow("comment, not a header")
             << QByteArray(";Comment=12/06/2024 10:00:00\tprobe\r\n") << "notes.dat" << false;
         // A raw copy holds what the instrument sent; the export cannot read it.
-        QTest::newRow("raw copy") << QByteArray::fromStdString(RawCopyHeader(kWid7, Log) + "x\r\n")
+        QTest::newRow("raw copy") << QByteArray::fromStdString(
+                                         RawCopyHeader(kWid7, ConnectionMode::Log) + "x\r\n")
                                   << "wid7.dat" << false;
     }
 

@@ -215,11 +215,16 @@ class DialogsTest : public QObject {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("option");
         QTest::addColumn<int>("result");
-        QTest::newRow("auto") << "autoLogging" << int(AutoLogging) << int(QDialog::Accepted);
-        QTest::newRow("manual") << "manualLogging" << int(ManualLogging) << int(QDialog::Accepted);
-        QTest::newRow("all") << "captureAll" << int(CaptureAll) << int(QDialog::Accepted);
-        QTest::newRow("view") << "viewOnly" << int(ViewOnly) << int(QDialog::Accepted);
-        QTest::newRow("cancel") << "cancel" << int(ViewOnly) << int(QDialog::Rejected);
+        QTest::newRow("auto") << "autoLogging" << int(LoggingOption::AutoLogging)
+                              << int(QDialog::Accepted);
+        QTest::newRow("manual") << "manualLogging" << int(LoggingOption::ManualLogging)
+                                << int(QDialog::Accepted);
+        QTest::newRow("all") << "captureAll" << int(LoggingOption::CaptureAll)
+                             << int(QDialog::Accepted);
+        QTest::newRow("view") << "viewOnly" << int(LoggingOption::ViewOnly)
+                              << int(QDialog::Accepted);
+        QTest::newRow("cancel") << "cancel" << int(LoggingOption::ViewOnly)
+                                << int(QDialog::Rejected);
     }
     void loggingOptionButtons() {
         QFETCH(QString, button);

@@ -417,7 +417,7 @@ class MainWindowTest : public QObject {
         const std::vector<std::string> raw =
             test::SplitLines(ReadFile(dir_.filePath(name + QStringLiteral(".org"))));
         QVERIFY(raw.size() > static_cast<size_t>(records) + 1);
-        std::string expected = FileHeader(kWid7, Transfer);
+        std::string expected = FileHeader(kWid7, ConnectionMode::Transfer);
         RecordContext context;
         for (int i = 1; i <= records; ++i) {
             expected += RecordLine(ConvertRecord(kWid7, raw[static_cast<size_t>(i)], context).text);

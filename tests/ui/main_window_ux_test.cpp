@@ -196,7 +196,7 @@ class MainWindowUxTest : public QObject {
         const QString idle = QStringLiteral("WID-7 on Com 1 \u2014 Harvold");
         QCOMPARE(window.windowTitle(), idle);
 
-        window.StartLogWith(ManualLogging);
+        window.StartLogWith(LoggingOption::ManualLogging);
         QCOMPARE(window.windowTitle(), QStringLiteral("Logging WID-7 to run1.dat \u2014 Harvold"));
         QSignalSpy shown(&window, &MainWindow::recordShown);
         QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);

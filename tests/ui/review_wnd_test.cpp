@@ -518,7 +518,7 @@ class ReviewWindowTest : public QObject {
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
         ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
-        window_->StartLogWith(ViewOnly);
+        window_->StartLogWith(LoggingOption::ViewOnly);
         QVERIFY(window_->Engine().Connected());
         QVERIFY(!window_->Review()->IsOpen());
         QVERIFY(!window_->Review()->isVisible());

@@ -202,13 +202,13 @@ void CliHost::Configure(const DisplayConfiguration&) {}
 void CliHost::AddRecord(InstrumentType, const std::string&, RecordMarks) {}
 void CliHost::ResetDisplay() {}
 
-void CliHost::ShowMessage(int show, const std::string& text) {
+void CliHost::ShowMessage(bool show, const std::string& text) {
     if (started_ && show == 1 && config_.verbosity != Verbosity::Quiet) {
         PrintBlock(NameDevice(text));
     }
 }
 
-void CliHost::SetStatus(int show, LineKind kind, const std::string& text) {
+void CliHost::SetStatus(bool show, LineKind kind, const std::string& text) {
     if (show != 1) {
         return;
     }
@@ -361,7 +361,7 @@ class Session {
         if (!WriteStatus() && succeeded) {
             return 1;
         }
-        if (config_.kind == SessionKind::Log && config_.option != ViewOnly) {
+        if (config_.kind == SessionKind::Log && config_.option != LoggingOption::ViewOnly) {
             host_.PrintNote(FormatText("harvold-cli log: %lld %s in %lld %s", Records(),
                                        Records() == 1 ? "record" : "records", files_,
                                        files_ == 1 ? "file" : "files"));
@@ -376,7 +376,8 @@ class Session {
     // behind (each full when it continued) and those of the current file.
     long long Records() const {
         const ConnectionState& state = engine_.State();
-        const bool viewOnly = config_.kind == SessionKind::Log && config_.option == ViewOnly;
+        const bool viewOnly =
+            config_.kind == SessionKind::Log && config_.option == LoggingOption::ViewOnly;
         return banked_ + (viewOnly ? state.recordsShown : state.recordCount);
     }
 
@@ -455,7 +456,7 @@ class Session {
         Drain(minute_.fd);
         Observe();
         WriteStatus();
-        if (config_.kind == SessionKind::Log && config_.option != ViewOnly) {
+        if (config_.kind == SessionKind::Log && config_.option != LoggingOption::ViewOnly) {
             std::string summary = FormatText("harvold-cli log: %s, %lld records",
                                              tools::StateWord(state_), Records());
             if (lastRecordTime_) {
@@ -491,7 +492,8 @@ class Session {
         signalfd_siginfo info{};
         while (::read(signals, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             if (info.ssi_signo == SIGUSR1) {
-                if (config_.kind == SessionKind::Log && config_.option == ManualLogging) {
+                if (config_.kind == SessionKind::Log &&
+                    config_.option == LoggingOption::ManualLogging) {
                     engine_.RequestRecord();
                 }
             } else {

@@ -34,7 +34,7 @@ struct SessionConfig {
     std::string devicePath;            // a --port path; empty: map the COM number
     std::string output;                // the .dat or .cap file
     std::optional<std::string> org;    // the raw copy; nullopt: the proposed name
-    LoggingOption option = ViewOnly;
+    LoggingOption option = LoggingOption::ViewOnly;
     std::optional<std::chrono::milliseconds> duration;
     Verbosity verbosity = Verbosity::Normal;
     std::string statusFile;  // --status-file; empty for none
@@ -59,8 +59,8 @@ class CliHost final : public ConnectionHost {
     void SetPauseButtonText(const std::string& text) override;
     void Configure(const DisplayConfiguration& configuration) override;
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
-    void ShowMessage(int show, const std::string& text) override;
-    void SetStatus(int show, LineKind kind, const std::string& text) override;
+    void ShowMessage(bool show, const std::string& text) override;
+    void SetStatus(bool show, LineKind kind, const std::string& text) override;
     void ResetDisplay() override;
     void ShowCaptureDialog() override;
     void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;

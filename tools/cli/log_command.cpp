@@ -41,8 +41,10 @@ struct OptionWord {
     LoggingOption option;
 };
 
-constexpr OptionWord kOptions[] = {
-    {"view", ViewOnly}, {"auto", AutoLogging}, {"manual", ManualLogging}, {"all", CaptureAll}};
+constexpr OptionWord kOptions[] = {{"view", LoggingOption::ViewOnly},
+                                   {"auto", LoggingOption::AutoLogging},
+                                   {"manual", LoggingOption::ManualLogging},
+                                   {"all", LoggingOption::CaptureAll}};
 
 // --interval, --frequency and --per-block, with the settings file's ranges.
 bool ApplySchedule(const ParsedOptions& options, PreferenceSettings& settings, std::string& error) {
@@ -130,10 +132,11 @@ int RunLog(const std::vector<std::string>& args) {
     if (options.Has("--reconnect")) {
         config.settings.resumeLogging = 1;
     }
-    if (config.option == ViewOnly && (options.Has("--output") || options.Has("--org"))) {
+    if (config.option == LoggingOption::ViewOnly &&
+        (options.Has("--output") || options.Has("--org"))) {
         return UsageError("log", "--output and --org keep nothing with --option view", kUsage);
     }
-    if (config.option != ViewOnly && config.output.empty()) {
+    if (config.option != LoggingOption::ViewOnly && config.output.empty()) {
         return UsageError("log", "--output is required with --option " + *optionText, kUsage);
     }
     if (const std::optional<std::string> statusFile = options.Get("--status-file")) {

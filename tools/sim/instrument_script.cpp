@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "instrument/instrument_traits.h"
 #include "instrument/record_formats.h"
 
 namespace harvold::sim {
@@ -307,9 +308,8 @@ InstrumentScript::InstrumentScript(const Options& options)
         return;
     }
     const std::string serial = std::to_string(1000 + options_.seed % 9000);
-    // The LUN-3 sends serial number and version in one field.
     const std::string banner = std::string(" B,") + model.bannerName + "," + serial +
-                               (options_.model == kLun3 ? " " : ",") + "5.01";
+                               (TraitsOf(options_.model).bannerJoinsVersion ? " " : ",") + "5.01";
     // Warm-up lines carry the analyser temperature as it rises.
     for (const std::string& text :
          {banner, std::string(" W,32"), std::string(" W,39"), std::string(" W,46"),
@@ -378,7 +378,8 @@ std::string InstrumentScript::Body(long number) {
     if (options_.fault == Fault::NoPorometer && number == options_.faultAfter + 1) {
         probe = 1;
     }
-    const bool porometer = options_.model == kDyk2 && probe == kPorometerProbe;
+    const bool porometer =
+        IsPorometer(options_.model) && probe == TraitsOf(options_.model).porometerProbe;
     std::string body;
     for (const FieldRow& row : options_.live ? model.liveBody : model.transferBody) {
         switch (row.kind) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/numbers.h"
+#include "instrument/instrument_traits.h"
 #include "options.h"
 
 namespace harvold::sim {
@@ -105,7 +106,7 @@ std::string Validate(Options& options, bool dumpGiven, bool probesGiven, bool re
     if (options.repeat && options.delaySeconds) {
         return "--repeat serves each open of the port; it cannot be combined with --delay";
     }
-    if (options.fault == Fault::NoPorometer && options.model != kDyk2) {
+    if (options.fault == Fault::NoPorometer && !IsPorometer(options.model)) {
         return "--fault noporometer applies to the DYK-2 only";
     }
     if (replugGiven && options.fault != Fault::Replug) {
@@ -118,7 +119,7 @@ std::string Validate(Options& options, bool dumpGiven, bool probesGiven, bool re
     if (options.fault == Fault::Replug && options.delaySeconds) {
         return "--fault replug serves the program's new open; it cannot be combined with --delay";
     }
-    const bool hasProbes = options.model == kWid7 || options.model == kDyk2;
+    const bool hasProbes = TraitsOf(options.model).hasProbe;
     if (probesGiven && !hasProbes) {
         return "--probes applies to the WID-7 and DYK-2 only";
     }
