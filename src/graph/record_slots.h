@@ -37,8 +37,10 @@ std::vector<std::string_view> SplitFields(std::string_view line);
 
 // Base-10 integer or decimal number; leading white space allowed, the whole
 // field consumed, an empty field reads as 0. Independent of the C locale.
+// The decimal is the nearest double to the field's value, as strtod reads it
+// in the C locale. With `decimalComma` a ',' reads as the decimal point too.
 std::optional<long> ParseIntegerField(std::string_view field);
-std::optional<double> ParseDecimalField(std::string_view field);
+std::optional<double> ParseDecimalField(std::string_view field, bool decimalComma = false);
 
 // Applies the instrument's slot map to the fields. Fields are taken in map
 // order and the first bad one stops the parse; what was stored before it stays
@@ -47,5 +49,12 @@ std::optional<double> ParseDecimalField(std::string_view field);
 // instrument or a wrong number of fields, which store nothing.
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record);
+
+// ParseRecordFields over SplitFields(line), with the same result and the same
+// values stored, without a field list: this runs for every record of a file
+// read back. With `decimalComma` every ',' of the line reads as '.', as where
+// the file was written with a decimal comma.
+bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                     bool decimalComma, RecordValues& record);
 
 }  // namespace harvold

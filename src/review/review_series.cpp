@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -20,20 +24,26 @@
 
 namespace harvold {
 
-struct ReviewSeries::RecordScratch {
-    std::string text;
-    std::vector<std::string_view> fields;
+// A line of the streaming pass as TakeLine takes it: the reader's state with it.
+struct ReviewSeries::PassLine {
+    FileLineKind kind = FileLineKind::None;
+    int blockState = kBlockNone;
+    InstrumentType instrument = kNoInstrument;
+    bool logged = false;
+    std::uint64_t start = 0;
+    std::string_view text;
 };
 
 namespace {
-
-using RecordScratch = ReviewSeries::RecordScratch;
 
 constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
 constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
 constexpr std::string_view kCommentPrefix = ";Comment=";
 // The re-read of a zoomed range goes through the file in pieces of this size.
 constexpr std::size_t kReadChunk = 1024 * 1024;
+// Lines handed to the parsing thread at a time, and the batches in flight.
+constexpr std::size_t kRelayLines = 4096;
+constexpr std::size_t kRelayBatches = 4;
 
 bool HasProbe(InstrumentType instrument) {
     return TraitsOf(instrument).hasProbe;
@@ -41,27 +51,11 @@ bool HasProbe(InstrumentType instrument) {
 
 // One record line as the live display reads it, in place over the values
 // of the record before; false when it does not split into the instrument's
-// values. The year is counted only for records that are read. The scratch
-// buffers are kept from line to line: this runs for every record of a file.
+// values. A decimal comma reads as a point. The year is counted only for
+// records that are read.
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
-                RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
-                ReviewRecord& record) {
-    std::string_view text = line;
-    if (line.find(',') != std::string_view::npos) {
-        scratch.text.assign(line);
-        std::replace(scratch.text.begin(), scratch.text.end(), ',', '.');
-        text = scratch.text;
-    }
-    scratch.fields.clear();
-    for (std::size_t start = 0; !text.empty();) {
-        const std::size_t tab = text.find('\t', start);
-        scratch.fields.push_back(text.substr(start, tab - start));
-        if (tab == std::string_view::npos) {
-            break;
-        }
-        start = tab + 1;
-    }
-    if (!ParseRecordFields(instrument, logFlag, scratch.fields, carried)) {
+                RecordValues& carried, RecordYearCounter& year, ReviewRecord& record) {
+    if (!ParseRecordLine(instrument, logFlag, line, true, carried)) {
         return false;
     }
     record.values = carried;
@@ -72,6 +66,141 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
     record.time = record.stamp;
     return true;
 }
+
+// Lines the series takes something from; the pass reads past the others.
+bool SeriesTakes(FileLineKind kind) {
+    return kind == FileLineKind::Record || kind == FileLineKind::Comment ||
+           kind == FileLineKind::DiagnosticsStart || kind == FileLineKind::ContinuesIn ||
+           kind == FileLineKind::ContinuedFrom;
+}
+
+}  // namespace
+
+// Hands the lines of one file's pass to the series: at once, or for a large
+// file in batches to a second thread, which parses the records while the
+// reader goes on. The series sees the same lines in the same order either
+// way, and only the second thread touches it until Finish.
+class ReviewSeries::LineRelay {
+  public:
+    LineRelay(ReviewSeries& series, int fileIndex, const std::string& directory,
+              RecordYearCounter& year, bool worker)
+        : series_(series), fileIndex_(fileIndex), directory_(directory), year_(year) {
+        if (!worker) {
+            return;
+        }
+        batches_.resize(kRelayBatches);
+        for (Batch& batch : batches_) {
+            batch.lines.reserve(kRelayLines);
+            free_.push_back(&batch);
+        }
+        filling_ = free_.back();
+        free_.pop_back();
+        worker_ = std::thread([this] { Work(); });
+    }
+    LineRelay(const LineRelay&) = delete;
+    LineRelay& operator=(const LineRelay&) = delete;
+    ~LineRelay() { Finish(); }
+
+    void Take(FileLineKind kind, const DataFileReader& reader) {
+        if (!SeriesTakes(kind)) {
+            return;
+        }
+        PassLine line{kind,
+                      reader.BlockState(),
+                      reader.Instrument(),
+                      reader.LoggingType() == FileLineKind::LoggedHeader,
+                      reader.LineStart(),
+                      reader.Line()};
+        if (!worker_.joinable()) {
+            series_.TakeLine(line, fileIndex_, directory_, year_);
+            return;
+        }
+        filling_->lines.push_back({line, filling_->text.size()});
+        filling_->text.append(line.text);
+        if (filling_->lines.size() >= kRelayLines) {
+            Send();
+        }
+    }
+
+    // Every line taken is in the series, and the second thread has ended.
+    void Finish() {
+        if (!worker_.joinable()) {
+            return;
+        }
+        Send();
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+        worker_.join();
+    }
+
+  private:
+    struct Relayed {
+        PassLine line;  // its text is at `offset` of the batch's text
+        std::size_t offset = 0;
+    };
+    struct Batch {
+        std::vector<Relayed> lines;
+        std::string text;
+    };
+
+    void Send() {
+        if (filling_->lines.empty()) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        full_.push_back(filling_);
+        ready_.notify_one();
+        freed_.wait(lock, [this] { return !free_.empty(); });
+        filling_ = free_.back();
+        free_.pop_back();
+    }
+
+    void Work() {
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !full_.empty() || closed_; });
+                if (full_.empty()) {
+                    return;
+                }
+                batch = full_.front();
+                full_.pop_front();
+            }
+            for (Relayed& relayed : batch->lines) {
+                relayed.line.text =
+                    std::string_view(batch->text).substr(relayed.offset, relayed.line.text.size());
+                series_.TakeLine(relayed.line, fileIndex_, directory_, year_);
+            }
+            batch->lines.clear();
+            batch->text.clear();
+            {
+                const std::lock_guard lock(mutex_);
+                free_.push_back(batch);
+            }
+            freed_.notify_one();
+        }
+    }
+
+    ReviewSeries& series_;
+    int fileIndex_;
+    const std::string& directory_;
+    RecordYearCounter& year_;
+    std::vector<Batch> batches_;
+    Batch* filling_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable freed_;
+    std::deque<Batch*> full_;
+    std::vector<Batch*> free_;
+    bool closed_ = false;
+    std::thread worker_;
+};
+
+namespace {
 
 // A file opened for reading, with the reason when that failed.
 class ReadOnlyFile {
@@ -252,7 +381,9 @@ int ReviewSeries::LogFlag() const {
 }
 
 void ReviewSeries::Clear() {
+    const std::uint64_t workerBytes = workerBytes_;
     *this = ReviewSeries();
+    workerBytes_ = workerBytes;
 }
 
 ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear,
@@ -312,31 +443,28 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
 }
 
 // What one line of the streaming pass adds to the series.
-void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
-                            const std::string& directory, RecordYearCounter& year,
-                            RecordScratch& scratch) {
-    const std::string& line = reader.Classifier().RawLine();
-    if (kind == FileLineKind::Record && reader.BlockState() == kBlockDiagnostics) {
+void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::string& directory,
+                            RecordYearCounter& year) {
+    const FileLineKind kind = line.kind;
+    if (kind == FileLineKind::Record && line.blockState == kBlockDiagnostics) {
         if (!diagnostics_.empty() && diagnosticsOpen_) {
             ++diagnostics_.back().lines;
         }
     } else if (kind == FileLineKind::Record) {
         // Only an index entry needs the state from before the record.
         if (recordCount_ % kReviewIndexStep == 0) {
-            pendingEntry_ = ReviewIndexEntry{recordCount_,        fileIndex, reader.LineStart(),
-                                             reader.BlockState(), year,      carried_};
+            pendingEntry_ = ReviewIndexEntry{recordCount_,    fileIndex, line.start,
+                                             line.blockState, year,      carried_};
         }
         ReviewRecord record;
-        if (ReadRecord(reader.Instrument(),
-                       reader.LoggingType() == FileLineKind::LoggedHeader ? 1 : 0, line, carried_,
-                       year, scratch, record)) {
-            AddRecord(record, SpreadsStamps(reader.Instrument()));
+        if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record)) {
+            AddRecord(record, SpreadsStamps(line.instrument));
         } else {
             ++unreadable_;
         }
     } else if (kind == FileLineKind::Comment) {
         CommentMark mark;
-        if (ParseCommentLine(line, mark)) {
+        if (ParseCommentLine(line.text, mark)) {
             // Placed at the record before it; its time is final when that
             // record's stamp group closes (or, above every record, when the
             // first record comes).
@@ -352,9 +480,11 @@ void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int
         }
         diagnosticsOpen_ = true;
     } else if (kind == FileLineKind::ContinuesIn) {
-        continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
+        continuesIn_ =
+            ContinuationBeside(std::string(line.text.substr(kContinuesInPrefix.size())), directory);
     } else if (kind == FileLineKind::ContinuedFrom && fileIndex == 0) {
-        continuedFrom_ = ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
+        continuedFrom_ = ContinuationBeside(
+            std::string(line.text.substr(kContinuedFromPrefix.size())), directory);
     }
 }
 
@@ -388,7 +518,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = 0;  // the reader's status before the line being read
     bool tornStop = false;
-    RecordScratch scratch;
+    LineRelay relay(*this, fileIndex, directory, year, end->size >= workerBytes_);
     for (;;) {
         statusBefore = reader.Status();
         const FileLineKind kind = reader.NextLine();
@@ -401,7 +531,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                            path.c_str(), reader.LineNumber()));
             break;
         }
-        TakeLine(kind, reader, fileIndex, directory, year, scratch);
+        relay.Take(kind, reader);
         if (kind == FileLineKind::PassStopped || reader.AtEnd()) {
             break;
         }
@@ -411,6 +541,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             return result;
         }
     }
+    relay.Finish();
     if (reader.ReadErrorNumber() != 0) {
         result.errorNumber = reader.ReadErrorNumber();
         result.message = FormatText("Unable to read\r\n'%s'\r\n%s", path.c_str(),
@@ -709,7 +840,7 @@ class RangeReader {
         } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
                    headerSeen_) {
             ReviewRecord record;
-            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
+            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, record)) {
                 return;
             }
             Place(record);
@@ -784,7 +915,6 @@ class RangeReader {
     std::size_t waiting_ = 0;
     bool headerSeen_ = true;
     LineClassifier classifier_;
-    RecordScratch scratch_;
     std::vector<ReviewRecord> loaded_;
 };
 

@@ -143,6 +143,8 @@ struct ReviewFile {
 // Told how far a long open has read (bytes of the file being read, and its
 // size); returning false cancels the open.
 using ReviewProgress = std::function<bool(std::uint64_t done, std::uint64_t size)>;
+// Files from this size on are parsed on a second thread (see SetWorkerBytes).
+inline constexpr std::uint64_t kReviewWorkerBytes = 4 * 1024 * 1024;
 // Lines between two progress calls.
 inline constexpr int kReviewProgressLines = 8192;
 
@@ -225,15 +227,21 @@ class ReviewSeries {
     const ReviewRecord* NearestSample(ReviewSeconds time, ReviewSeconds from,
                                       ReviewSeconds to) const;
 
-    struct RecordScratch;
+    // Files at least this large have their records parsed on a second
+    // thread while this one reads and checks the lines; the series is the
+    // same either way. For tests, which compare the two.
+    void SetWorkerBytes(std::uint64_t bytes) { workerBytes_ = bytes; }
 
   private:
+    struct PassLine;
+    class LineRelay;
+
     void Clear();
     void NoteUnreadable();
     ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
                               const ReviewProgress& progress, RecordYearCounter& year);
-    void TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
-                  const std::string& directory, RecordYearCounter& year, RecordScratch& scratch);
+    void TakeLine(const PassLine& line, int fileIndex, const std::string& directory,
+                  RecordYearCounter& year);
     void AddRecord(const ReviewRecord& record, bool spread);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();
@@ -284,6 +292,7 @@ class ReviewSeries {
         std::size_t record = 0;
     };
     std::vector<DiagnosticsEdge> openEdges_;
+    std::uint64_t workerBytes_ = kReviewWorkerBytes;
 };
 
 // Where record `position` of `size` sharing `stamp` is drawn.
