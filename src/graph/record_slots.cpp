@@ -415,8 +415,8 @@ bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view li
             if (count == expected) {
                 return false;  // more fields than the record has
             }
-            starts[count++] =
-                static_cast<std::uint32_t>(at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
+            starts[count++] = static_cast<std::uint32_t>(
+                at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
         }
     }
     if (count != expected) {
