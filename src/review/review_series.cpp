@@ -394,7 +394,8 @@ ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock,
     if (!result.ok) {
         Clear();
     }
-    CloseGroup();
+    CloseGroup(true);
+    endYear_ = year;
     NoteUnreadable();
     return result;
 }
@@ -437,7 +438,8 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
             break;
         }
     }
-    CloseGroup();
+    CloseGroup(true);
+    endYear_ = year;
     NoteUnreadable();
     return first;
 }
@@ -519,8 +521,10 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     int statusBefore = 0;  // the reader's status before the line being read
     bool tornStop = false;
     LineRelay relay(*this, fileIndex, directory, year, end->size >= workerBytes_);
+    int blockBefore = kBlockNone;
     for (;;) {
         statusBefore = reader.Status();
+        blockBefore = reader.BlockState();
         const FileLineKind kind = reader.NextLine();
         if (reader.AtEnd() && !end->endsWithLineBreak && reader.LineStart() < end->size) {
             // Written up to a crash or a full disk: the part-line is left out.
@@ -580,12 +584,8 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
         loggingType_ = reader.LoggingType();
         summary_ = reader.Summary();
     }
-    if (diagnosticsOpen_ && !diagnostics_.empty()) {
-        if (recordCount_ > 0) {
-            SetDiagnosticsEdge(true, recordCount_ - 1);
-        }
-        diagnosticsOpen_ = false;
-    }
+    CloseTrailingDiagnostics();
+    endBlockState_ = tornStop ? blockBefore : reader.BlockState();
     file.recordCount = recordCount_ - file.firstRecord;
     files_.push_back(file);
     result.ok = true;
@@ -650,11 +650,31 @@ void ReviewSeries::SetDiagnosticsEdge(bool before, std::size_t record) {
     openEdges_.push_back({diagnostics_.size() - 1, before, record});
 }
 
-void ReviewSeries::CloseGroup() {
+void ReviewSeries::CloseTrailingDiagnostics() {
+    endInDiagnostics_ = diagnosticsOpen_ && !diagnostics_.empty();
+    if (endInDiagnostics_) {
+        if (recordCount_ > 0) {
+            SetDiagnosticsEdge(true, recordCount_ - 1);
+        }
+        diagnosticsOpen_ = false;
+    }
+}
+
+void ReviewSeries::CloseGroup(bool provisional) {
     if (recordCount_ <= groupStart_) {
         return;
     }
     const std::size_t size = recordCount_ - groupStart_;
+    openGroupMaxima_.reset();
+    if (provisional) {
+        OpenGroupMaxima maxima{maxTime_, {}};
+        for (std::size_t b = overview_.size();
+             b > 0 && overview_[b - 1].firstRecord + overview_[b - 1].recordCount > groupStart_;
+             --b) {
+            maxima.buckets.emplace_back(b - 1, overview_[b - 1].maxTime);
+        }
+        openGroupMaxima_ = std::move(maxima);
+    }
     const auto timeOf = [&](std::size_t record) {
         return SpreadTime(groupStamp_, record - groupStart_, size);
     };
@@ -663,7 +683,9 @@ void ReviewSeries::CloseGroup() {
     maxTime_ = std::max(maxTime_, last);
     if (size == 1) {
         // Its times are final already.
-        openEdges_.clear();
+        if (!provisional) {
+            openEdges_.clear();
+        }
         return;
     }
     if (allLoaded_) {
@@ -700,7 +722,9 @@ void ReviewSeries::CloseGroup() {
         DiagnosticsBlock& block = diagnostics_[edge.block];
         (edge.before ? block.before : block.after) = timeOf(edge.record);
     }
-    openEdges_.clear();
+    if (!provisional) {
+        openEdges_.clear();
+    }
 }
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
@@ -1019,6 +1043,93 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
     detail_ = std::move(reader.Loaded());
     detailFirst_ = range.first;
     result.ok = true;
+    return result;
+}
+
+ReviewAppendResult ReviewSeries::ReadAppended() {
+    ReviewAppendResult result;
+    if (files_.empty()) {
+        return result;
+    }
+    ReviewFile& file = files_.back();
+    ReadOnlyFile input(file.path);
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    if (!input.IsOpen() || !input.Identify(identity, size)) {
+        result.growth = ReviewGrowth::Changed;
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    // Another file in its place, or the file cut short: what was read of it
+    // no longer stands.
+    if (identity != file.identity || size < file.usedSize) {
+        result.growth = ReviewGrowth::Changed;
+        result.message = ChangedMessage(file.path);
+        return result;
+    }
+    if (size == file.size) {
+        return result;
+    }
+    const std::size_t recordsBefore = recordCount_;
+    const int fileIndex = static_cast<int>(files_.size()) - 1;
+    // The last stamp group is open again: the lines added may belong to it.
+    if (openGroupMaxima_) {
+        maxTime_ = openGroupMaxima_->series;
+        for (const auto& [bucket, maxTime] : openGroupMaxima_->buckets) {
+            overview_[bucket].maxTime = maxTime;
+        }
+        openGroupMaxima_.reset();
+    }
+    const std::string directory = DirectoryOf(file.path, false);
+    const bool logged = loggingType_ == FileLineKind::LoggedHeader;
+    diagnosticsOpen_ = endInDiagnostics_;
+    LineClassifier classifier;
+    std::string buffer;
+    const std::uint64_t usedBefore = file.usedSize;
+    std::uint64_t offset = usedBefore;  // file offset of buffer[0]
+    while (offset + buffer.size() < size) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadChunk, size - offset - buffer.size()));
+        const long long got = input.ReadAt(offset + buffer.size(), want, buffer);
+        if (got <= 0) {
+            // Cut short while being read: the whole lines so far stay.
+            break;
+        }
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = buffer.find('\n'); lineEnd != std::string::npos;
+             lineEnd = buffer.find('\n', lineStart)) {
+            std::string_view text(buffer.data() + lineStart, lineEnd - lineStart);
+            if (text.ends_with('\r')) {
+                text.remove_suffix(1);
+            }
+            text = text.substr(0, text.find('\0'));
+            const FileLineKind kind =
+                text.empty() ? FileLineKind::Malformed : classifier.Classify(text);
+            if (kind == FileLineKind::DiagnosticsStart) {
+                endBlockState_ = kBlockDiagnostics;
+            } else if (kind == FileLineKind::Wid7DataStart) {
+                endBlockState_ = kBlockWid7Data;
+            } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::Wid7DataEnd) {
+                endBlockState_ = kBlockNone;
+            }
+            if (SeriesTakes(kind)) {
+                TakeLine({kind, endBlockState_, instrument_, logged, offset + lineStart, text},
+                         fileIndex, directory, endYear_);
+            }
+            lineStart = lineEnd + 1;
+        }
+        buffer.erase(0, lineStart);
+        offset += lineStart;
+    }
+    file.size = size;
+    file.usedSize = offset;
+    CloseTrailingDiagnostics();
+    CloseGroup(true);
+    file.recordCount = recordCount_ - file.firstRecord;
+    result.records = recordCount_ - recordsBefore;
+    result.growth = offset > usedBefore ? ReviewGrowth::Grew : ReviewGrowth::Same;
     return result;
 }
 
