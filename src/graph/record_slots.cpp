@@ -319,16 +319,6 @@ bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimal
     return ParseSlots(map.slots, fields, decimalComma, record);
 }
 
-// The most fields any model's records have.
-constexpr size_t MostFields() {
-    int most = 0;
-    for (const InstrumentType model : kAllInstruments) {
-        most = std::max(most, MaxFieldCount(model));
-    }
-    return static_cast<size_t>(most);
-}
-constexpr size_t kMostFields = MostFields();
-
 }  // namespace
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
@@ -381,23 +371,17 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     return ParseMappedFields(map, fields, false, record);
 }
 
-bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                     bool decimalComma, RecordValues& record) {
-    if (!IsKnownInstrument(instrument)) {
-        return false;
+void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                   RecordLineCuts& cuts) {
+    cuts.whole = false;
+    // An empty line has no field at all.
+    if (!IsKnownInstrument(instrument) || line.empty() ||
+        line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return;
     }
-    const SlotMap& map = MapOf(instrument, logFlag);
-    const auto expected = static_cast<size_t>(FieldCount(instrument, map.mode));
-    if (line.empty()) {
-        // No field at all.
-        return false;
-    }
-    if (line.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        return false;
-    }
-    // Where each field starts, and one past the end of the last; filled
-    // only as far as the tabs found.
-    std::array<std::uint32_t, kMostFields + 1> starts;
+    const auto expected =
+        static_cast<size_t>(FieldCount(instrument, MapOf(instrument, logFlag).mode));
+    std::array<std::uint32_t, kMostRecordFields + 1>& starts = cuts.starts;
     starts[0] = 0;
     size_t count = 1;
     // The tabs are found eight bytes at a time: a byte of the word that
@@ -413,17 +397,33 @@ bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view li
         for (std::uint64_t found = ~(((tabs & kLow7) + kLow7) | tabs | kLow7); found != 0;
              found &= found - 1) {
             if (count == expected) {
-                return false;  // more fields than the record has
+                return;  // more fields than the record has
             }
             starts[count++] = static_cast<std::uint32_t>(
                 at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
         }
     }
     if (count != expected) {
-        return false;
+        return;
     }
     starts[count] = static_cast<std::uint32_t>(line.size() + 1);
-    return ParseMappedFields(map, LineFields{line, starts.data()}, decimalComma, record);
+    cuts.whole = true;
+}
+
+bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record) {
+    if (!cuts.whole || !IsKnownInstrument(instrument)) {
+        return false;
+    }
+    return ParseMappedFields(MapOf(instrument, logFlag), LineFields{line, cuts.starts.data()},
+                             decimalComma, record);
+}
+
+bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                     bool decimalComma, RecordValues& record) {
+    RecordLineCuts cuts;
+    CutRecordLine(instrument, logFlag, line, cuts);
+    return ParseCutRecordLine(instrument, logFlag, line, cuts, decimalComma, record);
 }
 
 }  // namespace harvold

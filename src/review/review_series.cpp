@@ -32,6 +32,8 @@ struct ReviewSeries::PassLine {
     bool logged = false;
     std::uint64_t start = 0;
     std::string_view text;
+    // A record line already cut at its tabs, or nullptr.
+    const RecordLineCuts* cuts = nullptr;
 };
 
 namespace {
@@ -54,8 +56,10 @@ bool HasProbe(InstrumentType instrument) {
 // values. A decimal comma reads as a point. The year is counted only for
 // records that are read.
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
-                RecordValues& carried, RecordYearCounter& year, ReviewRecord& record) {
-    if (!ParseRecordLine(instrument, logFlag, line, true, carried)) {
+                RecordValues& carried, RecordYearCounter& year, ReviewRecord& record,
+                const RecordLineCuts* cuts = nullptr) {
+    if (cuts != nullptr ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried)
+                        : !ParseRecordLine(instrument, logFlag, line, true, carried)) {
         return false;
     }
     record.values = carried;
@@ -115,8 +119,15 @@ class ReviewSeries::LineRelay {
             series_.TakeLine(line, fileIndex_, directory_, year_);
             return;
         }
-        filling_->lines.push_back({line, filling_->text.size()});
+        Relayed& relayed = filling_->lines.emplace_back();
+        relayed.line = line;
+        relayed.offset = filling_->text.size();
         filling_->text.append(line.text);
+        // The tabs are found on this thread, the numbers read on the other.
+        if (kind == FileLineKind::Record && line.blockState != kBlockDiagnostics) {
+            CutRecordLine(line.instrument, line.logged ? 1 : 0, line.text, relayed.cuts);
+            relayed.cut = true;
+        }
         if (filling_->lines.size() >= kRelayLines) {
             Send();
         }
@@ -140,6 +151,8 @@ class ReviewSeries::LineRelay {
     struct Relayed {
         PassLine line;  // its text is at `offset` of the batch's text
         std::size_t offset = 0;
+        bool cut = false;
+        RecordLineCuts cuts;
     };
     struct Batch {
         std::vector<Relayed> lines;
@@ -173,6 +186,7 @@ class ReviewSeries::LineRelay {
             for (Relayed& relayed : batch->lines) {
                 relayed.line.text =
                     std::string_view(batch->text).substr(relayed.offset, relayed.line.text.size());
+                relayed.line.cuts = relayed.cut ? &relayed.cuts : nullptr;
                 series_.TakeLine(relayed.line, fileIndex_, directory_, year_);
             }
             batch->lines.clear();
@@ -459,7 +473,8 @@ void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::stri
                                              line.blockState, year,      carried_};
         }
         ReviewRecord record;
-        if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record)) {
+        if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record,
+                       line.cuts)) {
             AddRecord(record, SpreadsStamps(line.instrument));
         } else {
             ++unreadable_;
