@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ void Check(bool condition) {
 void ReadForReview(const std::string& path, uint8_t selector) {
     const FakeClock clock(LocalDateTime{2006, 12, 31, 23, 59, 0, 0});
     ReviewSeries series;
+    // The records parsed on this thread, or on a second one.
+    series.SetWorkerBytes((selector & 8) != 0 ? 0 : std::numeric_limits<std::uint64_t>::max());
     const ReviewOpenResult opened = series.Open(path, clock, selector % 3);
     static_cast<void>(NothingToReview(series));
     if (!opened.ok || series.RecordCount() == 0) {
@@ -35,6 +38,8 @@ void ReadForReview(const std::string& path, uint8_t selector) {
     Check(range.Count() <= series.RecordCount());
     static_cast<void>(series.NearestSample(series.FirstTime(), series.MinTime(), series.MaxTime()));
     static_cast<void>(series.NearestDetail(series.LastTime(), series.MinTime(), series.MaxTime()));
+    // Nothing was added to the file since it was read.
+    Check(series.ReadAppended().growth == ReviewGrowth::Same);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "graph/record_slots.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <span>
+#include <string>
 
 #include "common/numbers.h"
 #include "instrument/instrument_traits.h"
@@ -176,12 +182,100 @@ bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
 }
 
-std::string_view FieldAt(const std::vector<std::string_view>& fields, int index) {
+// Doubles up to 2^53 are whole numbers held exactly, as are the powers of ten
+// up to 10^22: the quotient of two of them is rounded once, to the nearest
+// double of the exact decimal value, which is what strtod gives.
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+constexpr std::array<double, 23> kExactPowersOfTen{
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+// More digits than this could overflow the 64-bit mantissa.
+constexpr size_t kMostMantissaDigits = 19;
+static_assert(kMostMantissaDigits < kExactPowersOfTen.size());
+
+bool IsDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// The common field, digits with an optional sign and decimal point, read
+// without a library call; false hands the field to the general parse.
+inline bool PlainDecimal(std::string_view field, bool decimalComma, double& value) {
+    const char* at = field.data();
+    const char* const end = at + field.size();
+    const bool negative = at != end && *at == '-';
+    if (at != end && (*at == '-' || *at == '+')) {
+        ++at;
+    }
+    std::uint64_t mantissa = 0;
+    const char* const digitsStart = at;
+    for (; at != end && IsDigit(*at); ++at) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+    }
+    size_t digits = static_cast<size_t>(at - digitsStart);
+    size_t fraction = 0;
+    if (at != end && (*at == '.' || (decimalComma && *at == ','))) {
+        const char* const fractionStart = ++at;
+        for (; at != end && IsDigit(*at); ++at) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+        }
+        fraction = static_cast<size_t>(at - fractionStart);
+        digits += fraction;
+    }
+    if (at != end || digits == 0 || digits > kMostMantissaDigits || mantissa > kExactMantissa) {
+        return false;
+    }
+    value = static_cast<double>(mantissa);
+    if (fraction > 0) {
+        value /= kExactPowersOfTen[fraction];
+    }
+    if (negative) {
+        value = -value;
+    }
+    return true;
+}
+
+// A decimal field in any other form, read by the library.
+std::optional<double> GeneralDecimal(std::string_view field, bool decimalComma) {
+    if (!decimalComma || field.find(',') == std::string_view::npos) {
+        return WholeDecimal(field);
+    }
+    std::string pointed(field);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    return WholeDecimal(pointed);
+}
+
+// ParseDecimalField's result into `value`; false when the field is no number.
+inline bool ReadDecimal(std::string_view field, bool decimalComma, double& value) {
+    if (field.empty()) {
+        value = 0.0;
+        return true;
+    }
+    if (PlainDecimal(field, decimalComma, value)) {
+        return true;
+    }
+    const std::optional<double> general = GeneralDecimal(field, decimalComma);
+    value = general.value_or(0.0);
+    return general.has_value();
+}
+
+// The fields of a line cut at its tabs: field i runs from starts[i] up to the
+// tab before starts[i + 1].
+struct LineFields {
+    std::string_view line;
+    const std::uint32_t* starts;
+    std::string_view operator[](size_t i) const {
+        return line.substr(starts[i], starts[i + 1] - starts[i] - 1);
+    }
+};
+
+template <typename FieldList>
+std::string_view FieldAt(const FieldList& fields, int index) {
     return index < 0 ? std::string_view() : fields[static_cast<size_t>(index)];
 }
 
-bool ParseHeader(const HeaderMap& map, const std::vector<std::string_view>& fields,
-                 RecordValues& record) {
+template <typename FieldList>
+bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record) {
     for (const HeaderCheck& check : kHeaderChecks) {
         const std::optional<long> value = ParseIntegerField(FieldAt(fields, map.*check.field));
         if (!value || *value < 0 || *value > check.max) {
@@ -192,7 +286,8 @@ bool ParseHeader(const HeaderMap& map, const std::vector<std::string_view>& fiel
     return true;
 }
 
-bool ParseSlots(std::span<const SlotRule> rules, const std::vector<std::string_view>& fields,
+template <typename FieldList>
+bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool decimalComma,
                 RecordValues& record) {
     for (const SlotRule& rule : rules) {
         float& slot = record.values[static_cast<size_t>(rule.slot)];
@@ -200,13 +295,28 @@ bool ParseSlots(std::span<const SlotRule> rules, const std::vector<std::string_v
             slot = 0.0f;
             continue;
         }
-        const std::optional<double> value = ParseDecimalField(FieldAt(fields, rule.field));
-        if (!value || !InRange(*value, rule.min, rule.max)) {
+        double value = 0.0;
+        if (!ReadDecimal(FieldAt(fields, rule.field), decimalComma, value) ||
+            !InRange(value, rule.min, rule.max)) {
             return false;
         }
-        slot = static_cast<float>(*value);
+        slot = static_cast<float>(value);
     }
     return true;
+}
+
+const SlotMap& MapOf(InstrumentType instrument, int logFlag) {
+    return kSlotMaps[instrument == kVoq && logFlag == 1 ? static_cast<size_t>(kVoqLiveMap)
+                                                        : ModelIndex(instrument)];
+}
+
+template <typename FieldList>
+bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimalComma,
+                       RecordValues& record) {
+    if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {
+        return false;
+    }
+    return ParseSlots(map.slots, fields, decimalComma, record);
 }
 
 }  // namespace
@@ -231,12 +341,22 @@ std::optional<long> ParseIntegerField(std::string_view field) {
     if (field.empty()) {
         return 0;
     }
+    // Plain digits that cannot overflow are read here.
+    if (field.size() < kMostMantissaDigits &&
+        std::all_of(field.begin(), field.end(), [](char c) { return IsDigit(c); })) {
+        long value = 0;
+        for (const char c : field) {
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
     const std::optional<long long> value = WholeInteger(field, Blanks::WhiteSpace);
     return value ? std::optional<long>(*value) : std::nullopt;
 }
 
-std::optional<double> ParseDecimalField(std::string_view field) {
-    return field.empty() ? std::optional<double>(0.0) : WholeDecimal(field);
+std::optional<double> ParseDecimalField(std::string_view field, bool decimalComma) {
+    double value = 0.0;
+    return ReadDecimal(field, decimalComma, value) ? std::optional<double>(value) : std::nullopt;
 }
 
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
@@ -244,16 +364,66 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     if (!IsKnownInstrument(instrument)) {
         return false;
     }
-    const SlotMap& map =
-        kSlotMaps[instrument == kVoq && logFlag == 1 ? static_cast<size_t>(kVoqLiveMap)
-                                                     : ModelIndex(instrument)];
+    const SlotMap& map = MapOf(instrument, logFlag);
     if (fields.size() != static_cast<size_t>(FieldCount(instrument, map.mode))) {
         return false;
     }
-    if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {
+    return ParseMappedFields(map, fields, false, record);
+}
+
+void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                   RecordLineCuts& cuts) {
+    cuts.whole = false;
+    // An empty line has no field at all.
+    if (!IsKnownInstrument(instrument) || line.empty() ||
+        line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return;
+    }
+    const auto expected =
+        static_cast<size_t>(FieldCount(instrument, MapOf(instrument, logFlag).mode));
+    std::array<std::uint32_t, kMostRecordFields + 1>& starts = cuts.starts;
+    starts[0] = 0;
+    size_t count = 1;
+    // The tabs are found eight bytes at a time: a byte of the word that
+    // equals a tab has its top bit set in `found`, and no other does.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const char* const data = line.data();
+    for (size_t at = 0; at < line.size(); at += 8) {
+        // Bytes beyond the line stay 0, which is no tab.
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, std::min<size_t>(8, line.size() - at));
+        const std::uint64_t tabs = word ^ (kOnes * '\t');
+        for (std::uint64_t found = ~(((tabs & kLow7) + kLow7) | tabs | kLow7); found != 0;
+             found &= found - 1) {
+            if (count == expected) {
+                return;  // more fields than the record has
+            }
+            starts[count++] = static_cast<std::uint32_t>(
+                at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
+        }
+    }
+    if (count != expected) {
+        return;
+    }
+    starts[count] = static_cast<std::uint32_t>(line.size() + 1);
+    cuts.whole = true;
+}
+
+bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record) {
+    if (!cuts.whole || !IsKnownInstrument(instrument)) {
         return false;
     }
-    return ParseSlots(map.slots, fields, record);
+    return ParseMappedFields(MapOf(instrument, logFlag), LineFields{line, cuts.starts.data()},
+                             decimalComma, record);
+}
+
+bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                     bool decimalComma, RecordValues& record) {
+    RecordLineCuts cuts;
+    CutRecordLine(instrument, logFlag, line, cuts);
+    return ParseCutRecordLine(instrument, logFlag, line, cuts, decimalComma, record);
 }
 
 }  // namespace harvold

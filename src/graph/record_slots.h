@@ -1,11 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "instrument/instrument_catalogue.h"
+#include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
 // How a converted record line (tab-separated text) becomes the live display's
@@ -37,8 +41,10 @@ std::vector<std::string_view> SplitFields(std::string_view line);
 
 // Base-10 integer or decimal number; leading white space allowed, the whole
 // field consumed, an empty field reads as 0. Independent of the C locale.
+// The decimal is the nearest double to the field's value, as strtod reads it
+// in the C locale. With `decimalComma` a ',' reads as the decimal point too.
 std::optional<long> ParseIntegerField(std::string_view field);
-std::optional<double> ParseDecimalField(std::string_view field);
+std::optional<double> ParseDecimalField(std::string_view field, bool decimalComma = false);
 
 // Applies the instrument's slot map to the fields. Fields are taken in map
 // order and the first bad one stops the parse; what was stored before it stays
@@ -47,5 +53,36 @@ std::optional<double> ParseDecimalField(std::string_view field);
 // instrument or a wrong number of fields, which store nothing.
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record);
+
+// ParseRecordFields over SplitFields(line), with the same result and the same
+// values stored, without a field list: this runs for every record of a file
+// read back. With `decimalComma` every ',' of the line reads as '.', as where
+// the file was written with a decimal comma.
+bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                     bool decimalComma, RecordValues& record);
+
+// The most fields any model's records have.
+inline constexpr std::size_t kMostRecordFields = [] {
+    int most = 0;
+    for (const InstrumentType model : kAllInstruments) {
+        most = std::max(most, MaxFieldCount(model));
+    }
+    return static_cast<std::size_t>(most);
+}();
+
+// A record line cut at its tabs: field i starts at starts[i] and ends at the
+// tab (or line end) before starts[i + 1]. `whole` is false for a line that
+// has not the instrument's number of fields; nothing else is set then.
+struct RecordLineCuts {
+    bool whole = false;
+    std::array<std::uint32_t, kMostRecordFields + 1> starts{};
+};
+
+// ParseRecordLine in two steps, which may run on two threads: cutting the
+// line, then reading the fields of the same line.
+void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                   RecordLineCuts& cuts);
+bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record);
 
 }  // namespace harvold

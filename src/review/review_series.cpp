@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "common/file_io.h"
 #include "common/paths.h"
@@ -20,20 +24,28 @@
 
 namespace harvold {
 
-struct ReviewSeries::RecordScratch {
-    std::string text;
-    std::vector<std::string_view> fields;
+// A line of the streaming pass as TakeLine takes it: the reader's state with it.
+struct ReviewSeries::PassLine {
+    FileLineKind kind = FileLineKind::None;
+    int blockState = kBlockNone;
+    InstrumentType instrument = kNoInstrument;
+    bool logged = false;
+    std::uint64_t start = 0;
+    std::string_view text;
+    // A record line already cut at its tabs, or nullptr.
+    const RecordLineCuts* cuts = nullptr;
 };
 
 namespace {
-
-using RecordScratch = ReviewSeries::RecordScratch;
 
 constexpr std::string_view kContinuesInPrefix = ";RecordingContinuesIn=";
 constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
 constexpr std::string_view kCommentPrefix = ";Comment=";
 // The re-read of a zoomed range goes through the file in pieces of this size.
 constexpr std::size_t kReadChunk = 1024 * 1024;
+// Lines handed to the parsing thread at a time, and the batches in flight.
+constexpr std::size_t kRelayLines = 4096;
+constexpr std::size_t kRelayBatches = 4;
 
 bool HasProbe(InstrumentType instrument) {
     return TraitsOf(instrument).hasProbe;
@@ -41,27 +53,13 @@ bool HasProbe(InstrumentType instrument) {
 
 // One record line as the live display reads it, in place over the values
 // of the record before; false when it does not split into the instrument's
-// values. The year is counted only for records that are read. The scratch
-// buffers are kept from line to line: this runs for every record of a file.
+// values. A decimal comma reads as a point. The year is counted only for
+// records that are read.
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
-                RecordValues& carried, RecordYearCounter& year, RecordScratch& scratch,
-                ReviewRecord& record) {
-    std::string_view text = line;
-    if (line.find(',') != std::string_view::npos) {
-        scratch.text.assign(line);
-        std::replace(scratch.text.begin(), scratch.text.end(), ',', '.');
-        text = scratch.text;
-    }
-    scratch.fields.clear();
-    for (std::size_t start = 0; !text.empty();) {
-        const std::size_t tab = text.find('\t', start);
-        scratch.fields.push_back(text.substr(start, tab - start));
-        if (tab == std::string_view::npos) {
-            break;
-        }
-        start = tab + 1;
-    }
-    if (!ParseRecordFields(instrument, logFlag, scratch.fields, carried)) {
+                RecordValues& carried, RecordYearCounter& year, ReviewRecord& record,
+                const RecordLineCuts* cuts = nullptr) {
+    if (cuts != nullptr ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried)
+                        : !ParseRecordLine(instrument, logFlag, line, true, carried)) {
         return false;
     }
     record.values = carried;
@@ -72,6 +70,151 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
     record.time = record.stamp;
     return true;
 }
+
+// Lines the series takes something from; the pass reads past the others.
+bool SeriesTakes(FileLineKind kind) {
+    return kind == FileLineKind::Record || kind == FileLineKind::Comment ||
+           kind == FileLineKind::DiagnosticsStart || kind == FileLineKind::ContinuesIn ||
+           kind == FileLineKind::ContinuedFrom;
+}
+
+}  // namespace
+
+// Hands the lines of one file's pass to the series: at once, or for a large
+// file in batches to a second thread, which parses the records while the
+// reader goes on. The series sees the same lines in the same order either
+// way, and only the second thread touches it until Finish.
+class ReviewSeries::LineRelay {
+  public:
+    LineRelay(ReviewSeries& series, int fileIndex, const std::string& directory,
+              RecordYearCounter& year, bool worker)
+        : series_(series), fileIndex_(fileIndex), directory_(directory), year_(year) {
+        if (!worker) {
+            return;
+        }
+        batches_.resize(kRelayBatches);
+        for (Batch& batch : batches_) {
+            batch.lines.reserve(kRelayLines);
+            free_.push_back(&batch);
+        }
+        filling_ = free_.back();
+        free_.pop_back();
+        worker_ = std::thread([this] { Work(); });
+    }
+    LineRelay(const LineRelay&) = delete;
+    LineRelay& operator=(const LineRelay&) = delete;
+    ~LineRelay() { Finish(); }
+
+    void Take(FileLineKind kind, const DataFileReader& reader) {
+        if (!SeriesTakes(kind)) {
+            return;
+        }
+        PassLine line{kind,
+                      reader.BlockState(),
+                      reader.Instrument(),
+                      reader.LoggingType() == FileLineKind::LoggedHeader,
+                      reader.LineStart(),
+                      reader.Line()};
+        if (!worker_.joinable()) {
+            series_.TakeLine(line, fileIndex_, directory_, year_);
+            return;
+        }
+        Relayed& relayed = filling_->lines.emplace_back();
+        relayed.line = line;
+        relayed.offset = filling_->text.size();
+        filling_->text.append(line.text);
+        // The tabs are found on this thread, the numbers read on the other.
+        if (kind == FileLineKind::Record && line.blockState != kBlockDiagnostics) {
+            CutRecordLine(line.instrument, line.logged ? 1 : 0, line.text, relayed.cuts);
+            relayed.cut = true;
+        }
+        if (filling_->lines.size() >= kRelayLines) {
+            Send();
+        }
+    }
+
+    // Every line taken is in the series, and the second thread has ended.
+    void Finish() {
+        if (!worker_.joinable()) {
+            return;
+        }
+        Send();
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+        worker_.join();
+    }
+
+  private:
+    struct Relayed {
+        PassLine line;  // its text is at `offset` of the batch's text
+        std::size_t offset = 0;
+        bool cut = false;
+        RecordLineCuts cuts;
+    };
+    struct Batch {
+        std::vector<Relayed> lines;
+        std::string text;
+    };
+
+    void Send() {
+        if (filling_->lines.empty()) {
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        full_.push_back(filling_);
+        ready_.notify_one();
+        freed_.wait(lock, [this] { return !free_.empty(); });
+        filling_ = free_.back();
+        free_.pop_back();
+    }
+
+    void Work() {
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !full_.empty() || closed_; });
+                if (full_.empty()) {
+                    return;
+                }
+                batch = full_.front();
+                full_.pop_front();
+            }
+            for (Relayed& relayed : batch->lines) {
+                relayed.line.text =
+                    std::string_view(batch->text).substr(relayed.offset, relayed.line.text.size());
+                relayed.line.cuts = relayed.cut ? &relayed.cuts : nullptr;
+                series_.TakeLine(relayed.line, fileIndex_, directory_, year_);
+            }
+            batch->lines.clear();
+            batch->text.clear();
+            {
+                const std::lock_guard lock(mutex_);
+                free_.push_back(batch);
+            }
+            freed_.notify_one();
+        }
+    }
+
+    ReviewSeries& series_;
+    int fileIndex_;
+    const std::string& directory_;
+    RecordYearCounter& year_;
+    std::vector<Batch> batches_;
+    Batch* filling_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable freed_;
+    std::deque<Batch*> full_;
+    std::vector<Batch*> free_;
+    bool closed_ = false;
+    std::thread worker_;
+};
+
+namespace {
 
 // A file opened for reading, with the reason when that failed.
 class ReadOnlyFile {
@@ -252,7 +395,9 @@ int ReviewSeries::LogFlag() const {
 }
 
 void ReviewSeries::Clear() {
+    const std::uint64_t workerBytes = workerBytes_;
     *this = ReviewSeries();
+    workerBytes_ = workerBytes;
 }
 
 ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock, int seedYear,
@@ -263,7 +408,8 @@ ReviewOpenResult ReviewSeries::Open(const std::string& path, const Clock& clock,
     if (!result.ok) {
         Clear();
     }
-    CloseGroup();
+    CloseGroup(true);
+    endYear_ = year;
     NoteUnreadable();
     return result;
 }
@@ -306,37 +452,36 @@ ReviewOpenResult ReviewSeries::OpenChain(const std::string& path, const Clock& c
             break;
         }
     }
-    CloseGroup();
+    CloseGroup(true);
+    endYear_ = year;
     NoteUnreadable();
     return first;
 }
 
 // What one line of the streaming pass adds to the series.
-void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
-                            const std::string& directory, RecordYearCounter& year,
-                            RecordScratch& scratch) {
-    const std::string& line = reader.Classifier().RawLine();
-    if (kind == FileLineKind::Record && reader.BlockState() == kBlockDiagnostics) {
+void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::string& directory,
+                            RecordYearCounter& year) {
+    const FileLineKind kind = line.kind;
+    if (kind == FileLineKind::Record && line.blockState == kBlockDiagnostics) {
         if (!diagnostics_.empty() && diagnosticsOpen_) {
             ++diagnostics_.back().lines;
         }
     } else if (kind == FileLineKind::Record) {
         // Only an index entry needs the state from before the record.
         if (recordCount_ % kReviewIndexStep == 0) {
-            pendingEntry_ = ReviewIndexEntry{recordCount_,        fileIndex, reader.LineStart(),
-                                             reader.BlockState(), year,      carried_};
+            pendingEntry_ = ReviewIndexEntry{recordCount_,    fileIndex, line.start,
+                                             line.blockState, year,      carried_};
         }
         ReviewRecord record;
-        if (ReadRecord(reader.Instrument(),
-                       reader.LoggingType() == FileLineKind::LoggedHeader ? 1 : 0, line, carried_,
-                       year, scratch, record)) {
-            AddRecord(record, SpreadsStamps(reader.Instrument()));
+        if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record,
+                       line.cuts)) {
+            AddRecord(record, SpreadsStamps(line.instrument));
         } else {
             ++unreadable_;
         }
     } else if (kind == FileLineKind::Comment) {
         CommentMark mark;
-        if (ParseCommentLine(line, mark)) {
+        if (ParseCommentLine(line.text, mark)) {
             // Placed at the record before it; its time is final when that
             // record's stamp group closes (or, above every record, when the
             // first record comes).
@@ -352,9 +497,11 @@ void ReviewSeries::TakeLine(FileLineKind kind, const DataFileReader& reader, int
         }
         diagnosticsOpen_ = true;
     } else if (kind == FileLineKind::ContinuesIn) {
-        continuesIn_ = ContinuationBeside(line.substr(kContinuesInPrefix.size()), directory);
+        continuesIn_ =
+            ContinuationBeside(std::string(line.text.substr(kContinuesInPrefix.size())), directory);
     } else if (kind == FileLineKind::ContinuedFrom && fileIndex == 0) {
-        continuedFrom_ = ContinuationBeside(line.substr(kContinuedFromPrefix.size()), directory);
+        continuedFrom_ = ContinuationBeside(
+            std::string(line.text.substr(kContinuedFromPrefix.size())), directory);
     }
 }
 
@@ -388,9 +535,11 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = 0;  // the reader's status before the line being read
     bool tornStop = false;
-    RecordScratch scratch;
+    LineRelay relay(*this, fileIndex, directory, year, end->size >= workerBytes_);
+    int blockBefore = kBlockNone;
     for (;;) {
         statusBefore = reader.Status();
+        blockBefore = reader.BlockState();
         const FileLineKind kind = reader.NextLine();
         if (reader.AtEnd() && !end->endsWithLineBreak && reader.LineStart() < end->size) {
             // Written up to a crash or a full disk: the part-line is left out.
@@ -401,7 +550,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                            path.c_str(), reader.LineNumber()));
             break;
         }
-        TakeLine(kind, reader, fileIndex, directory, year, scratch);
+        relay.Take(kind, reader);
         if (kind == FileLineKind::PassStopped || reader.AtEnd()) {
             break;
         }
@@ -411,6 +560,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             return result;
         }
     }
+    relay.Finish();
     if (reader.ReadErrorNumber() != 0) {
         result.errorNumber = reader.ReadErrorNumber();
         result.message = FormatText("Unable to read\r\n'%s'\r\n%s", path.c_str(),
@@ -449,12 +599,8 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
         loggingType_ = reader.LoggingType();
         summary_ = reader.Summary();
     }
-    if (diagnosticsOpen_ && !diagnostics_.empty()) {
-        if (recordCount_ > 0) {
-            SetDiagnosticsEdge(true, recordCount_ - 1);
-        }
-        diagnosticsOpen_ = false;
-    }
+    CloseTrailingDiagnostics();
+    endBlockState_ = tornStop ? blockBefore : reader.BlockState();
     file.recordCount = recordCount_ - file.firstRecord;
     files_.push_back(file);
     result.ok = true;
@@ -519,11 +665,31 @@ void ReviewSeries::SetDiagnosticsEdge(bool before, std::size_t record) {
     openEdges_.push_back({diagnostics_.size() - 1, before, record});
 }
 
-void ReviewSeries::CloseGroup() {
+void ReviewSeries::CloseTrailingDiagnostics() {
+    endInDiagnostics_ = diagnosticsOpen_ && !diagnostics_.empty();
+    if (endInDiagnostics_) {
+        if (recordCount_ > 0) {
+            SetDiagnosticsEdge(true, recordCount_ - 1);
+        }
+        diagnosticsOpen_ = false;
+    }
+}
+
+void ReviewSeries::CloseGroup(bool provisional) {
     if (recordCount_ <= groupStart_) {
         return;
     }
     const std::size_t size = recordCount_ - groupStart_;
+    openGroupMaxima_.reset();
+    if (provisional) {
+        OpenGroupMaxima maxima{maxTime_, {}};
+        for (std::size_t b = overview_.size();
+             b > 0 && overview_[b - 1].firstRecord + overview_[b - 1].recordCount > groupStart_;
+             --b) {
+            maxima.buckets.emplace_back(b - 1, overview_[b - 1].maxTime);
+        }
+        openGroupMaxima_ = std::move(maxima);
+    }
     const auto timeOf = [&](std::size_t record) {
         return SpreadTime(groupStamp_, record - groupStart_, size);
     };
@@ -532,7 +698,9 @@ void ReviewSeries::CloseGroup() {
     maxTime_ = std::max(maxTime_, last);
     if (size == 1) {
         // Its times are final already.
-        openEdges_.clear();
+        if (!provisional) {
+            openEdges_.clear();
+        }
         return;
     }
     if (allLoaded_) {
@@ -569,7 +737,9 @@ void ReviewSeries::CloseGroup() {
         DiagnosticsBlock& block = diagnostics_[edge.block];
         (edge.before ? block.before : block.after) = timeOf(edge.record);
     }
-    openEdges_.clear();
+    if (!provisional) {
+        openEdges_.clear();
+    }
 }
 
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
@@ -709,7 +879,7 @@ class RangeReader {
         } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
                    headerSeen_) {
             ReviewRecord record;
-            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, scratch_, record)) {
+            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, record)) {
                 return;
             }
             Place(record);
@@ -784,7 +954,6 @@ class RangeReader {
     std::size_t waiting_ = 0;
     bool headerSeen_ = true;
     LineClassifier classifier_;
-    RecordScratch scratch_;
     std::vector<ReviewRecord> loaded_;
 };
 
@@ -889,6 +1058,93 @@ ReviewOpenResult ReviewSeries::LoadRange(RecordRange range) {
     detail_ = std::move(reader.Loaded());
     detailFirst_ = range.first;
     result.ok = true;
+    return result;
+}
+
+ReviewAppendResult ReviewSeries::ReadAppended() {
+    ReviewAppendResult result;
+    if (files_.empty()) {
+        return result;
+    }
+    ReviewFile& file = files_.back();
+    ReadOnlyFile input(file.path);
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    if (!input.IsOpen() || !input.Identify(identity, size)) {
+        result.growth = ReviewGrowth::Changed;
+        result.errorNumber = input.Error();
+        result.message = FormatText("Unable to read\r\n'%s'\r\n%s", file.path.c_str(),
+                                    std::strerror(result.errorNumber));
+        return result;
+    }
+    // Another file in its place, or the file cut short: what was read of it
+    // no longer stands.
+    if (identity != file.identity || size < file.usedSize) {
+        result.growth = ReviewGrowth::Changed;
+        result.message = ChangedMessage(file.path);
+        return result;
+    }
+    if (size == file.size) {
+        return result;
+    }
+    const std::size_t recordsBefore = recordCount_;
+    const int fileIndex = static_cast<int>(files_.size()) - 1;
+    // The last stamp group is open again: the lines added may belong to it.
+    if (openGroupMaxima_) {
+        maxTime_ = openGroupMaxima_->series;
+        for (const auto& [bucket, maxTime] : openGroupMaxima_->buckets) {
+            overview_[bucket].maxTime = maxTime;
+        }
+        openGroupMaxima_.reset();
+    }
+    const std::string directory = DirectoryOf(file.path, false);
+    const bool logged = loggingType_ == FileLineKind::LoggedHeader;
+    diagnosticsOpen_ = endInDiagnostics_;
+    LineClassifier classifier;
+    std::string buffer;
+    const std::uint64_t usedBefore = file.usedSize;
+    std::uint64_t offset = usedBefore;  // file offset of buffer[0]
+    while (offset + buffer.size() < size) {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadChunk, size - offset - buffer.size()));
+        const long long got = input.ReadAt(offset + buffer.size(), want, buffer);
+        if (got <= 0) {
+            // Cut short while being read: the whole lines so far stay.
+            break;
+        }
+        std::size_t lineStart = 0;
+        for (std::size_t lineEnd = buffer.find('\n'); lineEnd != std::string::npos;
+             lineEnd = buffer.find('\n', lineStart)) {
+            std::string_view text(buffer.data() + lineStart, lineEnd - lineStart);
+            if (text.ends_with('\r')) {
+                text.remove_suffix(1);
+            }
+            text = text.substr(0, text.find('\0'));
+            const FileLineKind kind =
+                text.empty() ? FileLineKind::Malformed : classifier.Classify(text);
+            if (kind == FileLineKind::DiagnosticsStart) {
+                endBlockState_ = kBlockDiagnostics;
+            } else if (kind == FileLineKind::Wid7DataStart) {
+                endBlockState_ = kBlockWid7Data;
+            } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::Wid7DataEnd) {
+                endBlockState_ = kBlockNone;
+            }
+            if (SeriesTakes(kind)) {
+                TakeLine({kind, endBlockState_, instrument_, logged, offset + lineStart, text},
+                         fileIndex, directory, endYear_);
+            }
+            lineStart = lineEnd + 1;
+        }
+        buffer.erase(0, lineStart);
+        offset += lineStart;
+    }
+    file.size = size;
+    file.usedSize = offset;
+    CloseTrailingDiagnostics();
+    CloseGroup(true);
+    file.recordCount = recordCount_ - file.firstRecord;
+    result.records = recordCount_ - recordsBefore;
+    result.growth = offset > usedBefore ? ReviewGrowth::Grew : ReviewGrowth::Same;
     return result;
 }
 

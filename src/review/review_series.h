@@ -143,6 +143,8 @@ struct ReviewFile {
 // Told how far a long open has read (bytes of the file being read, and its
 // size); returning false cancels the open.
 using ReviewProgress = std::function<bool(std::uint64_t done, std::uint64_t size)>;
+// Files from this size on are parsed on a second thread (see SetWorkerBytes).
+inline constexpr std::uint64_t kReviewWorkerBytes = 4 * 1024 * 1024;
 // Lines between two progress calls.
 inline constexpr int kReviewProgressLines = 8192;
 
@@ -151,6 +153,20 @@ struct ReviewOpenResult {
     // The reader's status (100 for no error); the open's errno when the
     // file could not be opened or read.
     int status = 0;
+    int errorNumber = 0;
+    std::string message;
+};
+
+// What a look at a followed file found.
+enum class ReviewGrowth {
+    Same,     // no whole line was added
+    Grew,     // lines were added and are in the series
+    Changed,  // the file was replaced, cut short or cannot be read: see the message
+};
+
+struct ReviewAppendResult {
+    ReviewGrowth growth = ReviewGrowth::Same;
+    std::size_t records = 0;  // records added
     int errorNumber = 0;
     std::string message;
 };
@@ -167,6 +183,13 @@ class ReviewSeries {
     // Opens `path` and every file it continues in, as one series.
     ReviewOpenResult OpenChain(const std::string& path, const Clock& clock,
                                int seedYear = kSeedYearFile, const ReviewProgress& progress = {});
+
+    // Reads the lines written to the last file since it was read, and adds
+    // them to the series as if it had been read whole now: a log followed
+    // while it runs is read once. A torn last line waits for its end. The
+    // added part is read with the range re-read's classification: lines the
+    // reader would have stopped at are passed over.
+    ReviewAppendResult ReadAppended();
 
     InstrumentType Instrument() const { return instrument_; }
     // 11 for a logged file, 12 for a transfer.
@@ -225,20 +248,30 @@ class ReviewSeries {
     const ReviewRecord* NearestSample(ReviewSeconds time, ReviewSeconds from,
                                       ReviewSeconds to) const;
 
-    struct RecordScratch;
+    // Files at least this large have their records parsed on a second
+    // thread while this one reads and checks the lines; the series is the
+    // same either way. For tests, which compare the two.
+    void SetWorkerBytes(std::uint64_t bytes) { workerBytes_ = bytes; }
 
   private:
+    struct PassLine;
+    class LineRelay;
+
     void Clear();
     void NoteUnreadable();
     ReviewOpenResult ReadFile(const std::string& path, int fileIndex, int seedYear,
                               const ReviewProgress& progress, RecordYearCounter& year);
-    void TakeLine(FileLineKind kind, const DataFileReader& reader, int fileIndex,
-                  const std::string& directory, RecordYearCounter& year, RecordScratch& scratch);
+    void TakeLine(const PassLine& line, int fileIndex, const std::string& directory,
+                  RecordYearCounter& year);
     void AddRecord(const ReviewRecord& record, bool spread);
     void AddToOverview(const ReviewRecord& record);
     void MergeOverview();
     // Gives the records of the stamp group that ends here their final times.
-    void CloseGroup();
+    // Closing the group at the end of what was read is provisional: lines
+    // read later can add to it, so the Diagnostics edges in it are kept.
+    void CloseGroup(bool provisional = false);
+    // A Diagnostics block open at the end of a file lies on its last record.
+    void CloseTrailingDiagnostics();
     // Sets a Diagnostics block's edge to the time of record `record`, now
     // and again when its group closes.
     void SetDiagnosticsEdge(bool before, std::size_t record);
@@ -284,6 +317,20 @@ class ReviewSeries {
         std::size_t record = 0;
     };
     std::vector<DiagnosticsEdge> openEdges_;
+    std::uint64_t workerBytes_ = kReviewWorkerBytes;
+    // Where the last file's pass ended, for ReadAppended: the year count, the
+    // block the last line left open, and a Diagnostics block open there.
+    RecordYearCounter endYear_;
+    // The latest times as they were before the provisional close: records
+    // added to its group later make its spread times smaller, so the
+    // maxima are taken again from these.
+    struct OpenGroupMaxima {
+        ReviewSeconds series = 0;
+        std::vector<std::pair<std::size_t, ReviewSeconds>> buckets;
+    };
+    std::optional<OpenGroupMaxima> openGroupMaxima_;
+    int endBlockState_ = kBlockNone;
+    bool endInDiagnostics_ = false;
 };
 
 // Where record `position` of `size` sharing `stamp` is drawn.

@@ -191,13 +191,14 @@ bool ReviewWindow::Read(const std::string& path, bool wholeRun, const std::strin
     }
     // Read again, the view keeps its range; one that reached the end of the
     // run moves on with it.
-    std::optional<std::pair<ReviewSeconds, ReviewSeconds>> range;
     if (again && view_) {
-        range.emplace(view_->From(), view_->To());
-        if (view_->To() >= series_->MaxTime()) {
-            const ReviewSeconds span = view_->To() - view_->From();
-            range.emplace(series->MaxTime() - span, series->MaxTime());
-        }
+        const ReviewSeconds from = view_->From();
+        const ReviewSeconds to = view_->To();
+        const ReviewSeconds oldEnd = series_->MaxTime();
+        view_.reset();
+        series_ = std::move(series);
+        ShowAgain(from, to, oldEnd);
+        return true;
     }
 
     // The view refers to the series: it goes first.
@@ -209,13 +210,6 @@ bool ReviewWindow::Read(const std::string& path, bool wholeRun, const std::strin
     path_ = path;
     wholeRun_ = wholeRun;
     iniPath_ = iniPath;
-    if (range) {
-        // The new view needs its layout before it can take a range.
-        Redraw();
-        view_->SetRange(range->first, range->second);
-        Redraw();
-        return true;
-    }
     drawnSignalled_ = false;
     dragFrom_.reset();
     lastLoadError_.clear();
@@ -242,14 +236,43 @@ bool ReviewWindow::Refresh() {
     if (!view_ || job_ || series_->Files().empty()) {
         return false;
     }
-    // Only the last file of a run grows. A torn last line is left out until
-    // its end is written, so its bytes do not count as read.
-    const ReviewFile& last = series_->Files().back();
-    const QFileInfo info(QString::fromStdString(last.path));
-    if (!info.exists() || static_cast<std::uint64_t>(info.size()) == last.size) {
+    const ReviewSeconds from = view_->From();
+    const ReviewSeconds to = view_->To();
+    const ReviewSeconds oldEnd = series_->MaxTime();
+    // Only the last file of a run grows; what was read of it is kept.
+    const ReviewAppendResult grown = series_->ReadAppended();
+    if (grown.growth == ReviewGrowth::Grew) {
+        // The view refers to the series, which has grown under it.
+        view_.reset();
+        ShowAgain(from, to, oldEnd);
+        return true;
+    }
+    if (grown.growth == ReviewGrowth::Same) {
         return false;
     }
-    return Read(path_, wholeRun_, iniPath_, true);
+    if (Read(path_, wholeRun_, iniPath_, true)) {
+        return true;
+    }
+    followTimer_.stop();
+    ShowMessage(this,
+                grown.message + "\r\nThe review shows what was read and no longer follows it.",
+                QMessageBox::Warning);
+    return false;
+}
+
+void CReviewWnd::ShowAgain(ReviewSeconds from, ReviewSeconds to, ReviewSeconds oldEnd) {
+    if (to >= oldEnd) {
+        const ReviewSeconds span = to - from;
+        from = series_->MaxTime() - span;
+        to = series_->MaxTime();
+    }
+    view_ = std::make_unique<ReviewView>(*series_,
+                                         ReviewGraphSettings(iniPath_, series_->Instrument()));
+    view_->SetButtonSize({valueButton_->width(), valueButton_->height()});
+    // The new view needs its layout before it can take a range.
+    Redraw();
+    view_->SetRange(from, to);
+    Redraw();
 }
 
 std::optional<QSize> ReviewWindow::AskChartSize() {

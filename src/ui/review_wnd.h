@@ -34,11 +34,12 @@ class ReviewWindow : public QFrame {
     // what it showed before. Returns true on success. One open at a time.
     bool Open(const std::string& path, bool wholeRun, const std::string& iniPath);
     // Follows a file that is still being written: looks at it every two
-    // seconds and reads it again when it has grown, keeping the visible
-    // range (one that reached the end moves on with the run). Read only.
+    // seconds and reads what was added, keeping the visible range (one that
+    // reached the end moves on with the run). Read only.
     void Follow(bool follow);
-    // Reads the file again when it has grown since it was read; true when
-    // it was read again.
+    // Reads the lines added to the file since it was read; true when there
+    // were any. A file replaced or cut short is read again whole; when that
+    // fails too, the review says why and stops following it.
     bool Refresh();
     // Stops an open that is reading; it returns false and leaves the review as it was.
     void CancelOpen();
@@ -91,6 +92,9 @@ class ReviewWindow : public QFrame {
     QPoint ToView(QPointF position) const;
     // Draws the review into the picture and schedules the copy to the screen.
     void Redraw();
+    // A new view of the series, showing [from, to] or, where `to` was the
+    // end of the run, the same span up to its new end.
+    void ShowAgain(ReviewSeconds from, ReviewSeconds to, ReviewSeconds oldEnd);
     void ShowLoadError();
     std::optional<QSize> AskChartSize();
     // Open; `again` reads the file shown once more, quietly, keeping the range.

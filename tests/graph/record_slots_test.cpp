@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,8 +27,99 @@ std::string Line(int count, const std::map<int, std::string>& fields) {
     return line;
 }
 
+// Both parses of a record line, which must agree on the result and on what
+// they store over the record before.
 bool Parse(InstrumentType instrument, int logFlag, const std::string& line, RecordValues& record) {
-    return ParseRecordFields(instrument, logFlag, SplitFields(line), record);
+    RecordValues direct = record;
+    const bool parsed = ParseRecordFields(instrument, logFlag, SplitFields(line), record);
+    EXPECT_EQ(ParseRecordLine(instrument, logFlag, line, false, direct), parsed) << line;
+    EXPECT_EQ(direct, record) << line;
+    return parsed;
+}
+
+// The same bits: -0.0 is not 0.0 here.
+void ExpectSameDouble(std::optional<double> got, std::optional<double> expected,
+                      const std::string& field) {
+    ASSERT_EQ(got.has_value(), expected.has_value()) << field;
+    if (got) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*expected))
+            << field << " read " << *got << ", strtod " << *expected;
+    }
+}
+
+// strtod in the C locale over the whole field; nullopt when it stops early.
+std::optional<double> Strtod(const std::string& field) {
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    return end == field.c_str() + field.size() ? std::optional<double>(value) : std::nullopt;
+}
+
+TEST(NumberFields, DecimalsAreStrtodsDouble) {
+    // Halfway and near-halfway cases, the limits of the exact mantissa and
+    // powers of ten, and forms only the library reads.
+    const std::vector<std::string> fields{
+        "0.1",
+        "0.3",
+        "-0",
+        "-0.0",
+        "+0.000",
+        "045.6",
+        "+21.5",
+        "08.5",
+        "1013",
+        "999999.9",
+        "0.30000000000000004",
+        "9007199254740992",
+        "9007199254740993",
+        "900719925474099.3",
+        "9007199254740992.5",
+        "1234567890123456789",
+        "12345678901234567890",
+        "0.0000000000000000001",
+        "0.00000000000000000001",
+        "000000000000000000001.5",
+        "1.00000000000000011102230246251565404236316680908203125",
+        "2.2250738585072011e-308",
+        "1.7976931348623157e308",
+        "4.9e-324",
+        "123.456e2",
+        "3.",
+        ".25",
+        "-.75",
+    };
+    for (const std::string& field : fields) {
+        ExpectSameDouble(ParseDecimalField(field), Strtod(field), field);
+    }
+    // Every shape of the common form, up to the digits where the library
+    // takes over.
+    std::mt19937_64 random(17);
+    for (int n = 0; n < 20000; ++n) {
+        const int digits = 1 + static_cast<int>(random() % 22);
+        std::string field = random() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            field += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 5 != 0) {
+            field.insert(field.size() - random() % (static_cast<std::uint64_t>(digits) + 1), ".");
+        }
+        ExpectSameDouble(ParseDecimalField(field), Strtod(field), field);
+    }
+}
+
+TEST(NumberFields, DecimalCommaReadsAsThePointOnlyWhenAsked) {
+    struct Case {
+        std::string field;
+        std::optional<double> withComma;
+    };
+    const std::vector<Case> cases{
+        {"12,5", 12.5},    {"-0,1", -0.1},          {",5", 0.5},
+        {"1,5e3", 1500.0}, {"1,2,3", std::nullopt}, {"1,2.3", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ExpectSameDouble(ParseDecimalField(c.field, true), c.withComma, c.field);
+        EXPECT_EQ(ParseDecimalField(c.field), std::nullopt) << c.field;
+    }
+    ExpectSameDouble(ParseDecimalField("0.1", true), 0.1, "0.1");
 }
 
 TEST(SplitFields, CutsAtEveryTab) {
@@ -206,6 +301,36 @@ TEST(ParseRecordFields, StopsAtTheFirstBadValueKeepingEarlierOnes) {
     EXPECT_FALSE(Parse(kMab6, 0, Line(17, {{9, "99.91"}}), record));
     EXPECT_TRUE(Parse(kMab6, 0, Line(17, {{9, "-99.9"}}), record));
     EXPECT_FALSE(Parse(kWid7, 0, Line(19, {{18, "100"}}), record));
+}
+
+TEST(ParseRecordLine, ReadsADecimalCommaAsAPointWhenAsked) {
+    const std::string line = Line(19, {{6, "380,5"}, {7, "12,25"}, {18, "7"}});
+    RecordValues record;
+    EXPECT_TRUE(ParseRecordLine(kWid7, 0, line, true, record));
+    EXPECT_EQ(record.values[0], 380.5f);
+    EXPECT_EQ(record.values[2], 12.25f);
+    EXPECT_EQ(record.values[15], 7.0f);
+    RecordValues pointOnly;
+    EXPECT_FALSE(ParseRecordLine(kWid7, 0, line, false, pointOnly));
+    // Wherever the commas are, the line reads as it does with points in their place.
+    const std::vector<std::string> lines{
+        Line(19, {{2, "1,0"}, {6, "1"}}),
+        Line(19, {{6, "1,5e2"}}),
+        Line(19, {{8, "1,5,"}, {6, "2"}}),
+        Line(19, {{18, ",5"}}),
+        Line(20, {{6, "3,5"}}),
+    };
+    for (const std::string& commas : lines) {
+        std::string points = commas;
+        std::replace(points.begin(), points.end(), ',', '.');
+        RecordValues fromCommas;
+        fromCommas.day = 9;
+        RecordValues fromPoints = fromCommas;
+        EXPECT_EQ(ParseRecordLine(kWid7, 0, commas, true, fromCommas),
+                  ParseRecordFields(kWid7, 0, SplitFields(points), fromPoints))
+            << commas;
+        EXPECT_EQ(fromCommas, fromPoints) << commas;
+    }
 }
 
 TEST(ParseRecordFields, BadHeaderKeepsLaterDateFieldsButFailsOnlyLun3) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -684,6 +685,226 @@ TEST(ReviewSeriesTest, ReReadRangesGiveTheFirstPassSpreadTimes) {
     // Record 60 of the 120 sits half way through their minute.
     ASSERT_TRUE(series.LoadRange({2000, 2119}).ok);
     EXPECT_EQ(series.Detail()[60].time - series.Detail()[60].stamp, 30);
+}
+
+}  // namespace
+}  // namespace harvold
+
+namespace harvold {
+namespace {
+
+// Dump's facts without the notices (a torn end is told only by the pass that
+// met it), with the overview, the index and the files as read.
+std::string SeriesState(const ReviewSeries& series) {
+    std::string text = Dump(series);
+    for (std::size_t at = text.find("notice "); at != std::string::npos;
+         at = text.find("notice ", at)) {
+        text.erase(at, text.find('\n', at) + 1 - at);
+    }
+    for (const OverviewBucket& b : series.Overview()) {
+        text +=
+            FormatText("bucket %zu+%zu %s..%s [%s %s] probe %d set %x sample %s |", b.firstRecord,
+                       b.recordCount, TimeText(b.firstTime).c_str(), TimeText(b.lastTime).c_str(),
+                       TimeText(b.minTime).c_str(), TimeText(b.maxTime).c_str(), b.probe, b.probes,
+                       TimeText(b.sample.time).c_str());
+        for (std::size_t slot = 0; slot < kValueSlotCount; ++slot) {
+            text += FormatText(" %g/%g", b.min[slot], b.max[slot]);
+        }
+        text += "\n";
+    }
+    for (const ReviewIndexEntry& e : series.Index()) {
+        text +=
+            FormatText("index %zu file %d at %llu block %d year %d/%d group %zu of %zu\n", e.record,
+                       e.file, static_cast<unsigned long long>(e.offset), e.blockState, e.year.year,
+                       e.year.lastMonth, e.groupPosition, e.groupSize);
+    }
+    for (const ReviewFile& f : series.Files()) {
+        text +=
+            FormatText("file %s used %llu records %zu+%zu\n", f.path.c_str(),
+                       static_cast<unsigned long long>(f.usedSize), f.firstRecord, f.recordCount);
+    }
+    text += FormatText("times %s %s %s %s all %d\n", TimeText(series.FirstTime()).c_str(),
+                       TimeText(series.LastTime()).c_str(), TimeText(series.MinTime()).c_str(),
+                       TimeText(series.MaxTime()).c_str(), series.AllRecordsLoaded() ? 1 : 0);
+    return text;
+}
+
+// A WID-7 log with what field logs hold: one to three records a minute,
+// comments, Diagnostics blocks, the probe changing every `probeRun` records,
+// a decimal comma and a record that does not read. No trailer: it may go on.
+std::string FieldLog(std::size_t records, std::size_t probeRun) {
+    std::string text =
+        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    std::size_t minute = 0;
+    for (std::size_t n = 0; n < records; ++n) {
+        minute += n % 3 == 0 ? 1 : 0;
+        text += FormatText(
+            "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t%s\t+21.5\t%04zu\t045.6\t078.9"
+            "\t1011\t1213\t1415\t16\t17\t1013\t%02zu\r\n",
+            n % 10000, 1 + minute / 1440 % 28, 1 + minute / (1440 * 28) % 12, minute / 60 % 24,
+            minute % 60, n % 50000, n % 7 == 0 ? "08,5" : "08.25", n % 2000,
+            1 + n / probeRun % 2 * 2);
+        if (n % 97 == 5) {
+            text += FormatText(";Comment=01/01/2026 00:%02zu:00\tnote %zu\r\n", n % 60, n);
+        }
+        if (n % 250 == 249) {
+            text +=
+                ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB"
+                "\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02\t0.03"
+                "\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n";
+        }
+        if (n == 333) {
+            text +=
+                "01\t0001\t01\t01\t00\t00\tabc\t08.5\t+21.5\t0001\t045.6\t078.9\t1011\t1213"
+                "\t1415\t16\t17\t1013\t01\r\n";
+        }
+    }
+    return text;
+}
+
+// Empty when the two states agree, else their first lines that differ.
+std::string FirstDifference(const std::string& got, const std::string& expected) {
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
+        ++at;
+    }
+    if (at == got.size() && at == expected.size()) {
+        return std::string();
+    }
+    const auto lineAt = [at](const std::string& text) {
+        const std::size_t start = text.rfind('\n', at == 0 ? 0 : at - 1);
+        const std::size_t from = start == std::string::npos || at == 0 ? 0 : start + 1;
+        return text.substr(from, text.find('\n', from) - from);
+    };
+    return "got '" + lineAt(got) + "', expected '" + lineAt(expected) + "'";
+}
+
+ReviewSeries OpenWith(const std::string& path, std::uint64_t workerBytes, bool chain = false) {
+    ReviewSeries series;
+    series.SetWorkerBytes(workerBytes);
+    const ReviewOpenResult result = chain ? series.OpenChain(path, ReviewClock(), kSeedYearPc)
+                                          : series.Open(path, ReviewClock(), kSeedYearPc);
+    EXPECT_TRUE(result.ok) << result.message;
+    return series;
+}
+
+TEST(ReviewSeriesTest, ASecondThreadParsingGivesTheSameSeries) {
+    constexpr std::uint64_t kAlways = 0;
+    constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+    TempDir dir;
+    const std::string whole = FieldLog(kReviewDetailLimit + 20'000, 3);
+    const std::string big = dir.File("big.dat");
+    const std::string small = dir.File("small.dat");
+    const std::string torn = dir.File("torn.dat");
+    WriteBytes(big, whole);
+    const std::string smallLog = FieldLog(5000, 300);
+    WriteBytes(small, smallLog);
+    WriteBytes(torn, smallLog.substr(0, smallLog.size() - 20));
+    std::vector<std::string> paths{big, small, torn};
+    for (const char* fixture :
+         {"export/kolva3_transfer.dat", "datafile/mab6_log.dat", "export/wid7_capture_diag.dat",
+          "datafile/voq_log.dat", "datafile/lun3_log.dat", "datafile/dyk2_transfer.dat",
+          "review/wid7_capture_minutes.dat"}) {
+        paths.push_back(DataPath(fixture));
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const ReviewSeries relayed = OpenWith(path, kAlways);
+        const ReviewSeries direct = OpenWith(path, kNever);
+        ASSERT_GT(direct.RecordCount(), 0u);
+        EXPECT_EQ(FirstDifference(SeriesState(relayed), SeriesState(direct)), "");
+        EXPECT_EQ(relayed.Notices(), direct.Notices());
+    }
+    const std::string run = DataPath("review/run.dat");
+    EXPECT_EQ(FirstDifference(SeriesState(OpenWith(run, kAlways, true)),
+                              SeriesState(OpenWith(run, kNever, true))),
+              "");
+    // The big log is cut in the middle of a stamp group at the 1024-record
+    // index steps, and holds one record that does not read.
+    EXPECT_EQ(OpenWith(big, kAlways).UnreadableRecords(), 1u);
+}
+
+TEST(ReviewSeriesTest, AFollowedLogReadsOnlyWhatWasAddedAndEndsAsAWholeRead) {
+    TempDir dir;
+    const std::string path = dir.File("growing.dat");
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        const std::string whole = FieldLog(large ? kReviewDetailLimit + 30'000 : 1200, 7);
+        // Cuts within a line, within a stamp group, within a Diagnostics
+        // block and at a line end; one look finds nothing new. The large log
+        // passes from every record in memory to the overview.
+        std::vector<std::size_t> cuts{whole.size() * 4 / 5};
+        if (!large) {
+            cuts = {whole.find("\r\n01\t0010") + 2};
+            for (const std::size_t part : {5, 4, 3, 2}) {
+                cuts.push_back(whole.size() / part);
+            }
+            cuts.push_back(whole.find(";CO2Z", cuts.back()) + 7);
+            cuts.push_back(cuts.back());
+        }
+        cuts.push_back(whole.size() - 3);
+        cuts.push_back(whole.size());
+        WriteBytes(path, whole.substr(0, cuts.front()));
+        ReviewSeries followed = OpenWith(path, kReviewWorkerBytes);
+        for (std::size_t step = 1; step < cuts.size(); ++step) {
+            SCOPED_TRACE(cuts[step]);
+            WriteBytes(path, whole.substr(0, cuts[step]));
+            const std::size_t before = followed.RecordCount();
+            const ReviewAppendResult grown = followed.ReadAppended();
+            EXPECT_EQ(grown.growth,
+                      cuts[step] == cuts[step - 1] ? ReviewGrowth::Same : ReviewGrowth::Grew);
+            EXPECT_EQ(grown.records, followed.RecordCount() - before);
+            ASSERT_EQ(FirstDifference(SeriesState(followed),
+                                      SeriesState(OpenWith(path, kReviewWorkerBytes))),
+                      "");
+        }
+        // A zoomed range of the part added re-reads as the first pass saw it.
+        if (!followed.AllRecordsLoaded()) {
+            const std::size_t last = followed.RecordCount() - 1;
+            ASSERT_TRUE(followed.LoadRange({last - 2000, last}).ok);
+            EXPECT_EQ(followed.Detail().back().values.recordNo, static_cast<int>(last % 10000));
+        }
+    }
+}
+
+TEST(ReviewSeriesTest, AFollowedLogReplacedCutShortOrGoneIsToldNotRead) {
+    TempDir dir;
+    const std::string path = dir.File("growing.dat");
+    const std::string whole = FieldLog(600, 50);
+    const std::string other = dir.File("other.dat");
+    const auto follow = [&] {
+        WriteBytes(path, whole.substr(0, whole.size() / 2));
+        ReviewSeries series = OpenWith(path, kReviewWorkerBytes);
+        return series;
+    };
+    const std::string changed = "'" + path + "' has changed since it was opened.";
+    {
+        ReviewSeries series = follow();
+        const std::string before = SeriesState(series);
+        WriteBytes(other, whole);
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        const ReviewAppendResult result = series.ReadAppended();
+        EXPECT_EQ(result.growth, ReviewGrowth::Changed);
+        EXPECT_EQ(result.message, changed);
+        EXPECT_EQ(FirstDifference(SeriesState(series), before), "") << "what was read stays";
+    }
+    {
+        ReviewSeries series = follow();
+        WriteBytes(path, whole.substr(0, whole.size() / 4));
+        const ReviewAppendResult result = series.ReadAppended();
+        EXPECT_EQ(result.growth, ReviewGrowth::Changed);
+        EXPECT_EQ(result.message, changed);
+    }
+    {
+        ReviewSeries series = follow();
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+        const ReviewAppendResult result = series.ReadAppended();
+        EXPECT_EQ(result.growth, ReviewGrowth::Changed);
+        EXPECT_EQ(result.errorNumber, ENOENT);
+        EXPECT_NE(result.message.find(path), std::string::npos);
+    }
 }
 
 }  // namespace

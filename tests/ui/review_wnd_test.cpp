@@ -20,7 +20,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -552,6 +554,19 @@ class ReviewWindowTest : public QObject {
         QVERIFY(window_->Engine().Connected());
         QVERIFY(!window_->Review()->IsOpen());
         QCOMPARE(ReadFile(growing), whole.substr(0, whole.find(";Logging")));
+        // Another file put in its place is read whole; a file gone is told
+        // once, and no longer followed.
+        const QString other = dir_.filePath(QStringLiteral("other.dat"));
+        WriteFile(other, whole.substr(0, third));
+        QCOMPARE(std::rename(other.toLocal8Bit().constData(), growing.toLocal8Bit().constData()),
+                 0);
+        QVERIFY(followed->Refresh());
+        QCOMPARE(followed->Series()->RecordCount(), size_t{2});
+        QVERIFY(QFile::remove(growing));
+        QVERIFY(!followed->Refresh());
+        QCOMPARE(user.texts.size(), 2);
+        QVERIFY2(TextAt(user.texts, 1).contains(growing), qPrintable(TextAt(user.texts, 1)));
+        QCOMPARE(followed->Series()->RecordCount(), size_t{2});
 
         CommandButton(*window_, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window_->Engine().Connected(), 10000);
