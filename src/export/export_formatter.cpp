@@ -101,7 +101,6 @@ constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;
 constexpr long kMaxProbe = 11;
-constexpr long kMaxMonth = 12;
 
 // Leading blanks, an optional sign and digits; anything else reads as 0.
 long ReadNumber(std::string_view text) {
@@ -321,18 +320,6 @@ int ExportRecordFormatter::NextYear(const ExportOptions& options) {
         return yearCounter_.year;
     }
     return yearCounter_.Count(month);
-}
-
-int RecordYearCounter::Count(long month) {
-    // A line without a real month (a diagnostics line in a MAB-6 file) must
-    // not move the year of the records after it.
-    if (month >= 1 && month <= kMaxMonth) {
-        if (lastMonth > 0 && month < lastMonth) {
-            ++year;
-        }
-        lastMonth = static_cast<int>(month);
-    }
-    return year;
 }
 
 bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& options,

@@ -6,6 +6,7 @@
 
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
+#include "datafile/record_year.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
@@ -23,26 +24,11 @@ inline constexpr int kDateTimeNotExported = 8;
 // One "YYYY-MM-DD hh:mm:ss" column; needs a year (PC or file).
 inline constexpr int kDateTimeIso = 16;
 
-inline constexpr int kSeedYearPc = 0;
-inline constexpr int kSeedYearFile = 1;
-inline constexpr int kSeedYearNone = 2;
-
 inline constexpr int kDropFieldsGH = 2;
 
 inline constexpr int kFormatterReset = 10;
 inline constexpr int kFormatterOk = 100;
 inline constexpr int kFormatterBadFieldCount = 1007;
-
-// The year of each record, counted on from a seed: a month below the month
-// before it starts the next year, so a file running from December into
-// January numbers January with the next year. A month outside 1..12 (a line
-// without a real date) leaves the count alone.
-struct RecordYearCounter {
-    int year = 2005;
-    int lastMonth = 0;
-
-    int Count(long month);
-};
 
 struct ExportOptions {
     int dateTimeFlags = kDateTimeDdmm;
