@@ -10,6 +10,7 @@
 
 #include "common/numbers.h"
 #include "common/split_text.h"
+#include "datafile/data_file_reader.h"
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
 #include "instrument/model_tables.h"
@@ -104,19 +105,26 @@ constexpr long kMaxProbe = 11;
 
 // Leading blanks, an optional sign and digits; anything else reads as 0.
 long ReadNumber(std::string_view text) {
+    // A month or a probe type: one or two digits, read here without the
+    // general rules.
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    if (text.size() == 1 && digit(text[0]) <= 9) {
+        return static_cast<long>(digit(text[0]));
+    }
+    if (text.size() == 2 && digit(text[0]) <= 9 && digit(text[1]) <= 9) {
+        return static_cast<long>(digit(text[0]) * 10 + digit(text[1]));
+    }
     return static_cast<long>(LeadingInteger(text, Blanks::SpacesAndTabs, 1'000'000'000));
 }
 
-constexpr size_t kFieldPadding = 16;
+constexpr size_t kFieldPadding = ExportRecordFormatter::kFieldPadding;
+static_assert(kFieldPadding <= DataFileReader::kReadableAfterLine);
 
-// Writes pieces into room made once at the end of a string, so that a line
-// costs no capacity check per piece.
+// Writes pieces into room made beforehand, so that a line costs no capacity
+// check per piece.
 class LineWriter {
   public:
-    LineWriter(std::string& out, size_t room) : out_(out), start_(out.size()) {
-        out_.resize(start_ + room);
-        at_ = out_.data() + start_;
-    }
+    explicit LineWriter(char* at) : at_(at) {}
     void Put(std::string_view text) {
         if (text.empty()) {
             return;  // an empty view may have no data pointer
@@ -138,18 +146,15 @@ class LineWriter {
             Put(field);
         }
     }
-    size_t Size() const { return static_cast<size_t>(at_ - out_.data()); }
+    char* At() const { return at_; }
     // Drops the tabs at the end of what was written after `from`.
-    void TrimTabs(size_t from) {
-        while (Size() > from && at_[-1] == '\t') {
+    void TrimTabs(const char* from) {
+        while (at_ > from && at_[-1] == '\t') {
             --at_;
         }
     }
-    void Finish() { out_.resize(Size()); }
 
   private:
-    std::string& out_;
-    size_t start_;
     char* at_;
 };
 
@@ -231,6 +236,22 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
     }
 }
 
+// Writes fields first..last of a split line, each followed by a tab; the
+// fields stand in one text with a tab between each two, so they are copied in
+// one piece. Fields past the end of the line are left out: they are empty and
+// stand last, where the tabs they would bring are taken off.
+void PutTrailingFields(LineWriter& line, const std::vector<std::string_view>& fields, int first,
+                       int last) {
+    const int lastHeld = std::min(last, static_cast<int>(fields.size()) - 1);
+    if (first <= lastHeld) {
+        const std::string_view from = fields[static_cast<size_t>(first)];
+        const std::string_view to = fields[static_cast<size_t>(lastHeld)];
+        line.Put(std::string_view(from.data(),
+                                  static_cast<size_t>(to.data() + to.size() - from.data())));
+        line.Put('\t');
+    }
+}
+
 // A day, month or time field as two digits.
 void PutTwoDigits(LineWriter& line, std::string_view field) {
     if (field.size() < 2) {
@@ -262,14 +283,17 @@ ExportOptions ExportOptions::From(const ExportSettings& settings) {
     return options;
 }
 
-int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
+const char* ExportRecordFormatter::Hold(std::string_view line) {
     // The padding lets a short field be copied as one fixed-size block.
     line_.assign(line);
     line_.append(kFieldPadding, '\0');
-    const std::string_view text(line_.data(), line.size());
+    return line_.data();
+}
+
+int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
+    const std::string_view text(Hold(line), line.size());
+    lineSize_ = line.size();
     fields_.clear();
-    state_ = kFormatterReset;
-    layout_ = -100;
     if (!text.empty()) {
         const char* fieldStart = text.data();
         ForEachTab(text, [&](const char* tab) {
@@ -279,9 +303,37 @@ int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrumen
         fields_.emplace_back(fieldStart,
                              static_cast<size_t>(text.data() + text.size() - fieldStart));
     }
+    return TakeLayout(instrument, blockState);
+}
+
+int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::uint32_t> tabs,
+                                   size_t readableAfter, InstrumentType instrument,
+                                   int blockState) {
+    const char* const text = readableAfter >= kFieldPadding ? line.data() : Hold(line);
+    lineSize_ = line.size();
+    fields_.clear();
+    if (!line.empty()) {
+        size_t from = 0;
+        for (const std::uint32_t tab : tabs) {
+            fields_.emplace_back(text + from, tab - from);
+            from = tab + 1;
+        }
+        fields_.emplace_back(text + from, line.size() - from);
+    }
+    return TakeLayout(instrument, blockState);
+}
+
+int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState) {
+    state_ = kFormatterReset;
+    layout_ = -100;
     if (IsKnownInstrument(instrument)) {
+        if (needInstrument_ != instrument || needBlock_ != blockState) {
+            need_ = NeededFieldCount(instrument, blockState);
+            needInstrument_ = instrument;
+            needBlock_ = blockState;
+        }
+        const FieldCountNeed& need = need_;
         // The layouts stand in model order.
-        const FieldCountNeed need = NeededFieldCount(instrument, blockState);
         layout_ = static_cast<int>(ModelIndex(need.layoutOf));
         const bool countFits = fields_.size() >= need.minFields && fields_.size() <= need.maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
@@ -291,6 +343,7 @@ int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrumen
 
 void ExportRecordFormatter::KeepAsIs(std::string_view line) {
     line_.assign(line);
+    lineSize_ = line.size();
     fields_.clear();
     state_ = kFormatterOk;
     layout_ = kLayoutAsIs;
@@ -325,18 +378,28 @@ int ExportRecordFormatter::NextYear(const ExportOptions& options) {
 bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& options,
                                    std::string& out) {
     const size_t start = out.size();
-    if (layout_ == kLayoutAsIs) {
-        out += line_;
+    out.resize(start + FormattedRoom());
+    const char* const end = FormatInto(kind, options, out.data() + start);
+    out.resize(end == nullptr ? start : static_cast<size_t>(end - out.data()));
+    if (end != nullptr) {
         ApplySeparators(out, start, options);
-        return true;
+    }
+    return end != nullptr;
+}
+
+char* ExportRecordFormatter::FormatInto(FileLineKind kind, const ExportOptions& options, char* at) {
+    if (layout_ == kLayoutAsIs) {
+        if (!line_.empty()) {
+            std::memcpy(at, line_.data(), line_.size());
+        }
+        return at + line_.size();
     }
     if (!LineFormatted(kind)) {
-        return false;
+        return nullptr;
     }
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
     const auto field = [&](int index) { return Field(static_cast<size_t>(index)); };
-    // Every field appears at most once, with at most one separator after it.
-    LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
+    LineWriter line(at);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);
     if (kind == FileLineKind::Record && order == DateOrder::Iso) {
         char digits[16];
@@ -384,21 +447,18 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
         line.PutField(field(layout.leadingFields[static_cast<size_t>(i)]));
         line.Put('\t');
     }
-    const size_t trailingStart = line.Size();
+    const char* const trailingStart = line.At();
     const bool dropGH = layout.dropsGH && (options.dropFlags & kDropFieldsGH) != 0;
     const int last = layout.trailingLast == kToLastField ? static_cast<int>(fields_.size()) - 1
                                                          : layout.trailingLast;
-    for (int i = layout.trailingFirst; i <= last; ++i) {
-        if (dropGH && i >= kDropFirst && i <= kDropLast) {
-            continue;
-        }
-        line.PutField(field(i));
-        line.Put('\t');
+    if (dropGH) {
+        PutTrailingFields(line, fields_, layout.trailingFirst, std::min(last, kDropFirst - 1));
+        PutTrailingFields(line, fields_, kDropLast + 1, last);
+    } else {
+        PutTrailingFields(line, fields_, layout.trailingFirst, last);
     }
     line.TrimTabs(trailingStart);
-    line.Finish();
-    ApplySeparators(out, start, options);
-    return true;
+    return line.At();
 }
 
 void ExportRecordFormatter::SetYearSeed(int year) {

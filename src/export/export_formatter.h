@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,9 +45,18 @@ struct ExportOptions {
 
 class ExportRecordFormatter {
   public:
+    // Bytes that must be readable after a line that SplitAt takes as it is.
+    static constexpr size_t kFieldPadding = 16;
+
     // Cuts the line at every tab and checks the field count for the layout of
     // the instrument; returns the number of fields.
     int Split(std::string_view line, InstrumentType instrument, int blockState);
+    // Split for a line whose tabs are known: `tabs` are their offsets, in
+    // order. With kFieldPadding readable bytes after the line (whatever they
+    // hold), the line is used where it stands, and must stay there until the
+    // line is formatted; else it is copied.
+    int SplitAt(std::string_view line, std::span<const std::uint32_t> tabs, size_t readableAfter,
+                InstrumentType instrument, int blockState);
     // Takes a line of a Diagnostics block (or its column line without the
     // ';'): it is written whole, without a date column, with the separator
     // rules alone, since its fields are not those of a record.
@@ -54,6 +65,13 @@ class ExportRecordFormatter {
     // Appends the output line of the line last split to `out`. False, with
     // nothing appended, when the layout does not format this kind or this line.
     bool Format(FileLineKind kind, const ExportOptions& options, std::string& out);
+    // Format without "Change File Format" (options.modifyFormat is not
+    // looked at): writes the line at `at`, which has FormattedRoom() bytes,
+    // and returns its end; nullptr where Format returns false.
+    char* FormatInto(FileLineKind kind, const ExportOptions& options, char* at);
+    // Room for FormatInto: every field at most once with one separator after
+    // it, the date, and kFieldPadding bytes that a field copy may overwrite.
+    size_t FormattedRoom() const { return 2 * lineSize_ + 48 + kFieldPadding; }
 
     // Sets the year written with dates; month counting starts over.
     void SetYearSeed(int year);
@@ -67,12 +85,20 @@ class ExportRecordFormatter {
     }
 
   private:
+    // Copies the line, with kFieldPadding bytes after it; returns the copy.
+    const char* Hold(std::string_view line);
+    int TakeLayout(InstrumentType instrument, int blockState);
     bool LineFormatted(FileLineKind kind) const;
     // The year written with the record last split, after its month is counted.
     int NextYear(const ExportOptions& options);
 
     std::string line_;
+    size_t lineSize_ = 0;
     std::vector<std::string_view> fields_;
+    // The field counts of the instrument and block last split.
+    FieldCountNeed need_{static_cast<InstrumentType>(-100), 0, 0};
+    InstrumentType needInstrument_ = static_cast<InstrumentType>(-100);
+    int needBlock_ = 0;
     int state_ = kFormatterReset;
     int layout_ = -100;
     RecordYearCounter yearCounter_;
