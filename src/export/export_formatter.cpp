@@ -147,6 +147,7 @@ class LineWriter {
         }
     }
     char* At() const { return at_; }
+    void Unput() { --at_; }
     // Drops the tabs at the end of what was written after `from`.
     void TrimTabs(const char* from) {
         while (at_ > from && at_[-1] == '\t') {
@@ -236,20 +237,25 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
     }
 }
 
+// What PutTrailingFields wrote last.
+enum class Written { Nothing, EmptyLast, FieldLast };
+
 // Writes fields first..last of a split line, each followed by a tab; the
 // fields stand in one text with a tab between each two, so they are copied in
 // one piece. Fields past the end of the line are left out: they are empty and
 // stand last, where the tabs they would bring are taken off.
-void PutTrailingFields(LineWriter& line, const std::vector<std::string_view>& fields, int first,
-                       int last) {
+Written PutTrailingFields(LineWriter& line, const std::vector<std::string_view>& fields, int first,
+                          int last) {
     const int lastHeld = std::min(last, static_cast<int>(fields.size()) - 1);
-    if (first <= lastHeld) {
-        const std::string_view from = fields[static_cast<size_t>(first)];
-        const std::string_view to = fields[static_cast<size_t>(lastHeld)];
-        line.Put(std::string_view(from.data(),
-                                  static_cast<size_t>(to.data() + to.size() - from.data())));
-        line.Put('\t');
+    if (first > lastHeld) {
+        return Written::Nothing;
     }
+    const std::string_view from = fields[static_cast<size_t>(first)];
+    const std::string_view to = fields[static_cast<size_t>(lastHeld)];
+    line.Put(
+        std::string_view(from.data(), static_cast<size_t>(to.data() + to.size() - from.data())));
+    line.Put('\t');
+    return to.empty() ? Written::EmptyLast : Written::FieldLast;
 }
 
 // A day, month or time field as two digits.
@@ -311,14 +317,16 @@ int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::u
                                    int blockState) {
     const char* const text = readableAfter >= kFieldPadding ? line.data() : Hold(line);
     lineSize_ = line.size();
-    fields_.clear();
+    // Sized, then filled in place: records of a file keep their field count.
+    fields_.resize(line.empty() ? 0 : tabs.size() + 1);
     if (!line.empty()) {
+        std::string_view* field = fields_.data();
         size_t from = 0;
         for (const std::uint32_t tab : tabs) {
-            fields_.emplace_back(text + from, tab - from);
+            *field++ = std::string_view(text + from, tab - from);
             from = tab + 1;
         }
-        fields_.emplace_back(text + from, line.size() - from);
+        *field = std::string_view(text + from, line.size() - from);
     }
     return TakeLayout(instrument, blockState);
 }
@@ -451,13 +459,22 @@ char* ExportRecordFormatter::FormatInto(FileLineKind kind, const ExportOptions& 
     const bool dropGH = layout.dropsGH && (options.dropFlags & kDropFieldsGH) != 0;
     const int last = layout.trailingLast == kToLastField ? static_cast<int>(fields_.size()) - 1
                                                          : layout.trailingLast;
+    Written written = Written::Nothing;
     if (dropGH) {
-        PutTrailingFields(line, fields_, layout.trailingFirst, std::min(last, kDropFirst - 1));
-        PutTrailingFields(line, fields_, kDropLast + 1, last);
+        written =
+            PutTrailingFields(line, fields_, layout.trailingFirst, std::min(last, kDropFirst - 1));
+        const Written after = PutTrailingFields(line, fields_, kDropLast + 1, last);
+        written = after == Written::Nothing ? written : after;
     } else {
-        PutTrailingFields(line, fields_, layout.trailingFirst, last);
+        written = PutTrailingFields(line, fields_, layout.trailingFirst, last);
     }
-    line.TrimTabs(trailingStart);
+    if (written == Written::FieldLast) {
+        // The one tab after a field: known without reading back what was
+        // just written.
+        line.Unput();
+    } else {
+        line.TrimTabs(trailingStart);
+    }
     return line.At();
 }
 
