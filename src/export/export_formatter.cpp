@@ -244,14 +244,14 @@ enum class Written { Nothing, EmptyLast, FieldLast };
 // fields stand in one text with a tab between each two, so they are copied in
 // one piece. Fields past the end of the line are left out: they are empty and
 // stand last, where the tabs they would bring are taken off.
-Written PutTrailingFields(LineWriter& line, const std::vector<std::string_view>& fields, int first,
+Written PutTrailingFields(LineWriter& line, const ExportRecordFormatter& fields, int first,
                           int last) {
-    const int lastHeld = std::min(last, static_cast<int>(fields.size()) - 1);
+    const int lastHeld = std::min(last, static_cast<int>(fields.FieldCount()) - 1);
     if (first > lastHeld) {
         return Written::Nothing;
     }
-    const std::string_view from = fields[static_cast<size_t>(first)];
-    const std::string_view to = fields[static_cast<size_t>(lastHeld)];
+    const std::string_view from = fields.Field(static_cast<size_t>(first));
+    const std::string_view to = fields.Field(static_cast<size_t>(lastHeld));
     line.Put(
         std::string_view(from.data(), static_cast<size_t>(to.data() + to.size() - from.data())));
     line.Put('\t');
@@ -297,37 +297,24 @@ const char* ExportRecordFormatter::Hold(std::string_view line) {
 }
 
 int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
-    const std::string_view text(Hold(line), line.size());
+    text_ = Hold(line);
     lineSize_ = line.size();
-    fields_.clear();
-    if (!text.empty()) {
-        const char* fieldStart = text.data();
-        ForEachTab(text, [&](const char* tab) {
-            fields_.emplace_back(fieldStart, static_cast<size_t>(tab - fieldStart));
-            fieldStart = tab + 1;
-        });
-        fields_.emplace_back(fieldStart,
-                             static_cast<size_t>(text.data() + text.size() - fieldStart));
-    }
+    ownTabs_.clear();
+    ForEachTab(std::string_view(text_, line.size()), [&](const char* tab) {
+        ownTabs_.push_back(static_cast<std::uint32_t>(tab - text_));
+    });
+    tabs_ = ownTabs_;
+    fieldCount_ = line.empty() ? 0 : ownTabs_.size() + 1;
     return TakeLayout(instrument, blockState);
 }
 
 int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::uint32_t> tabs,
                                    size_t readableAfter, InstrumentType instrument,
                                    int blockState) {
-    const char* const text = readableAfter >= kFieldPadding ? line.data() : Hold(line);
+    text_ = readableAfter >= kFieldPadding ? line.data() : Hold(line);
     lineSize_ = line.size();
-    // Sized, then filled in place: records of a file keep their field count.
-    fields_.resize(line.empty() ? 0 : tabs.size() + 1);
-    if (!line.empty()) {
-        std::string_view* field = fields_.data();
-        size_t from = 0;
-        for (const std::uint32_t tab : tabs) {
-            *field++ = std::string_view(text + from, tab - from);
-            from = tab + 1;
-        }
-        *field = std::string_view(text + from, line.size() - from);
-    }
+    tabs_ = tabs;
+    fieldCount_ = line.empty() ? 0 : tabs.size() + 1;
     return TakeLayout(instrument, blockState);
 }
 
@@ -343,16 +330,17 @@ int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState)
         const FieldCountNeed& need = need_;
         // The layouts stand in model order.
         layout_ = static_cast<int>(ModelIndex(need.layoutOf));
-        const bool countFits = fields_.size() >= need.minFields && fields_.size() <= need.maxFields;
+        const bool countFits = fieldCount_ >= need.minFields && fieldCount_ <= need.maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     }
-    return static_cast<int>(fields_.size());
+    return static_cast<int>(fieldCount_);
 }
 
 void ExportRecordFormatter::KeepAsIs(std::string_view line) {
     line_.assign(line);
     lineSize_ = line.size();
-    fields_.clear();
+    tabs_ = {};
+    fieldCount_ = 0;
     state_ = kFormatterOk;
     layout_ = kLayoutAsIs;
 }
@@ -457,16 +445,16 @@ char* ExportRecordFormatter::FormatInto(FileLineKind kind, const ExportOptions& 
     }
     const char* const trailingStart = line.At();
     const bool dropGH = layout.dropsGH && (options.dropFlags & kDropFieldsGH) != 0;
-    const int last = layout.trailingLast == kToLastField ? static_cast<int>(fields_.size()) - 1
+    const int last = layout.trailingLast == kToLastField ? static_cast<int>(fieldCount_) - 1
                                                          : layout.trailingLast;
     Written written = Written::Nothing;
     if (dropGH) {
         written =
-            PutTrailingFields(line, fields_, layout.trailingFirst, std::min(last, kDropFirst - 1));
-        const Written after = PutTrailingFields(line, fields_, kDropLast + 1, last);
+            PutTrailingFields(line, *this, layout.trailingFirst, std::min(last, kDropFirst - 1));
+        const Written after = PutTrailingFields(line, *this, kDropLast + 1, last);
         written = after == Written::Nothing ? written : after;
     } else {
-        written = PutTrailingFields(line, fields_, layout.trailingFirst, last);
+        written = PutTrailingFields(line, *this, layout.trailingFirst, last);
     }
     if (written == Written::FieldLast) {
         // The one tab after a field: known without reading back what was

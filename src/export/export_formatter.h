@@ -52,9 +52,10 @@ class ExportRecordFormatter {
     // the instrument; returns the number of fields.
     int Split(std::string_view line, InstrumentType instrument, int blockState);
     // Split for a line whose tabs are known: `tabs` are their offsets, in
-    // order. With kFieldPadding readable bytes after the line (whatever they
-    // hold), the line is used where it stands, and must stay there until the
-    // line is formatted; else it is copied.
+    // order, and are used where they stand. With kFieldPadding readable bytes
+    // after the line (whatever they hold), the line is used where it stands
+    // too; else it is copied. What is used in place must stay until the line
+    // is formatted.
     int SplitAt(std::string_view line, std::span<const std::uint32_t> tabs, size_t readableAfter,
                 InstrumentType instrument, int blockState);
     // Takes a line of a Diagnostics block (or its column line without the
@@ -79,9 +80,15 @@ class ExportRecordFormatter {
     int State() const { return state_; }
     int Layout() const { return layout_; }
     int Year() const { return yearCounter_.year; }
-    size_t FieldCount() const { return fields_.size(); }
+    size_t FieldCount() const { return fieldCount_; }
+    // A field of the line last split; empty past its last field.
     std::string_view Field(size_t index) const {
-        return index < fields_.size() ? fields_[index] : std::string_view();
+        if (index >= fieldCount_) {
+            return std::string_view();
+        }
+        const size_t start = index == 0 ? 0 : tabs_[index - 1] + 1;
+        const size_t end = index < tabs_.size() ? tabs_[index] : lineSize_;
+        return std::string_view(text_ + start, end - start);
     }
 
   private:
@@ -92,9 +99,14 @@ class ExportRecordFormatter {
     // The year written with the record last split, after its month is counted.
     int NextYear(const ExportOptions& options);
 
+    // The line last split (at text_, in line_ or where it stands) and the
+    // offsets of its tabs.
     std::string line_;
+    const char* text_ = nullptr;
     size_t lineSize_ = 0;
-    std::vector<std::string_view> fields_;
+    std::span<const std::uint32_t> tabs_;
+    std::vector<std::uint32_t> ownTabs_;  // those Split found
+    size_t fieldCount_ = 0;
     // The field counts of the instrument and block last split.
     FieldCountNeed need_{static_cast<InstrumentType>(-100), 0, 0};
     InstrumentType needInstrument_ = static_cast<InstrumentType>(-100);
