@@ -360,9 +360,12 @@ std::string_view DataFileReader::ReadLine() {
     if (endedWithLf) {
         // Bytes still in the buffer lie before the end; only a line that
         // ends the buffered text needs the file's length.
-        struct stat info {};
-        atEnd_ = next == bufferLength_ && ::fstat(file_.Get(), &info) == 0 &&
-                 bufferOffset_ + next == static_cast<std::uint64_t>(info.st_size);
+        atEnd_ = false;
+        if (next == bufferLength_) {
+            struct stat info {};
+            atEnd_ = ::fstat(file_.Get(), &info) == 0 &&
+                     bufferOffset_ + next == static_cast<std::uint64_t>(info.st_size);
+        }
     }
     std::string_view text(buffer_.data() + bufferPosition_, inBuffer);
     lineInBuffer_ = longLineBytes_ == 0;
