@@ -119,7 +119,7 @@ size_t StoreTabs(unsigned mask, size_t at, std::uint32_t* out) {
     out[1] = next();
     out[2] = next();
     out[3] = next();
-    for (size_t i = 4; mask != 0; ++i) {
+    for (size_t i = 4; i < found; ++i) {
         out[i] = next();
     }
     return found;

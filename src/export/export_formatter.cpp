@@ -112,7 +112,7 @@ long ReadNumber(std::string_view text) {
         return static_cast<long>(digit(text[0]));
     }
     if (text.size() == 2 && digit(text[0]) <= 9 && digit(text[1]) <= 9) {
-        return static_cast<long>(digit(text[0]) * 10 + digit(text[1]));
+        return static_cast<long>(digit(text[0])) * 10 + static_cast<long>(digit(text[1]));
     }
     return static_cast<long>(LeadingInteger(text, Blanks::SpacesAndTabs, 1'000'000'000));
 }
