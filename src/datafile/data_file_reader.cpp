@@ -113,13 +113,15 @@ size_t StoreTabs(unsigned mask, size_t at, std::uint32_t* out) {
         mask &= mask - 1;
         return tab;
     };
-    // The first four are stored without a test (a record has two or three
-    // per piece), so they cost no mispredicted branch.
+    // The first six are stored without a test (a record has up to six per
+    // piece), so they cost no mispredicted branch.
     out[0] = next();
     out[1] = next();
     out[2] = next();
     out[3] = next();
-    for (size_t i = 4; i < found; ++i) {
+    out[4] = next();
+    out[5] = next();
+    for (size_t i = 6; i < found; ++i) {
         out[i] = next();
     }
     return found;
