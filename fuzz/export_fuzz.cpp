@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/clock.h"
 #include "datafile/data_file_reader.h"
@@ -64,13 +65,33 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
                                       FileLineKind::SecondsColumns,
                                       FileLineKind::DiagnosticsColumns};
     std::string out;
+    std::string atTabs;
+    // The line where it stands with readable bytes after it, as the export
+    // takes a record from its reader's buffer, split at tabs found apart.
+    const std::string held =
+        std::string(line) + std::string(ExportRecordFormatter::kFieldPadding, '#');
+    std::vector<std::uint32_t> tabs;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            tabs.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    ExportRecordFormatter inPlace;
+    inPlace.SetYearSeed(2006);
     // The six models and an unknown id on either side.
     for (int number = -1; number <= kInstrumentCount; ++number) {
-        formatter.Split(line, static_cast<InstrumentType>(number),
-                        (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone);
+        const int block = (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone;
+        formatter.Split(line, static_cast<InstrumentType>(number), block);
+        inPlace.SplitAt(std::string_view(held.data(), line.size()), tabs,
+                        ExportRecordFormatter::kFieldPadding, static_cast<InstrumentType>(number),
+                        block);
         for (const FileLineKind kind : kinds) {
             out.clear();
-            formatter.Format(kind, options, out);
+            atTabs.clear();
+            const bool formatted = formatter.Format(kind, options, out);
+            if (inPlace.Format(kind, options, atTabs) != formatted || atTabs != out) {
+                __builtin_trap();
+            }
             if (out.find_first_of("\r\n") != std::string::npos &&
                 line.find_first_of("\r\n") == std::string_view::npos) {
                 __builtin_trap();

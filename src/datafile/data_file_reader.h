@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,9 @@ class ProgressTarget {
 
 class DataFileReader {
   public:
+    static constexpr size_t kReadableAfterLine = 16;
+    static constexpr size_t kKeptTabs = 256;
+
     DataFileReader();
     DataFileReader(const DataFileReader&) = delete;
     DataFileReader& operator=(const DataFileReader&) = delete;
@@ -86,6 +90,18 @@ class DataFileReader {
     bool Restart();
     // The last line read, without its line end; valid until the next read.
     std::string_view Line() const { return line_; }
+    // How many bytes after the end of Line() may be read (their values are
+    // any): kReadableAfterLine, or 0 for a line gathered apart.
+    size_t ReadableAfterLine() const { return lineInBuffer_ ? kReadableAfterLine : 0; }
+    // Where the tabs of the last line stand in Line(), when NextLine took it
+    // as a record and checked its field count; nullopt for any other line and
+    // for a record of more than kKeptTabs tabs.
+    std::optional<std::span<const std::uint32_t>> RecordTabs() const {
+        if (!recordTabsKept_) {
+            return std::nullopt;
+        }
+        return std::span<const std::uint32_t>(recordTabs_.data(), recordTabCount_);
+    }
 
     static std::string InstrumentName(InstrumentType id);
     static std::string LoggingTypeName(FileLineKind type);
@@ -151,6 +167,14 @@ class DataFileReader {
     std::uint64_t longLineBytes_ = 0;
     bool lineTooLong_ = false;
     bool lineHeldNul_ = false;  // the line was cut at a NUL byte
+    bool lineInBuffer_ = false;
+    std::vector<std::uint32_t> recordTabs_;
+    size_t recordTabCount_ = 0;
+    bool recordTabsKept_ = false;
+    // The field counts of the instrument and block last checked.
+    FieldCountNeed need_{kNotSet, 0, 0};
+    InstrumentType needInstrument_ = kNotSet;
+    int needBlock_ = kBlockNone;
     std::string cause_;
     int readErrorNumber_ = 0;
     int openErrorNumber_ = 0;

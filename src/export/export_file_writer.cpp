@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "common/file_io.h"
@@ -14,7 +16,11 @@
 namespace harvold {
 
 namespace {
-constexpr size_t kFlushSize = 256 * 1024;
+// What is written at once; a line is formatted in place when it needs at
+// most kLineRoom bytes, so the buffer holds kFlushSize + kLineRoom.
+constexpr size_t kFlushSize = 1024 * 1024;
+constexpr size_t kLineRoom = 64 * 1024;
+constexpr size_t kBufferCapacity = kFlushSize + kLineRoom;
 
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat first {};
@@ -99,8 +105,12 @@ bool ExportFileWriter::Open(const std::string& path) {
     }
     file_ = std::move(file);
     status_ = kWriterOk;
-    pending_.clear();
-    pending_.reserve(kFlushSize + 4096);
+    used_ = 0;
+    offset_ = 0;
+    syncedTo_ = 0;
+    if (!buffer_) {
+        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferCapacity);
+    }
     return true;
 }
 
@@ -116,8 +126,21 @@ bool ExportFileWriter::WriteLine(FileLineKind kind, ExportRecordFormatter& forma
         refusedKind_ = kind;
         return false;
     }
-    formatter.Format(kind, options, pending_);
-    return Append("\r\n");
+    if (options.modifyFormat == 0 && formatter.FormattedRoom() + 2 <= kLineRoom) {
+        char* const at = buffer_.get() + used_;
+        char* end = formatter.FormatInto(kind, options, at);
+        if (end == nullptr) {
+            end = at;
+        }
+        end[0] = '\r';
+        end[1] = '\n';
+        used_ = static_cast<size_t>(end + 2 - buffer_.get());
+        return used_ < kFlushSize || Flush();
+    }
+    scratch_.clear();
+    formatter.Format(kind, options, scratch_);
+    scratch_ += "\r\n";
+    return Append(scratch_);
 }
 
 bool ExportFileWriter::WriteBlankLine() {
@@ -129,8 +152,17 @@ bool ExportFileWriter::WriteBlankLine() {
 }
 
 bool ExportFileWriter::Append(std::string_view text) {
-    pending_.append(text);
-    return pending_.size() < kFlushSize || Flush();
+    if (text.size() > kBufferCapacity - used_) {
+        if (!Flush()) {
+            return false;
+        }
+        if (text.size() > kBufferCapacity) {
+            return Put(text);
+        }
+    }
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+    return used_ < kFlushSize || Flush();
 }
 
 bool ExportFileWriter::Fail(int errorNumber) {
@@ -140,10 +172,25 @@ bool ExportFileWriter::Fail(int errorNumber) {
 }
 
 bool ExportFileWriter::Flush() {
-    size_t written = 0;
-    const int error = WriteAll(file_.Get(), pending_, &written);
-    pending_.erase(0, written);
-    return error == 0 || Fail(error);
+    const size_t used = std::exchange(used_, 0);
+    return Put(std::string_view(buffer_.get(), used));
+}
+
+bool ExportFileWriter::Put(std::string_view text) {
+    const int error = WriteAll(file_.Get(), text);
+    if (error != 0) {
+        return Fail(error);
+    }
+    offset_ += text.size();
+    // The disk starts on what was written while the export goes on, so the
+    // fsync at the end has little left to wait for. A file system without
+    // it just waits longer there.
+    if (replaces_ && offset_ - syncedTo_ >= kSyncStep) {
+        ::sync_file_range(file_.Get(), static_cast<off_t>(syncedTo_),
+                          static_cast<off_t>(offset_ - syncedTo_), SYNC_FILE_RANGE_WRITE);
+        syncedTo_ = offset_;
+    }
+    return true;
 }
 
 bool ExportFileWriter::Close() {
@@ -158,7 +205,7 @@ bool ExportFileWriter::Close() {
     if (const int error = file_.Close(); error != 0 && ok) {
         ok = Fail(error);
     }
-    pending_.clear();
+    used_ = 0;
     if (replaces_ && ok && ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
         ok = Fail(errno);
     }
@@ -176,7 +223,7 @@ void ExportFileWriter::Abandon() {
         return;
     }
     file_.Reset();
-    pending_.clear();
+    used_ = 0;
     if (replaces_) {
         ::unlink(tempPath_.c_str());
         tempPath_.clear();

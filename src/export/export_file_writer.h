@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,8 @@ class ExportFileWriter {
   private:
     bool Append(std::string_view text);
     bool Flush();
+    // Writes `text` to the file now.
+    bool Put(std::string_view text);
     bool Fail(int errorNumber);
 
     FileDescriptor file_;
@@ -62,7 +66,15 @@ class ExportFileWriter {
     int status_ = kWriterNotOpen;
     int errorNumber_ = 0;
     std::optional<FileLineKind> refusedKind_;
-    std::string pending_;
+    // What is not written yet: used_ bytes of buffer_.
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    std::string scratch_;  // a line formatted apart from the buffer
+    // Bytes written to the file, and how many of them the disk was asked
+    // to take so far.
+    std::uint64_t offset_ = 0;
+    std::uint64_t syncedTo_ = 0;
+    static constexpr std::uint64_t kSyncStep = 8 * 1024 * 1024;
 };
 
 }  // namespace harvold

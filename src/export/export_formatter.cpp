@@ -10,6 +10,7 @@
 
 #include "common/numbers.h"
 #include "common/split_text.h"
+#include "datafile/data_file_reader.h"
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
 #include "instrument/model_tables.h"
@@ -101,23 +102,29 @@ constexpr int kDropFirst = 15;
 constexpr int kDropLast = 16;
 constexpr int kProbeField = 18;
 constexpr long kMaxProbe = 11;
-constexpr long kMaxMonth = 12;
 
 // Leading blanks, an optional sign and digits; anything else reads as 0.
 long ReadNumber(std::string_view text) {
+    // A month or a probe type: one or two digits, read here without the
+    // general rules.
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0'); };
+    if (text.size() == 1 && digit(text[0]) <= 9) {
+        return static_cast<long>(digit(text[0]));
+    }
+    if (text.size() == 2 && digit(text[0]) <= 9 && digit(text[1]) <= 9) {
+        return static_cast<long>(digit(text[0])) * 10 + static_cast<long>(digit(text[1]));
+    }
     return static_cast<long>(LeadingInteger(text, Blanks::SpacesAndTabs, 1'000'000'000));
 }
 
-constexpr size_t kFieldPadding = 16;
+constexpr size_t kFieldPadding = ExportRecordFormatter::kFieldPadding;
+static_assert(kFieldPadding <= DataFileReader::kReadableAfterLine);
 
-// Writes pieces into room made once at the end of a string, so that a line
-// costs no capacity check per piece.
+// Writes pieces into room made beforehand, so that a line costs no capacity
+// check per piece.
 class LineWriter {
   public:
-    LineWriter(std::string& out, size_t room) : out_(out), start_(out.size()) {
-        out_.resize(start_ + room);
-        at_ = out_.data() + start_;
-    }
+    explicit LineWriter(char* at) : at_(at) {}
     void Put(std::string_view text) {
         if (text.empty()) {
             return;  // an empty view may have no data pointer
@@ -139,18 +146,16 @@ class LineWriter {
             Put(field);
         }
     }
-    size_t Size() const { return static_cast<size_t>(at_ - out_.data()); }
+    char* At() const { return at_; }
+    void Unput() { --at_; }
     // Drops the tabs at the end of what was written after `from`.
-    void TrimTabs(size_t from) {
-        while (Size() > from && at_[-1] == '\t') {
+    void TrimTabs(const char* from) {
+        while (at_ > from && at_[-1] == '\t') {
             --at_;
         }
     }
-    void Finish() { out_.resize(Size()); }
 
   private:
-    std::string& out_;
-    size_t start_;
     char* at_;
 };
 
@@ -232,6 +237,27 @@ void ApplySeparators(std::string& out, size_t start, const ExportOptions& option
     }
 }
 
+// What PutTrailingFields wrote last.
+enum class Written { Nothing, EmptyLast, FieldLast };
+
+// Writes fields first..last of a split line, each followed by a tab; the
+// fields stand in one text with a tab between each two, so they are copied in
+// one piece. Fields past the end of the line are left out: they are empty and
+// stand last, where the tabs they would bring are taken off.
+Written PutTrailingFields(LineWriter& line, const ExportRecordFormatter& fields, int first,
+                          int last) {
+    const int lastHeld = std::min(last, static_cast<int>(fields.FieldCount()) - 1);
+    if (first > lastHeld) {
+        return Written::Nothing;
+    }
+    const std::string_view from = fields.Field(static_cast<size_t>(first));
+    const std::string_view to = fields.Field(static_cast<size_t>(lastHeld));
+    line.Put(
+        std::string_view(from.data(), static_cast<size_t>(to.data() + to.size() - from.data())));
+    line.Put('\t');
+    return to.empty() ? Written::EmptyLast : Written::FieldLast;
+}
+
 // A day, month or time field as two digits.
 void PutTwoDigits(LineWriter& line, std::string_view field) {
     if (field.size() < 2) {
@@ -263,36 +289,58 @@ ExportOptions ExportOptions::From(const ExportSettings& settings) {
     return options;
 }
 
-int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
+const char* ExportRecordFormatter::Hold(std::string_view line) {
     // The padding lets a short field be copied as one fixed-size block.
     line_.assign(line);
     line_.append(kFieldPadding, '\0');
-    const std::string_view text(line_.data(), line.size());
-    fields_.clear();
+    return line_.data();
+}
+
+int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
+    text_ = Hold(line);
+    lineSize_ = line.size();
+    ownTabs_.clear();
+    ForEachTab(std::string_view(text_, line.size()), [&](const char* tab) {
+        ownTabs_.push_back(static_cast<std::uint32_t>(tab - text_));
+    });
+    tabs_ = ownTabs_;
+    fieldCount_ = line.empty() ? 0 : ownTabs_.size() + 1;
+    return TakeLayout(instrument, blockState);
+}
+
+int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::uint32_t> tabs,
+                                   size_t readableAfter, InstrumentType instrument,
+                                   int blockState) {
+    text_ = readableAfter >= kFieldPadding ? line.data() : Hold(line);
+    lineSize_ = line.size();
+    tabs_ = tabs;
+    fieldCount_ = line.empty() ? 0 : tabs.size() + 1;
+    return TakeLayout(instrument, blockState);
+}
+
+int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState) {
     state_ = kFormatterReset;
     layout_ = -100;
-    if (!text.empty()) {
-        const char* fieldStart = text.data();
-        ForEachTab(text, [&](const char* tab) {
-            fields_.emplace_back(fieldStart, static_cast<size_t>(tab - fieldStart));
-            fieldStart = tab + 1;
-        });
-        fields_.emplace_back(fieldStart,
-                             static_cast<size_t>(text.data() + text.size() - fieldStart));
-    }
     if (IsKnownInstrument(instrument)) {
+        if (needInstrument_ != instrument || needBlock_ != blockState) {
+            need_ = NeededFieldCount(instrument, blockState);
+            needInstrument_ = instrument;
+            needBlock_ = blockState;
+        }
+        const FieldCountNeed& need = need_;
         // The layouts stand in model order.
-        const FieldCountNeed need = NeededFieldCount(instrument, blockState);
         layout_ = static_cast<int>(ModelIndex(need.layoutOf));
-        const bool countFits = fields_.size() >= need.minFields && fields_.size() <= need.maxFields;
+        const bool countFits = fieldCount_ >= need.minFields && fieldCount_ <= need.maxFields;
         state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     }
-    return static_cast<int>(fields_.size());
+    return static_cast<int>(fieldCount_);
 }
 
 void ExportRecordFormatter::KeepAsIs(std::string_view line) {
     line_.assign(line);
-    fields_.clear();
+    lineSize_ = line.size();
+    tabs_ = {};
+    fieldCount_ = 0;
     state_ = kFormatterOk;
     layout_ = kLayoutAsIs;
 }
@@ -323,33 +371,31 @@ int ExportRecordFormatter::NextYear(const ExportOptions& options) {
     return yearCounter_.Count(month);
 }
 
-int RecordYearCounter::Count(long month) {
-    // A line without a real month (a diagnostics line in a MAB-6 file) must
-    // not move the year of the records after it.
-    if (month >= 1 && month <= kMaxMonth) {
-        if (lastMonth > 0 && month < lastMonth) {
-            ++year;
-        }
-        lastMonth = static_cast<int>(month);
-    }
-    return year;
-}
-
 bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& options,
                                    std::string& out) {
     const size_t start = out.size();
-    if (layout_ == kLayoutAsIs) {
-        out += line_;
+    out.resize(start + FormattedRoom());
+    const char* const end = FormatInto(kind, options, out.data() + start);
+    out.resize(end == nullptr ? start : static_cast<size_t>(end - out.data()));
+    if (end != nullptr) {
         ApplySeparators(out, start, options);
-        return true;
+    }
+    return end != nullptr;
+}
+
+char* ExportRecordFormatter::FormatInto(FileLineKind kind, const ExportOptions& options, char* at) {
+    if (layout_ == kLayoutAsIs) {
+        if (!line_.empty()) {
+            std::memcpy(at, line_.data(), line_.size());
+        }
+        return at + line_.size();
     }
     if (!LineFormatted(kind)) {
-        return false;
+        return nullptr;
     }
     const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
     const auto field = [&](int index) { return Field(static_cast<size_t>(index)); };
-    // Every field appears at most once, with at most one separator after it.
-    LineWriter line(out, 2 * line_.size() + 48 + kFieldPadding);
+    LineWriter line(at);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);
     if (kind == FileLineKind::Record && order == DateOrder::Iso) {
         char digits[16];
@@ -397,21 +443,27 @@ bool ExportRecordFormatter::Format(FileLineKind kind, const ExportOptions& optio
         line.PutField(field(layout.leadingFields[static_cast<size_t>(i)]));
         line.Put('\t');
     }
-    const size_t trailingStart = line.Size();
+    const char* const trailingStart = line.At();
     const bool dropGH = layout.dropsGH && (options.dropFlags & kDropFieldsGH) != 0;
-    const int last = layout.trailingLast == kToLastField ? static_cast<int>(fields_.size()) - 1
+    const int last = layout.trailingLast == kToLastField ? static_cast<int>(fieldCount_) - 1
                                                          : layout.trailingLast;
-    for (int i = layout.trailingFirst; i <= last; ++i) {
-        if (dropGH && i >= kDropFirst && i <= kDropLast) {
-            continue;
-        }
-        line.PutField(field(i));
-        line.Put('\t');
+    Written written = Written::Nothing;
+    if (dropGH) {
+        written =
+            PutTrailingFields(line, *this, layout.trailingFirst, std::min(last, kDropFirst - 1));
+        const Written after = PutTrailingFields(line, *this, kDropLast + 1, last);
+        written = after == Written::Nothing ? written : after;
+    } else {
+        written = PutTrailingFields(line, *this, layout.trailingFirst, last);
     }
-    line.TrimTabs(trailingStart);
-    line.Finish();
-    ApplySeparators(out, start, options);
-    return true;
+    if (written == Written::FieldLast) {
+        // The one tab after a field: known without reading back what was
+        // just written.
+        line.Unput();
+    } else {
+        line.TrimTabs(trailingStart);
+    }
+    return line.At();
 }
 
 void ExportRecordFormatter::SetYearSeed(int year) {

@@ -100,6 +100,10 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
             const std::string_view line = record ? reader_.Line() : reader_.Line().substr(1);
             if (record ? block == kBlockDiagnostics : kind == FileLineKind::DiagnosticsColumns) {
                 formatter_.KeepAsIs(line);
+            } else if (const auto tabs = reader_.RecordTabs(); record && tabs) {
+                // The reader found the tabs as it counted the fields.
+                formatter_.SplitAt(line, *tabs, reader_.ReadableAfterLine(), reader_.Instrument(),
+                                   block);
             } else {
                 formatter_.Split(line, reader_.Instrument(), block);
             }

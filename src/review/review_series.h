@@ -10,7 +10,8 @@
 
 #include "common/clock.h"
 #include "datafile/data_file_reader.h"
-#include "export/export_formatter.h"
+#include "datafile/record_fields.h"
+#include "datafile/record_year.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
 #include "review/review_time.h"

@@ -160,6 +160,62 @@ TEST(DataFileReaderTest, OverLongLineIsAnErrorLineAndReadingGoesOn) {
     EXPECT_TRUE(reader.AtEnd());
 }
 
+// The export takes the tabs the reader found while counting a record's
+// fields; they must be every tab of the line, in order, whatever its length
+// and wherever the line lies in the read buffer.
+TEST(DataFileReaderTest, RecordTabsAreEveryTabOfTheRecord) {
+    std::vector<std::string> records;
+    std::mt19937 random(18);
+    for (size_t length = 1; length <= 70; ++length) {
+        std::string line;
+        for (size_t i = 0; i < length; ++i) {
+            line += random() % 3 == 0 ? '\t' : static_cast<char>('0' + random() % 10);
+        }
+        records.push_back(line);
+    }
+    records.push_back(std::string(40, '\t'));
+    records.push_back(std::string(DataFileReader::kKeptTabs, '\t') + "1");
+    records.push_back(std::string(DataFileReader::kKeptTabs + 1, '\t') + "1");
+    // Longer than the read buffer: gathered apart, with nothing readable after it.
+    const std::string gathered = "1\t" + std::string(300 * 1024, '2') + "\t3\t";
+    records.push_back(gathered);
+    records.emplace_back("4\t5");
+    std::string content = ";MAB-6 Data\n";
+    for (const std::string& record : records) {
+        // Either line end; the last line has none.
+        content += record + (record.size() % 2 == 0 ? "\r\n" : "\n");
+    }
+    content.resize(content.size() - 1);
+    TempDir dir;
+    const std::string path = dir.File("tabs.dat");
+    WriteFile(path, content);
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    EXPECT_EQ(reader.NextLine(), FileLineKind::TransferHeader);
+    EXPECT_FALSE(reader.RecordTabs());
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record.size());
+        ASSERT_EQ(reader.NextLine(), FileLineKind::Record);
+        ASSERT_EQ(reader.Line(), record);
+        std::vector<std::uint32_t> expected;
+        for (size_t i = 0; i < record.size(); ++i) {
+            if (record[i] == '\t') {
+                expected.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        const auto tabs = reader.RecordTabs();
+        if (expected.size() > DataFileReader::kKeptTabs) {
+            EXPECT_FALSE(tabs);
+        } else {
+            ASSERT_TRUE(tabs);
+            EXPECT_EQ(std::vector<std::uint32_t>(tabs->begin(), tabs->end()), expected);
+        }
+        EXPECT_EQ(reader.ReadableAfterLine(),
+                  record == gathered ? 0u : DataFileReader::kReadableAfterLine);
+    }
+    EXPECT_TRUE(reader.AtEnd());
+}
+
 struct PassCase {
     const char* name;
     std::string content;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "datafile/line_classifier.h"
 #include "export_test_util.h"
@@ -248,6 +252,185 @@ TEST(ExportFormatterTest, OutputPathFor) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OutputPathFor(c.source, c.options), c.output) << c.source;
+    }
+}
+
+}  // namespace
+}  // namespace harvold
+
+namespace harvold {
+namespace {
+
+// Random records of every field count around each layout's, with fields
+// empty, short, longer than the formatter's fixed-size field copy, and
+// holding the separators "Change File Format" rewrites.
+std::vector<std::vector<std::string>> RandomRecords(std::mt19937& random) {
+    const std::vector<std::string> pieces = {"",
+                                             "7",
+                                             "12",
+                                             "0.123",
+                                             "1013",
+                                             "1,5",
+                                             "\"q\"",
+                                             " 3",
+                                             "-4",
+                                             "0.500",
+                                             "a field of more than sixteen bytes"};
+    std::vector<std::vector<std::string>> records;
+    for (size_t count = 1; count <= 23; ++count) {
+        for (int copy = 0; copy < 12; ++copy) {
+            std::vector<std::string> fields;
+            for (size_t i = 0; i < count; ++i) {
+                fields.push_back(pieces[random() % pieces.size()]);
+            }
+            if (count > 18 && copy % 2 == 0) {
+                fields[18] = std::to_string(random() % 12);  // a probe type that formats
+            }
+            records.push_back(fields);
+        }
+    }
+    return records;
+}
+
+std::string Joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        line += (i == 0 ? "" : "\t") + fields[i];
+    }
+    return line;
+}
+
+// The fields after the date as the formatter wrote them one by one before it
+// copied runs of fields whole: the leading fields each with a tab, then the
+// trailing ones each with a tab (G and H left out when dropped), then the
+// tabs at the end taken off.
+struct ReferenceLayout {
+    InstrumentType instrument;
+    int leading;
+    int first;
+    int last;  // -1: up to the line's last field
+    bool dropsGH;
+};
+
+std::string ReferenceFields(const std::vector<std::string>& fields, const ReferenceLayout& layout,
+                            bool dropGH) {
+    const auto field = [&](int i) {
+        return i < static_cast<int>(fields.size()) ? fields[static_cast<size_t>(i)] : "";
+    };
+    std::string out;
+    for (int i = 0; i < layout.leading; ++i) {
+        out += field(i) + "\t";
+    }
+    const size_t trailing = out.size();
+    const int last = layout.last < 0 ? static_cast<int>(fields.size()) - 1 : layout.last;
+    for (int i = layout.first; i <= last; ++i) {
+        if (!(dropGH && layout.dropsGH && (i == 15 || i == 16))) {
+            out += field(i) + "\t";
+        }
+    }
+    while (out.size() > trailing && out.back() == '\t') {
+        out.pop_back();
+    }
+    return out;
+}
+
+TEST(ExportFormatterTest, FieldRunsWriteWhatFieldByFieldWrote) {
+    const ReferenceLayout layouts[] = {
+        {kKolva3, 2, 6, 19, false}, {kMab6, 3, 7, 16, false}, {kWid7, 2, 6, 18, true},
+        {kVoq, 2, 6, -1, false},    {kLun3, 0, 5, 16, false}, {kDyk2, 2, 6, 18, true},
+    };
+    std::mt19937 random(7);
+    const std::vector<std::vector<std::string>> records = RandomRecords(random);
+    int compared = 0;
+    for (const ReferenceLayout& layout : layouts) {
+        for (const int drop : {0, kDropFieldsGH}) {
+            const ExportOptions options =
+                Options(kDateTimeNotExported, kSeedYearNone, 0, '\t', '.', drop);
+            for (const std::vector<std::string>& fields : records) {
+                const std::string line = Joined(fields);
+                ExportRecordFormatter formatter;
+                formatter.Split(line, layout.instrument, kBlockNone);
+                std::string out;
+                if (formatter.Format(FileLineKind::Record, options, out)) {
+                    ASSERT_EQ(out, ReferenceFields(fields, layout, drop != 0))
+                        << ToInt(layout.instrument) << " '" << line << "'";
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+
+// The export splits a record at the tabs its reader found, on the reader's
+// own buffer where it can: every option must write the same bytes as a split
+// of a copy of the line.
+TEST(ExportFormatterTest, SplitAtKnownTabsWritesWhatSplitWrites) {
+    std::mt19937 random(11);
+    std::vector<std::vector<std::string>> records = RandomRecords(random);
+    for (std::vector<std::string>& fields : records) {
+        // Real dates, so that the year count moves.
+        if (fields.size() > 6) {
+            fields[2] = std::to_string(1 + random() % 28);
+            fields[3] = std::to_string(1 + random() % 12);
+        }
+    }
+    for (const InstrumentType instrument : {kKolva3, kMab6, kWid7, kVoq, kLun3, kDyk2}) {
+        for (const int dateTime :
+             {kDateTimeDdmm, kDateTimeMmdd, kDateTimeNotExported, kDateTimeIso}) {
+            for (const int seedYear : {kSeedYearPc, kSeedYearNone}) {
+                for (const int variant : {0, 1, 2, 3}) {
+                    const ExportOptions options =
+                        Options(dateTime, seedYear, variant == 0 ? 0 : 1, variant == 3 ? ',' : '\t',
+                                variant == 2 ? ',' : '.', variant % 2 == 0 ? kDropFieldsGH : 0);
+                    ExportRecordFormatter copied;
+                    ExportRecordFormatter inPlace;
+                    ExportRecordFormatter unpadded;
+                    for (ExportRecordFormatter* formatter : {&copied, &inPlace, &unpadded}) {
+                        formatter->SetYearSeed(2006);
+                    }
+                    for (const std::vector<std::string>& fields : records) {
+                        const std::string line = Joined(fields);
+                        std::vector<std::uint32_t> tabs;
+                        for (size_t i = 0; i < line.size(); ++i) {
+                            if (line[i] == '\t') {
+                                tabs.push_back(static_cast<std::uint32_t>(i));
+                            }
+                        }
+                        // Bytes after the line that must not show in the output.
+                        const std::string buffer =
+                            line + std::string(ExportRecordFormatter::kFieldPadding, '#');
+                        const std::string_view held(buffer.data(), line.size());
+                        const int count = copied.Split(line, instrument, kBlockWid7Data);
+                        ASSERT_EQ(inPlace.SplitAt(held, tabs, ExportRecordFormatter::kFieldPadding,
+                                                  instrument, kBlockWid7Data),
+                                  count);
+                        ASSERT_EQ(unpadded.SplitAt(line, tabs, 0, instrument, kBlockWid7Data),
+                                  count);
+                        EXPECT_EQ(inPlace.State(), copied.State());
+                        std::string expected;
+                        const bool formatted =
+                            copied.Format(FileLineKind::Record, options, expected);
+                        for (ExportRecordFormatter* formatter : {&inPlace, &unpadded}) {
+                            std::string out;
+                            ASSERT_EQ(formatter->Format(FileLineKind::Record, options, out),
+                                      formatted);
+                            ASSERT_EQ(out, expected) << "'" << line << "'";
+                        }
+                        if (options.modifyFormat == 0 && formatted) {
+                            // The writer's way: into room of its own.
+                            std::string room(inPlace.FormattedRoom(), '\0');
+                            const char* end =
+                                inPlace.FormatInto(FileLineKind::Record, options, room.data());
+                            ASSERT_NE(end, nullptr);
+                            EXPECT_EQ(std::string_view(room.data(),
+                                                       static_cast<size_t>(end - room.data())),
+                                      expected);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
