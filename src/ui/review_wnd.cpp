@@ -260,7 +260,7 @@ bool ReviewWindow::Refresh() {
     return false;
 }
 
-void CReviewWnd::ShowAgain(ReviewSeconds from, ReviewSeconds to, ReviewSeconds oldEnd) {
+void ReviewWindow::ShowAgain(ReviewSeconds from, ReviewSeconds to, ReviewSeconds oldEnd) {
     if (to >= oldEnd) {
         const ReviewSeconds span = to - from;
         from = series_->MaxTime() - span;

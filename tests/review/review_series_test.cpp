@@ -798,10 +798,10 @@ TEST(ReviewSeriesTest, ASecondThreadParsingGivesTheSameSeries) {
     const std::string big = dir.File("big.dat");
     const std::string small = dir.File("small.dat");
     const std::string torn = dir.File("torn.dat");
-    WriteBytes(big, whole);
+    WriteFile(big, whole);
     const std::string smallLog = FieldLog(5000, 300);
-    WriteBytes(small, smallLog);
-    WriteBytes(torn, smallLog.substr(0, smallLog.size() - 20));
+    WriteFile(small, smallLog);
+    WriteFile(torn, smallLog.substr(0, smallLog.size() - 20));
     std::vector<std::string> paths{big, small, torn};
     for (const char* fixture :
          {"export/kolva3_transfer.dat", "datafile/mab6_log.dat", "export/wid7_capture_diag.dat",
@@ -846,11 +846,11 @@ TEST(ReviewSeriesTest, AFollowedLogReadsOnlyWhatWasAddedAndEndsAsAWholeRead) {
         }
         cuts.push_back(whole.size() - 3);
         cuts.push_back(whole.size());
-        WriteBytes(path, whole.substr(0, cuts.front()));
+        WriteFile(path, whole.substr(0, cuts.front()));
         ReviewSeries followed = OpenWith(path, kReviewWorkerBytes);
         for (std::size_t step = 1; step < cuts.size(); ++step) {
             SCOPED_TRACE(cuts[step]);
-            WriteBytes(path, whole.substr(0, cuts[step]));
+            WriteFile(path, whole.substr(0, cuts[step]));
             const std::size_t before = followed.RecordCount();
             const ReviewAppendResult grown = followed.ReadAppended();
             EXPECT_EQ(grown.growth,
@@ -875,7 +875,7 @@ TEST(ReviewSeriesTest, AFollowedLogReplacedCutShortOrGoneIsToldNotRead) {
     const std::string whole = FieldLog(600, 50);
     const std::string other = dir.File("other.dat");
     const auto follow = [&] {
-        WriteBytes(path, whole.substr(0, whole.size() / 2));
+        WriteFile(path, whole.substr(0, whole.size() / 2));
         ReviewSeries series = OpenWith(path, kReviewWorkerBytes);
         return series;
     };
@@ -883,7 +883,7 @@ TEST(ReviewSeriesTest, AFollowedLogReplacedCutShortOrGoneIsToldNotRead) {
     {
         ReviewSeries series = follow();
         const std::string before = SeriesState(series);
-        WriteBytes(other, whole);
+        WriteFile(other, whole);
         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
         const ReviewAppendResult result = series.ReadAppended();
         EXPECT_EQ(result.growth, ReviewGrowth::Changed);
@@ -892,7 +892,7 @@ TEST(ReviewSeriesTest, AFollowedLogReplacedCutShortOrGoneIsToldNotRead) {
     }
     {
         ReviewSeries series = follow();
-        WriteBytes(path, whole.substr(0, whole.size() / 4));
+        WriteFile(path, whole.substr(0, whole.size() / 4));
         const ReviewAppendResult result = series.ReadAppended();
         EXPECT_EQ(result.growth, ReviewGrowth::Changed);
         EXPECT_EQ(result.message, changed);
