@@ -1,9 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,53 +13,19 @@ namespace harvold {
 // does not occur, -1 (with out empty) when text or separator is empty.
 int SplitText(const std::string& text, const std::string& separator, std::vector<std::string>& out);
 
-// The high bit set in each byte of word that holds a tab, and in no other.
-inline std::uint64_t TabBytes(std::uint64_t word) {
-    constexpr std::uint64_t kTabs = 0x0909090909090909ULL;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const std::uint64_t x = word ^ kTabs;  // tab bytes become zero
-    // High bit set exactly in the zero bytes; no carry crosses bytes.
-    return ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-}
+// Entries past `room` that FindTabs may write over (with any values).
+inline constexpr std::size_t kTabScanSpare = 16;
 
-// Calls visit(position) for every tab in text, in order. Eight bytes are
-// tested at a time: records are mostly digits, and the split runs for every
-// line of an export.
-template <typename Visit>
-void ForEachTab(std::string_view text, Visit&& visit) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; end - at >= 8; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            for (std::uint64_t tabs = TabBytes(word); tabs != 0; tabs &= tabs - 1) {
-                visit(at + (std::countr_zero(tabs) >> 3));
-            }
-        }
-    }
-    for (; at != end; ++at) {
-        if (*at == '\t') {
-            visit(at);
-        }
-    }
-}
+// Finds the tabs of text in order, stores the offsets of the first `room` of
+// them at out[0, room), and returns how many tabs text holds, stored or not.
+// `out` has room + kTabScanSpare entries. When at least kTabScanSpare bytes
+// after text may be read (`readableAfter`; their values do not matter), its
+// last bytes are tested as one piece. Text is shorter than 4 GiB.
+std::size_t FindTabs(std::string_view text, std::uint32_t* out, std::size_t room,
+                     std::size_t readableAfter = 0);
 
-// The number of tabs in text, eight bytes at a time.
-inline std::size_t CountTabs(std::string_view text) {
-    std::size_t count = 0;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        // One bit per tab byte, summed into the top byte.
-        count += static_cast<std::size_t>(((TabBytes(word) >> 7) * 0x0101010101010101ULL) >> 56);
-    }
-    for (; at != end; ++at) {
-        count += *at == '\t' ? 1 : 0;
-    }
-    return count;
-}
+// FindTabs eight bytes at a time in plain integer arithmetic: what FindTabs
+// runs where SSE2 is missing.
+std::size_t FindTabsByWords(std::string_view text, std::uint32_t* out, std::size_t room);
 
 }  // namespace harvold

@@ -5,13 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -20,6 +15,7 @@
 #include <utility>
 
 #include "common/file_io.h"
+#include "common/split_text.h"
 #include "common/text_escape.h"
 #include "common/text_format.h"
 #include "instrument/model_tables.h"
@@ -94,71 +90,6 @@ constexpr std::array<StatusCause, 7> kStatusCauses{{
     {kReaderMisplacedMarker, "A block marker is out of place."},
 }};
 
-// Room for the tabs of one 16-byte piece past the kept ones.
-constexpr size_t kTabSpare = 16;
-
-#if defined(__SSE2__)
-// Stores the offsets of the tabs of 16 bytes of a line, from `at` on, marked
-// in `mask`, at `out`, which has 16 entries; returns how many there are.
-size_t StoreTabs(unsigned mask, size_t at, std::uint32_t* out) {
-    // The bits counted in place: std::popcount is a library call where the
-    // processor's instruction is not assumed.
-    unsigned bits = mask - ((mask >> 1) & 0x5555u);
-    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
-    bits = (bits + (bits >> 4)) & 0x0F0Fu;
-    const size_t found = (bits + (bits >> 8)) & 0x1Fu;
-    const auto next = [&] {
-        const auto tab =
-            static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(std::countr_zero(mask));
-        mask &= mask - 1;
-        return tab;
-    };
-    // The first six are stored without a test (a record has up to six per
-    // piece), so they cost no mispredicted branch.
-    out[0] = next();
-    out[1] = next();
-    out[2] = next();
-    out[3] = next();
-    out[4] = next();
-    out[5] = next();
-    for (size_t i = 6; i < found; ++i) {
-        out[i] = next();
-    }
-    return found;
-}
-#endif
-
-// Stores the offset of every tab of `line` in `kept` (kKeptTabs + kTabSpare
-// entries), as long as there is room, and returns how many tabs it holds.
-// With 16 readable bytes after the line, its last bytes are read as one piece.
-size_t FindTabs(std::string_view line, bool readableAfter, std::uint32_t* kept) {
-    constexpr size_t kKept = DataFileReader::kKeptTabs;
-    size_t count = 0;
-    size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i tab = _mm_set1_epi8('\t');
-    const auto maskAt = [&](size_t from) {
-        const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, tab)));
-    };
-    for (; at + 16 <= line.size(); at += 16) {
-        count += StoreTabs(maskAt(at), at, kept + std::min(count, kKept));
-    }
-    if (readableAfter && at < line.size()) {
-        const unsigned mask = maskAt(at) & ((1u << (line.size() - at)) - 1);
-        count += StoreTabs(mask, at, kept + std::min(count, kKept));
-        at = line.size();
-    }
-#endif
-    for (; at < line.size(); ++at) {
-        if (line[at] == '\t') {
-            kept[std::min(count, kKept)] = static_cast<std::uint32_t>(at);
-            ++count;
-        }
-    }
-    return count;
-}
-
 bool InstrumentIn(InstrumentType instrument, unsigned instruments) {
     return IsKnownInstrument(instrument) && (instruments & Bit(instrument)) != 0;
 }
@@ -168,7 +99,7 @@ bool InstrumentIn(InstrumentType instrument, unsigned instruments) {
 // The bytes past kBufferSize are never read into: they let a line that ends
 // the buffered text be read kReadableAfterLine bytes past its end.
 DataFileReader::DataFileReader()
-    : buffer_(kBufferSize + kReadableAfterLine), recordTabs_(kKeptTabs + kTabSpare) {}
+    : buffer_(kBufferSize + kReadableAfterLine), recordTabs_(kKeptTabs + kTabScanSpare) {}
 
 DataFileReader::~DataFileReader() {
     Close();
@@ -451,7 +382,7 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
         const FieldCountNeed& need = need_;
         // The tabs' places are kept for the export's formatter, which then
         // need not look for them again.
-        const size_t tabs = FindTabs(line, lineInBuffer_, recordTabs_.data());
+        const size_t tabs = FindTabs(line, recordTabs_.data(), kKeptTabs, ReadableAfterLine());
         recordTabCount_ = tabs;
         recordTabsKept_ = tabs <= kKeptTabs;
         const size_t count = 1 + tabs;

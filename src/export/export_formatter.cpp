@@ -119,6 +119,7 @@ long ReadNumber(std::string_view text) {
 
 constexpr size_t kFieldPadding = ExportRecordFormatter::kFieldPadding;
 static_assert(kFieldPadding <= DataFileReader::kReadableAfterLine);
+static_assert(kFieldPadding >= kTabScanSpare);
 
 // Writes pieces into room made beforehand, so that a line costs no capacity
 // check per piece.
@@ -299,12 +300,18 @@ const char* ExportRecordFormatter::Hold(std::string_view line) {
 int ExportRecordFormatter::Split(std::string_view line, InstrumentType instrument, int blockState) {
     text_ = Hold(line);
     lineSize_ = line.size();
-    ownTabs_.clear();
-    ForEachTab(std::string_view(text_, line.size()), [&](const char* tab) {
-        ownTabs_.push_back(static_cast<std::uint32_t>(tab - text_));
-    });
-    tabs_ = ownTabs_;
-    fieldCount_ = line.empty() ? 0 : ownTabs_.size() + 1;
+    // The held copy has kFieldPadding readable bytes after the line.
+    const std::string_view held(text_, line.size());
+    if (ownTabs_.size() < kTabScanSpare) {
+        ownTabs_.resize(64 + kTabScanSpare);
+    }
+    size_t tabs = FindTabs(held, ownTabs_.data(), ownTabs_.size() - kTabScanSpare, kFieldPadding);
+    if (tabs > ownTabs_.size() - kTabScanSpare) {
+        ownTabs_.resize(tabs + kTabScanSpare);
+        tabs = FindTabs(held, ownTabs_.data(), tabs, kFieldPadding);
+    }
+    tabs_ = std::span<const std::uint32_t>(ownTabs_.data(), tabs);
+    fieldCount_ = line.empty() ? 0 : tabs + 1;
     return TakeLayout(instrument, blockState);
 }
 

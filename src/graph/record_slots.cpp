@@ -1,14 +1,13 @@
 #include "graph/record_slots.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
 
 #include "common/numbers.h"
+#include "common/split_text.h"
 #include "instrument/instrument_traits.h"
 
 namespace harvold {
@@ -182,57 +181,8 @@ bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
 }
 
-// Doubles up to 2^53 are whole numbers held exactly, as are the powers of ten
-// up to 10^22: the quotient of two of them is rounded once, to the nearest
-// double of the exact decimal value, which is what strtod gives.
-constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
-constexpr std::array<double, 23> kExactPowersOfTen{
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-// More digits than this could overflow the 64-bit mantissa.
-constexpr size_t kMostMantissaDigits = 19;
-static_assert(kMostMantissaDigits < kExactPowersOfTen.size());
-
 bool IsDigit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
-}
-
-// The common field, digits with an optional sign and decimal point, read
-// without a library call; false hands the field to the general parse.
-inline bool PlainDecimal(std::string_view field, bool decimalComma, double& value) {
-    const char* at = field.data();
-    const char* const end = at + field.size();
-    const bool negative = at != end && *at == '-';
-    if (at != end && (*at == '-' || *at == '+')) {
-        ++at;
-    }
-    std::uint64_t mantissa = 0;
-    const char* const digitsStart = at;
-    for (; at != end && IsDigit(*at); ++at) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
-    }
-    size_t digits = static_cast<size_t>(at - digitsStart);
-    size_t fraction = 0;
-    if (at != end && (*at == '.' || (decimalComma && *at == ','))) {
-        const char* const fractionStart = ++at;
-        for (; at != end && IsDigit(*at); ++at) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
-        }
-        fraction = static_cast<size_t>(at - fractionStart);
-        digits += fraction;
-    }
-    if (at != end || digits == 0 || digits > kMostMantissaDigits || mantissa > kExactMantissa) {
-        return false;
-    }
-    value = static_cast<double>(mantissa);
-    if (fraction > 0) {
-        value /= kExactPowersOfTen[fraction];
-    }
-    if (negative) {
-        value = -value;
-    }
-    return true;
 }
 
 // A decimal field in any other form, read by the library.
@@ -342,7 +292,7 @@ std::optional<long> ParseIntegerField(std::string_view field) {
         return 0;
     }
     // Plain digits that cannot overflow are read here.
-    if (field.size() < kMostMantissaDigits &&
+    if (field.size() < kPlainDecimalDigits &&
         std::all_of(field.begin(), field.end(), [](char c) { return IsDigit(c); })) {
         long value = 0;
         for (const char c : field) {
@@ -374,6 +324,19 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts) {
     cuts.whole = false;
+    if (line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        return;
+    }
+    std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs;
+    const size_t count = FindTabs(line, tabs.data(), kMostRecordFields);
+    if (count <= kMostRecordFields) {
+        CutRecordLineAt(instrument, logFlag, line, std::span(tabs.data(), count), cuts);
+    }
+}
+
+void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,
+                     std::span<const std::uint32_t> tabs, RecordLineCuts& cuts) {
+    cuts.whole = false;
     // An empty line has no field at all.
     if (!IsKnownInstrument(instrument) || line.empty() ||
         line.size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -381,32 +344,14 @@ void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line
     }
     const auto expected =
         static_cast<size_t>(FieldCount(instrument, MapOf(instrument, logFlag).mode));
-    std::array<std::uint32_t, kMostRecordFields + 1>& starts = cuts.starts;
-    starts[0] = 0;
-    size_t count = 1;
-    // The tabs are found eight bytes at a time: a byte of the word that
-    // equals a tab has its top bit set in `found`, and no other does.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const char* const data = line.data();
-    for (size_t at = 0; at < line.size(); at += 8) {
-        // Bytes beyond the line stay 0, which is no tab.
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + at, std::min<size_t>(8, line.size() - at));
-        const std::uint64_t tabs = word ^ (kOnes * '\t');
-        for (std::uint64_t found = ~(((tabs & kLow7) + kLow7) | tabs | kLow7); found != 0;
-             found &= found - 1) {
-            if (count == expected) {
-                return;  // more fields than the record has
-            }
-            starts[count++] = static_cast<std::uint32_t>(
-                at + static_cast<size_t>(std::countr_zero(found)) / 8 + 1);
-        }
-    }
-    if (count != expected) {
+    if (tabs.size() + 1 != expected) {
         return;
     }
-    starts[count] = static_cast<std::uint32_t>(line.size() + 1);
+    cuts.starts[0] = 0;
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        cuts.starts[i + 1] = tabs[i] + 1;
+    }
+    cuts.starts[expected] = static_cast<std::uint32_t>(line.size() + 1);
     cuts.whole = true;
 }
 
@@ -417,6 +362,28 @@ bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view
     }
     return ParseMappedFields(MapOf(instrument, logFlag), LineFields{line, cuts.starts.data()},
                              decimalComma, record);
+}
+
+bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values) {
+    if (!cuts.whole || !IsKnownInstrument(instrument)) {
+        return false;
+    }
+    const SlotMap& map = MapOf(instrument, logFlag);
+    const LineFields fields{line, cuts.starts.data()};
+    return ParseHeader(map.header, fields, values) &&
+           ParseSlots(map.slots, fields, decimalComma, values);
+}
+
+void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues& values,
+                      RecordValues& record) {
+    for (const HeaderCheck& check : kHeaderChecks) {
+        record.*check.target = values.*check.target;
+    }
+    for (const SlotRule& rule : MapOf(instrument, logFlag).slots) {
+        const auto slot = static_cast<size_t>(rule.slot);
+        record.values[slot] = values.values[slot];
+    }
 }
 
 bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -82,7 +83,23 @@ struct RecordLineCuts {
 // line, then reading the fields of the same line.
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts);
+// CutRecordLine for a line whose tabs are known: `tabs` holds the offset of
+// every tab of the line, in order.
+void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,
+                     std::span<const std::uint32_t> tabs, RecordLineCuts& cuts);
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                         const RecordLineCuts& cuts, bool decimalComma, RecordValues& record);
+
+// ParseCutRecordLine for a line whose every value reads, the date and
+// counters included, so that what it stores does not depend on the record
+// before: true with those values in `values`. False otherwise, with `values`
+// in any state: the line is then parsed over the record before. This lets the
+// numbers of some lines be read apart from the record they follow.
+bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
+                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values);
+// Stores what ParseWholeCutRecordLine read into `values` over `record`, as
+// ParseCutRecordLine would have stored it.
+void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues& values,
+                      RecordValues& record);
 
 }  // namespace harvold

@@ -34,6 +34,8 @@ struct ReviewSeries::PassLine {
     std::string_view text;
     // A record line already cut at its tabs, or nullptr.
     const RecordLineCuts* cuts = nullptr;
+    // Its values, read whole apart from the record before, or nullptr.
+    const RecordValues* whole = nullptr;
 };
 
 namespace {
@@ -46,6 +48,10 @@ constexpr std::size_t kReadChunk = 1024 * 1024;
 // Lines handed to the parsing thread at a time, and the batches in flight.
 constexpr std::size_t kRelayLines = 4096;
 constexpr std::size_t kRelayBatches = 4;
+// The reading thread reads the values of one record line in this many itself:
+// parsing the numbers is most of the work, and the parsing thread would wait
+// for nothing else.
+constexpr std::size_t kReaderParsesOneIn = 3;
 
 bool HasProbe(InstrumentType instrument) {
     return TraitsOf(instrument).hasProbe;
@@ -54,12 +60,15 @@ bool HasProbe(InstrumentType instrument) {
 // One record line as the live display reads it, in place over the values
 // of the record before; false when it does not split into the instrument's
 // values. A decimal comma reads as a point. The year is counted only for
-// records that are read.
+// records that are read. The line may come cut, or with its values read whole.
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
                 RecordValues& carried, RecordYearCounter& year, ReviewRecord& record,
-                const RecordLineCuts* cuts = nullptr) {
-    if (cuts != nullptr ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried)
-                        : !ParseRecordLine(instrument, logFlag, line, true, carried)) {
+                const RecordLineCuts* cuts = nullptr, const RecordValues* whole = nullptr) {
+    if (whole != nullptr) {
+        StoreWholeRecord(instrument, logFlag, *whole, carried);
+    } else if (cuts != nullptr
+                   ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried)
+                   : !ParseRecordLine(instrument, logFlag, line, true, carried)) {
         return false;
     }
     record.values = carried;
@@ -123,10 +132,20 @@ class ReviewSeries::LineRelay {
         relayed.line = line;
         relayed.offset = filling_->text.size();
         filling_->text.append(line.text);
-        // The tabs are found on this thread, the numbers read on the other.
+        // The line is cut on this thread, where the reader has found its tabs
+        // already; the numbers are read on the other.
         if (kind == FileLineKind::Record && line.blockState != kBlockDiagnostics) {
-            CutRecordLine(line.instrument, line.logged ? 1 : 0, line.text, relayed.cuts);
+            const int logFlag = line.logged ? 1 : 0;
+            if (const auto tabs = reader.RecordTabs()) {
+                CutRecordLineAt(line.instrument, logFlag, line.text, *tabs, relayed.cuts);
+            } else {
+                CutRecordLine(line.instrument, logFlag, line.text, relayed.cuts);
+            }
             relayed.cut = true;
+            if (++records_ % kReaderParsesOneIn == 0) {
+                relayed.whole = ParseWholeCutRecordLine(line.instrument, logFlag, line.text,
+                                                        relayed.cuts, true, relayed.values);
+            }
         }
         if (filling_->lines.size() >= kRelayLines) {
             Send();
@@ -153,6 +172,8 @@ class ReviewSeries::LineRelay {
         std::size_t offset = 0;
         bool cut = false;
         RecordLineCuts cuts;
+        bool whole = false;
+        RecordValues values;  // read whole on the reading thread
     };
     struct Batch {
         std::vector<Relayed> lines;
@@ -187,6 +208,7 @@ class ReviewSeries::LineRelay {
                 relayed.line.text =
                     std::string_view(batch->text).substr(relayed.offset, relayed.line.text.size());
                 relayed.line.cuts = relayed.cut ? &relayed.cuts : nullptr;
+                relayed.line.whole = relayed.whole ? &relayed.values : nullptr;
                 series_.TakeLine(relayed.line, fileIndex_, directory_, year_);
             }
             batch->lines.clear();
@@ -205,6 +227,7 @@ class ReviewSeries::LineRelay {
     RecordYearCounter& year_;
     std::vector<Batch> batches_;
     Batch* filling_ = nullptr;
+    std::size_t records_ = 0;  // record lines cut on the reading thread
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable freed_;
@@ -474,7 +497,7 @@ void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::stri
         }
         ReviewRecord record;
         if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record,
-                       line.cuts)) {
+                       line.cuts, line.whole)) {
             AddRecord(record, SpreadsStamps(line.instrument));
         } else {
             ++unreadable_;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace harvold {
@@ -46,28 +49,56 @@ TEST(SplitTextTest, LargeText) {
     EXPECT_EQ(out.back(), "");
 }
 
-// The word-at-a-time tab scan agrees with a byte-by-byte one wherever the tabs
-// fall, next to bytes that differ from a tab in one bit or only in the high bit.
-TEST(SplitTextTest, TabScanAgreesWithAPlainCount) {
-    const std::string bytes = std::string("\t\x89\x08\x0b\x19\xff\x00a", 8);
-    for (size_t length = 0; length <= 24; ++length) {
-        for (size_t seed = 0; seed < 64; ++seed) {
-            std::string text;
-            for (size_t i = 0; i < length; ++i) {
-                text += bytes[(seed * 7 + i * (seed % 5 + 1)) % bytes.size()];
+// The tab offsets a byte-by-byte loop finds.
+std::vector<std::uint32_t> PlainTabs(std::string_view text) {
+    std::vector<std::uint32_t> tabs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\t') {
+            tabs.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    return tabs;
+}
+
+// Both scans agree with a plain loop wherever the tabs fall, next to bytes
+// that differ from a tab in one bit or only in the high bit, with and without
+// bytes readable after the text, and with less room than tabs.
+TEST(SplitTextTest, TabScansAgreeWithAPlainLoop) {
+    std::string mixed;
+    for (int i = 0; i < 300; ++i) {
+        mixed +=
+            "\t\x89\x08\x0b\x19\xff\x80\x00"
+            "a9"[(i * 7 + i / 5) % 10];
+    }
+    const std::string cases[] = {
+        "",
+        "no tab in this line at all, which runs past one block",
+        std::string(1, '\t'),
+        std::string(40, '\t'),
+        std::string(7, 'x') + "\t" + std::string(7, 'x') + "\t",    // last byte of 8-byte words
+        std::string(15, 'x') + "\t" + std::string(15, 'x') + "\t",  // last byte of 16-byte pieces
+        "\t" + std::string(15, 'x') + "\t" + std::string(16, 'x'),  // first byte of pieces
+        std::string(16, 'x') + "\t",                                // one byte past a piece
+        "1\t2\t\t3.5\t-4\t\xc3\xa9\t\x89\t\x88\t\t",
+        mixed,
+        std::string(5000, 'y') + "\t" + std::string(3000, '\t') + "z",
+    };
+    for (const std::string& text : cases) {
+        const std::vector<std::uint32_t> expected = PlainTabs(text);
+        for (const size_t room : {size_t{0}, size_t{3}, size_t{10000}}) {
+            SCOPED_TRACE(testing::Message() << "length " << text.size() << " room " << room);
+            const size_t stored = std::min(room, expected.size());
+            const std::vector<std::uint32_t> first(expected.begin(), expected.begin() + stored);
+            // The text with bytes after it, tabs among them, that must not count.
+            std::string padded = text + std::string(kTabScanSpare, '\t');
+            const std::string_view view(padded.data(), text.size());
+            std::vector<std::uint32_t> out(room + kTabScanSpare);
+            for (const size_t readable : {size_t{0}, kTabScanSpare}) {
+                ASSERT_EQ(FindTabs(view, out.data(), room, readable), expected.size());
+                EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);
             }
-            std::vector<size_t> expected;
-            for (size_t i = 0; i < text.size(); ++i) {
-                if (text[i] == '\t') {
-                    expected.push_back(i);
-                }
-            }
-            std::vector<size_t> seen;
-            ForEachTab(text, [&](const char* at) {
-                seen.push_back(static_cast<size_t>(at - text.data()));
-            });
-            EXPECT_EQ(seen, expected) << "length " << length << " seed " << seed;
-            EXPECT_EQ(CountTabs(text), expected.size()) << "length " << length << " seed " << seed;
+            ASSERT_EQ(FindTabsByWords(view, out.data(), room), expected.size());
+            EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);
         }
     }
 }

@@ -27,13 +27,35 @@ std::string Line(int count, const std::map<int, std::string>& fields) {
     return line;
 }
 
-// Both parses of a record line, which must agree on the result and on what
+// The parses of a record line (from its fields, from the line, and from the
+// line cut at tabs found apart), which must agree on the result and on what
 // they store over the record before.
 bool Parse(InstrumentType instrument, int logFlag, const std::string& line, RecordValues& record) {
+    const RecordValues before = record;
     RecordValues direct = record;
+    RecordValues fromTabs = record;
     const bool parsed = ParseRecordFields(instrument, logFlag, SplitFields(line), record);
     EXPECT_EQ(ParseRecordLine(instrument, logFlag, line, false, direct), parsed) << line;
     EXPECT_EQ(direct, record) << line;
+    std::vector<std::uint32_t> tabs;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            tabs.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    RecordLineCuts cuts;
+    CutRecordLineAt(instrument, logFlag, line, tabs, cuts);
+    EXPECT_EQ(ParseCutRecordLine(instrument, logFlag, line, cuts, false, fromTabs), parsed) << line;
+    EXPECT_EQ(fromTabs, record) << line;
+    // Read apart, then stored over the record before, a whole line gives
+    // the same values.
+    RecordValues apart;
+    if (ParseWholeCutRecordLine(instrument, logFlag, line, cuts, false, apart)) {
+        EXPECT_TRUE(parsed) << line;
+        RecordValues stored = before;
+        StoreWholeRecord(instrument, logFlag, apart, stored);
+        EXPECT_EQ(stored, record) << line;
+    }
     return parsed;
 }
 
