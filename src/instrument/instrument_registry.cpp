@@ -160,8 +160,8 @@ Registry& TheRegistry() {
 }  // namespace
 
 std::string ProfileProblem(const InstrumentProfile& p) {
-    // Ids are list positions; a few hundred would already be absurd.
-    constexpr int kLargestId = 255;
+    // Sets of models are kept as 32-bit masks indexed by id.
+    constexpr int kLargestId = 31;
     std::string problem;
     if (ToInt(p.id) < 0 || ToInt(p.id) > kLargestId) {
         problem = FormatText("id %d is outside 0..%d", ToInt(p.id), kLargestId);

@@ -87,8 +87,11 @@ TEST(InstrumentProfile, RegistrationKeepsIdsListPositions) {
     EXPECT_EQ(RegisterProfile(profile), "id 2 is taken by WID-7");
     profile.id = static_cast<InstrumentType>(9);
     EXPECT_EQ(RegisterProfile(profile), "id 9 leaves a gap; the next free id is 6");
-    profile.id = kNoInstrument;
-    EXPECT_NE(RegisterProfile(profile).find("outside"), std::string::npos);
+    // Sets of models are bit masks, so an id must fit one.
+    for (const int id : {-1, 32, 255}) {
+        profile.id = static_cast<InstrumentType>(id);
+        EXPECT_NE(RegisterProfile(profile).find("is outside 0..31"), std::string::npos) << id;
+    }
     EXPECT_EQ(RegisteredModels().size(), kAllInstruments.size());
 }
 
