@@ -5,69 +5,11 @@
 
 #include "common/split_text.h"
 #include "common/text_format.h"
-#include "instrument/instrument_traits.h"
-#include "instrument/model_tables.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/record_formats.h"
 
 namespace harvold {
 namespace {
-
-// Bytes each receiver accepts besides the digits, by direction. A byte that is
-// only accepted in the other direction tells that the instrument is sending
-// the wrong kind of transmission.
-struct CharacterSet {
-    InstrumentType instrument;
-    std::string_view always;
-    std::string_view logOnly;
-    std::string_view transferOnly;
-    // Every printable ASCII byte too (the LUN-3 sends free text).
-    bool printable;
-};
-
-constexpr auto kCharacterSets = std::to_array<CharacterSet>({
-    {kKolva3, "\r\nZ", "", "", false},
-    {kMab6, "\r\nZ", " +,-.ABDEGIMW", "R", false},
-    {kWid7, "\r\nZ", " +,-.BDEGIMW", "R", false},
-    {kVoq, "\r +-Z", "", "", false},
-    {kLun3, "\r\n", "", "", true},
-    {kDyk2, "\r\nZ", " +,-.BDEGIMW", "R", false},
-});
-static_assert(InModelOrder(kCharacterSets, &CharacterSet::instrument));
-
-constexpr std::array<TransferFraming, 5> kTransferFramings = {{
-    {kKolva3, '\n', NoRecordStart::Discard, true, false},
-    {kMab6, 'R', NoRecordStart::KeepIfAnyZ, false, true},
-    {kWid7, 'R', NoRecordStart::KeepIfFirstIsZ, false, true},
-    {kVoq, ' ', NoRecordStart::Discard, false, true},
-    {kDyk2, 'R', NoRecordStart::KeepIfFirstIsZ, false, true},
-}};
-
-// The MAB-6 also takes a log line four characters longer than its record as a
-// record, so that the conversion reports it as of the wrong length.
-constexpr size_t kMab6LongLogLine = 57;
-
-constexpr std::array<LogFraming, 5> kLogFramings = {{
-    {kMab6, "\r", LogClassifier::MRecord, LineKind::Mab6Record, kMab6LongLogLine, false, 75, false,
-     false},
-    {kWid7, "\r", LogClassifier::MRecord, LineKind::Wid7Record, 0, false, 75, false, false},
-    {kVoq, "\r", LogClassifier::Voq, LineKind::VoqRecord, 0, true, 0, true, false},
-    {kLun3, "\r\n", LogClassifier::Lun3, LineKind::Lun3Record, 0, false, 0, false, true},
-    {kDyk2, "\r", LogClassifier::MRecord, LineKind::Dyk2Record, 0, false, 75, false, false},
-}};
-
-// Banner lines name the model; each name is accepted only from these models.
-struct BannerRow {
-    std::string_view shortName;
-    InstrumentType instrument;
-    LineKind kind;
-};
-
-constexpr std::array<BannerRow, 4> kBanners = {{
-    {"LUN3", kLun3, LineKind::Lun3Banner},
-    {"WID7", kWid7, LineKind::Wid7Banner},
-    {"WID7", kDyk2, LineKind::Dyk2Banner},
-    {"MAB6", kMab6, LineKind::Mab6Banner},
-}};
 
 struct StatusLetter {
     char letter;
@@ -90,12 +32,13 @@ ClassifiedLine Unrecognised() {
     return ClassifiedLine{LineKind::Unrecognised, {}, {}};
 }
 
+// A banner line names the model; each name is accepted only from its model.
 ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortName,
                            const std::string& serial, const std::string& version) {
-    for (const BannerRow& row : kBanners) {
-        if (row.shortName == shortName && row.instrument == instrument) {
-            return ClassifiedLine{row.kind, shortName + '\t' + serial + '\t' + version, {}};
-        }
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile != nullptr && !profile->banner.shortName.empty() &&
+        profile->banner.shortName == shortName) {
+        return ClassifiedLine{profile->banner.kind, shortName + '\t' + serial + '\t' + version, {}};
     }
     return Unrecognised();
 }
@@ -104,10 +47,11 @@ ClassifiedLine CheckBanner(InstrumentType instrument, const std::string& shortNa
 
 ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
                                  std::string_view buffer) {
-    if (!IsKnownInstrument(instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
         return ConnectionResult::Success;
     }
-    const CharacterSet& set = kCharacterSets[ModelIndex(instrument)];
+    const CharacterSet& set = profile->characters;
     for (const char c : buffer) {
         if ((c >= '0' && c <= '9') || Contains(set.always, c) ||
             (set.printable && c >= 32 && c <= 126)) {
@@ -131,21 +75,13 @@ ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
 }
 
 const TransferFraming* FindTransferFraming(InstrumentType instrument) {
-    for (const TransferFraming& framing : kTransferFramings) {
-        if (framing.instrument == instrument) {
-            return &framing;
-        }
-    }
-    return nullptr;
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    return profile != nullptr && profile->transferFraming ? &*profile->transferFraming : nullptr;
 }
 
 const LogFraming* FindLogFraming(InstrumentType instrument) {
-    for (const LogFraming& framing : kLogFramings) {
-        if (framing.instrument == instrument) {
-            return &framing;
-        }
-    }
-    return nullptr;
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    return profile != nullptr && profile->logFraming ? &*profile->logFraming : nullptr;
 }
 
 void Resynchronise(char recordStart, NoRecordStart noRecordStart, std::string& buffer) {

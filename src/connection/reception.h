@@ -7,9 +7,11 @@
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/line_kind.h"
+#include "instrument/reception_rules.h"
 
-// The pure part of record reception: the character check, the framing rows of
-// each receiver, and the classification of log lines. The receivers that use
+// The pure part of record reception: the character check, the framing of
+// each receiver (from the model's profile), and the classification of log
+// lines. The receivers that use
 // them (and keep the connection's state) are part of Connection.
 
 namespace harvold {
@@ -18,26 +20,6 @@ namespace harvold {
 // direction; otherwise the reason, decided by the first byte outside it.
 ConnectionResult CheckCharacters(InstrumentType instrument, ConnectionMode mode,
                                  std::string_view buffer);
-
-// What a receiver does with a buffer that holds no record start at all.
-enum class NoRecordStart {
-    Discard,
-    KeepIfFirstIsZ,  // the end marker may arrive on its own
-    KeepIfAnyZ,
-};
-
-struct TransferFraming {
-    InstrumentType instrument;
-    char recordStart;
-    // A record line is as long as the model's transfer layout makes it
-    // (RecordLineLength); an incomplete line that may wait for the next chunk
-    // is at most that long.
-    NoRecordStart noRecordStart;
-    // The KOLVA-3 receiver shows a record before writing it, and leaves a
-    // failed conversion to the end marker instead of ending at once.
-    bool showBeforeWrite;
-    bool endOnFailedConversion;
-};
 
 // The framing of the instrument's transfer receiver; null when it has none.
 const TransferFraming* FindTransferFraming(InstrumentType instrument);
@@ -50,30 +32,6 @@ void Resynchronise(char recordStart, NoRecordStart noRecordStart, std::string& b
 // The buffer holds a dump's end marker: a 'Z' followed by CR, or a 'Z' with no
 // CR after it.
 bool HoldsEndMarker(std::string_view buffer);
-
-enum class LogClassifier { MRecord, Voq, Lun3 };
-
-struct LogFraming {
-    InstrumentType instrument;
-    std::string_view terminator;
-    LogClassifier classifier;
-    // Record kind of the instrument's records.
-    LineKind recordKind;
-    // 'M'-record classifier: a line as long as the model's log layout makes it
-    // (RecordLineLength) is a record, and so is a line of this length
-    // (0 = none), which the conversion then refuses as of the wrong length.
-    size_t otherRecordLength;
-    // VOQ: resynchronise on the record start first; the first CR must then
-    // end a line of the log layout's length, or be absent.
-    bool firstLineIsRecord;
-    // The longest text that may wait for its terminator; 0 = no limit.
-    // With firstLineIsRecord it is one record line.
-    size_t tailLimit;
-    // The live display's status line shows records under view-only logging.
-    bool viewOnlyShowStatus;
-    // LUN-3 shows status lines only while viewing.
-    bool statusOnlyWhileViewing;
-};
 
 // The framing of the instrument's log receiver; null when it has none.
 const LogFraming* FindLogFraming(InstrumentType instrument);

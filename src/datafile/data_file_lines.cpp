@@ -5,56 +5,22 @@
 
 #include "common/text_format.h"
 #include "common/version.h"
-#include "instrument/model_tables.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
 
-constexpr const char* kKolva3TransferColumns =
-    ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-    "Temp\tLeaf Area\tFlow\tEvap\tGS\tLTCal\tLeaf Temp\tPN\tCi\r\n";
-constexpr const char* kMab6Columns =
-    ";Channel\tMAB ID\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tAnT\tInput 1\tInput "
-    "2\tInput 3\tInput 4\tInput 5\tATMP\tECode\r\n";
-// Shared with the block fences of a DYK-2 transfer.
-constexpr const char* kWid7Columns = kWid7ColumnLine.data();
-constexpr const char* kVoqTransferColumns =
-    ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-    "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\r\n";
-// The live VOQ record carries the air pressure as well.
-constexpr const char* kVoqLogColumns =
-    ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-    "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\tATMP\r\n";
-constexpr const char* kDyk2Columns =
-    ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap\tRHT\tPAR\tmbIn\tTemp\tmbOut\tFlow\tGs\tIn"
-    "put G\tInput H\tATMP\tProbe Type\r\n";
-constexpr const char* kLun3LogColumns =
-    ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput A\tInput "
-    "B\tInput C\tInput D\tInput E\tATMP\r\n";
-
-struct ColumnRow {
-    const char* transfer;  // nullptr: the model cannot do this direction
-    const char* log;
-};
-
-// Rows in InstrumentType order.
-constexpr auto kColumnLines = std::to_array<ColumnRow>({
-    {kKolva3TransferColumns, nullptr},
-    {kMab6Columns, kMab6Columns},
-    {kWid7Columns, kWid7Columns},
-    {kVoqTransferColumns, kVoqLogColumns},
-    {nullptr, kLun3LogColumns},
-    {kDyk2Columns, kDyk2Columns},
-});
-static_assert(OneRowPerModel(kColumnLines));
-
+// The model's column line for the direction; null when it has none.
 const char* ColumnText(InstrumentType instrument, ConnectionMode mode) {
-    if (!IsKnownInstrument(instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
         return nullptr;
     }
-    const ColumnRow& row = kColumnLines[ModelIndex(instrument)];
-    return mode == ConnectionMode::Transfer ? row.transfer : row.log;
+    const std::string_view columns =
+        mode == ConnectionMode::Transfer ? profile->transferColumns : profile->logColumns;
+    // The profile's column lines are literals, so the view ends in a NUL.
+    return columns.empty() ? nullptr : columns.data();
 }
 
 // Formats a format whose only string directive is one "%s" followed by plain
@@ -165,7 +131,7 @@ std::string DiagnosticsLine(const std::string& displayText, char decimalChar) {
 }
 
 std::string Wid7DataStartLines() {
-    return std::string(kWid7DataStartLine) + kWid7Columns;
+    return std::string(kWid7DataStartLine) + std::string(kWid7ColumnLine);
 }
 
 std::string ContinuesInLine(const std::string& nextPath) {

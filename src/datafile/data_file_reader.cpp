@@ -18,7 +18,7 @@
 #include "common/split_text.h"
 #include "common/text_escape.h"
 #include "common/text_format.h"
-#include "instrument/model_tables.h"
+#include "instrument/instrument_registry.h"
 
 namespace harvold {
 
@@ -29,10 +29,6 @@ namespace {
 constexpr size_t kBufferSize = 256 * 1024;
 // How much of an over-long line an error text quotes.
 constexpr size_t kQuotedPrefix = 256;
-
-constexpr auto kReaderInstrumentNames =
-    std::to_array<const char*>({"KOLVA-3", "MAB-6", "WID-7", "VOQ", "LUN-3", "DYK-2"});
-static_assert(OneRowPerModel(kReaderInstrumentNames));
 
 constexpr unsigned Bit(InstrumentType instrument) {
     return 1u << ToInt(instrument);
@@ -91,7 +87,9 @@ constexpr std::array<StatusCause, 7> kStatusCauses{{
 }};
 
 bool InstrumentIn(InstrumentType instrument, unsigned instruments) {
-    return IsKnownInstrument(instrument) && (instruments & Bit(instrument)) != 0;
+    constexpr int kBits = 32;
+    return ToInt(instrument) >= 0 && ToInt(instrument) < kBits &&
+           (instruments & Bit(instrument)) != 0;
 }
 
 }  // namespace
@@ -331,22 +329,22 @@ FileLineKind DataFileReader::StopWithStatus(int status, std::string cause) {
 
 FileLineKind DataFileReader::AcceptHeader(FileLineKind kind) {
     const std::string_view name = classifier_.Value();
-    InstrumentType found = kUnknownInstrument;
-    for (const InstrumentType model : kAllInstruments) {
-        if (name == kReaderInstrumentNames[ModelIndex(model)]) {
-            found = model;
+    const InstrumentProfile* found = nullptr;
+    for (const InstrumentType model : RegisteredModels()) {
+        if (name == ProfileOf(model)->name) {
+            found = ProfileOf(model);
             break;
         }
     }
-    if (found == kUnknownInstrument) {
+    if (found == nullptr) {
         instrument_ = kUnknownInstrument;
         return StopWithStatus(kReaderUnknownInstrument);
     }
-    if ((found == kKolva3 && kind == FileLineKind::LoggedHeader) ||
-        (found == kLun3 && kind == FileLineKind::TransferHeader)) {
+    if ((!found->log && kind == FileLineKind::LoggedHeader) ||
+        (!found->transfer && kind == FileLineKind::TransferHeader)) {
         return StopWithStatus(kReaderWrongLoggingType);
     }
-    instrument_ = found;
+    instrument_ = found->id;
     loggingType_ = kind;
     status_ = kReaderOk;
     lastKind_ = kind;
@@ -408,8 +406,9 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
 }
 
 FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind) {
-    bool accepted =
-        kind == FileLineKind::Wid7Columns && instrument_ == kDyk2 && blockState_ == kBlockWid7Data;
+    const InstrumentProfile* profile = ProfileOf(instrument_);
+    bool accepted = kind == FileLineKind::Wid7Columns && blockState_ == kBlockWid7Data &&
+                    profile != nullptr && profile->fencedBlockModel == kWid7;
     for (const ColumnAcceptance& row : kColumnAcceptance) {
         if (row.kind == kind && InstrumentIn(instrument_, row.instruments)) {
             accepted = true;
@@ -598,8 +597,8 @@ std::string DataFileReader::StopCause() const {
 }
 
 std::string DataFileReader::InstrumentName(InstrumentType id) {
-    if (IsKnownInstrument(id)) {
-        return kReaderInstrumentNames[ModelIndex(id)];
+    if (const InstrumentProfile* profile = ProfileOf(id)) {
+        return std::string(profile->name);
     }
     return FormatText("UNKNOWN Instrument [%d]", ToInt(id));
 }

@@ -13,6 +13,7 @@
 #include "datafile/data_file_reader.h"
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
@@ -328,7 +329,7 @@ int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::u
 int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState) {
     state_ = kFormatterReset;
     layout_ = -100;
-    if (IsKnownInstrument(instrument)) {
+    if (IsBuiltInModel(instrument)) {
         if (needInstrument_ != instrument || needBlock_ != blockState) {
             need_ = NeededFieldCount(instrument, blockState);
             needInstrument_ = instrument;

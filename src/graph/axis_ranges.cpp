@@ -1,4 +1,5 @@
 #include "graph/axis_ranges.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/model_tables.h"
 
 #include <array>
@@ -116,7 +117,7 @@ int AnalyserRangeMax(int analyserRange) {
 }
 
 AxisRange LookUpAxisRange(InstrumentType instrument, int slot, int analyserRange, int probe) {
-    if (!IsKnownInstrument(instrument)) {
+    if (!IsBuiltInModel(instrument)) {
         return {};
     }
     for (const AxisRow& row : kAxisTables[ModelIndex(instrument)]) {

@@ -8,23 +8,10 @@
 
 #include "common/numbers.h"
 #include "common/split_text.h"
-#include "instrument/instrument_traits.h"
+#include "instrument/instrument_registry.h"
 
 namespace harvold {
 namespace {
-
-// Where each common header value sits in an instrument's record; -1 = the
-// record has no such field, which reads as an empty field (0).
-struct HeaderMap {
-    int channel;
-    int plot;
-    int recordNo;
-    int day;
-    int month;
-    int hour;
-    int minute;
-    int second;
-};
 
 // Header values in the order they are checked, with their upper bounds.
 struct HeaderCheck {
@@ -43,139 +30,6 @@ constexpr std::array kHeaderChecks{
     HeaderCheck{&HeaderMap::minute, &RecordValues::minute, 60},
     HeaderCheck{&HeaderMap::second, &RecordValues::second, 60},
 };
-
-// One value slot: filled from a field within [min, max], or zeroed (field -1).
-struct SlotRule {
-    int slot;
-    int field;
-    double min;
-    double max;
-};
-
-constexpr SlotRule Field(int slot, int field, double bound) {
-    return {slot, field, -bound, bound};
-}
-constexpr SlotRule Positive(int slot, int field, double max) {
-    return {slot, field, 0.0, max};
-}
-constexpr SlotRule Zero(int slot) {
-    return {slot, -1, 0.0, 0.0};
-}
-
-constexpr HeaderMap kCountedHeader{-1, 0, 1, 2, 3, 4, 5, -1};
-
-constexpr std::array kKolva3Slots{
-    Field(0, 6, 999999),  Field(1, 7, 999999),  Positive(4, 8, 99999), Field(2, 9, 999999),
-    Field(3, 10, 999999), Field(5, 11, 999999), Field(6, 12, 99999),   Positive(7, 13, 99999),
-    Field(8, 14, 99999),  Positive(9, 16, 10),  Positive(10, 17, 100), Field(11, 18, 99999),
-    Field(12, 19, 9999),
-};
-
-constexpr std::array kVoqSlots{
-    Field(0, 6, 999999),   Field(1, 7, 999999),
-    Positive(4, 8, 99999), Field(2, 9, 999999),
-    Field(3, 10, 999999),  Field(5, 11, 999999),
-    Field(6, 12, 99999),   Positive(7, 13, 99999),
-    Field(8, 14, 99999),   Zero(9),
-    Positive(10, 16, 100), Field(11, 17, 99999),
-    Field(12, 18, 9999),
-};
-
-constexpr std::array kVoqLiveSlots{
-    Field(0, 6, 999999),   Field(1, 7, 999999),
-    Positive(4, 8, 99999), Field(2, 9, 999999),
-    Field(3, 10, 999999),  Field(5, 11, 999999),
-    Field(6, 12, 99999),   Positive(7, 13, 99999),
-    Field(8, 14, 99999),   Zero(9),
-    Positive(10, 16, 100), Field(11, 17, 99999),
-    Field(12, 18, 9999),   Positive(14, 19, 2000),
-};
-
-// The WID-7 and the DYK-2 that rides on it share one layout.
-constexpr std::array kWid7Slots{
-    Field(0, 6, 999999),  Zero(1),
-    Field(2, 7, 9999),    Zero(3),
-    Field(5, 8, 9999),    Field(6, 9, 99999),
-    Field(7, 10, 99999),  Field(8, 11, 99999),
-    Field(9, 12, 99999),  Field(10, 13, 99999),
-    Field(11, 14, 99999), Field(12, 15, 99999),
-    Field(13, 16, 99999), Field(14, 17, 99999),
-    Positive(15, 18, 99),
-};
-
-constexpr std::array kMab6Slots{
-    Field(0, 7, 999999),
-    Zero(1),
-    Field(2, 8, 999999),
-    Zero(3),
-    Field(5, 9, 99.9),
-    Field(6, 10, 99999),
-    Field(7, 11, 99999),
-    Field(8, 12, 99999),
-    Field(9, 13, 99999),
-    Field(10, 14, 99999),
-    Zero(11),
-    Zero(12),
-    Zero(13),
-    Field(14, 15, 99999),
-    Positive(15, 16, 99),
-};
-
-constexpr std::array kLun3Slots{
-    Field(0, 5, 99999),  Field(1, 6, 99999),  Field(2, 7, 99999),   Field(3, 8, 99999),
-    Field(4, 9, 99999),  Field(5, 10, 99999), Field(6, 11, 99999),  Field(7, 12, 99999),
-    Field(8, 13, 99999), Field(9, 14, 99999), Field(10, 15, 99999), Positive(14, 16, 99999),
-};
-
-struct SlotMap {
-    // The direction whose records the map reads; they have that many fields.
-    ConnectionMode mode;
-    HeaderMap header;
-    // A bad header field fails the whole record instead of only the date.
-    bool headerFailureFails;
-    std::span<const SlotRule> slots;
-};
-
-// Indexed by InstrumentType; the VOQ's live layout is the extra row at the end.
-constexpr auto kSlotMaps = std::to_array<SlotMap>({
-    {ConnectionMode::Transfer, kCountedHeader, false, kKolva3Slots},
-    {ConnectionMode::Transfer, {0, 1, 2, 3, 4, 5, 6, -1}, false, kMab6Slots},
-    {ConnectionMode::Transfer, kCountedHeader, false, kWid7Slots},
-    {ConnectionMode::Transfer, kCountedHeader, false, kVoqSlots},
-    {ConnectionMode::Log, {-1, -1, -1, 0, 1, 2, 3, 4}, true, kLun3Slots},
-    {ConnectionMode::Transfer, kCountedHeader, false, kWid7Slots},
-    {ConnectionMode::Log, kCountedHeader, false, kVoqLiveSlots},
-});
-static_assert(kSlotMaps.size() == kInstrumentCount + 1,
-              "one map per model, then the VOQ's live one");
-constexpr int kVoqLiveMap = kInstrumentCount;
-
-// Every field a map reads lies within its records.
-constexpr bool MapsReadWithinTheirRecords() {
-    for (size_t i = 0; i < kSlotMaps.size(); ++i) {
-        const SlotMap& map = kSlotMaps[i];
-        const InstrumentType model =
-            i == static_cast<size_t>(kVoqLiveMap) ? kVoq : kAllInstruments[i];
-        const int count = FieldCount(model, map.mode);
-        if (count == 0) {
-            return false;
-        }
-        for (const SlotRule& rule : map.slots) {
-            if (rule.field >= count) {
-                return false;
-            }
-        }
-        for (const int field :
-             {map.header.channel, map.header.plot, map.header.recordNo, map.header.day,
-              map.header.month, map.header.hour, map.header.minute, map.header.second}) {
-            if (field >= count) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-static_assert(MapsReadWithinTheirRecords());
 
 bool InRange(double value, double min, double max) {
     return value >= min && value <= max;
@@ -255,9 +109,23 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
     return true;
 }
 
-const SlotMap& MapOf(InstrumentType instrument, int logFlag) {
-    return kSlotMaps[instrument == kVoq && logFlag == 1 ? static_cast<size_t>(kVoqLiveMap)
-                                                        : ModelIndex(instrument)];
+// A registered model's slot map for the records of a line, and the number of
+// fields those records have; no map for an unknown id. The log flag selects
+// the live map. Looked up once per line, from the model's profile.
+struct LineMap {
+    const SlotMap* map = nullptr;
+    size_t fields = 0;
+};
+
+LineMap MapOf(InstrumentType instrument, int logFlag) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
+        return {};
+    }
+    const SlotMap* map = logFlag == 1 ? profile->liveSlotMap : profile->slotMap;
+    const int fields = map->mode == ConnectionMode::Transfer ? profile->traits.transferFields
+                                                             : profile->traits.logFields;
+    return {map, static_cast<size_t>(fields)};
 }
 
 template <typename FieldList>
@@ -311,14 +179,11 @@ std::optional<double> ParseDecimalField(std::string_view field, bool decimalComm
 
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record) {
-    if (!IsKnownInstrument(instrument)) {
+    const LineMap lineMap = MapOf(instrument, logFlag);
+    if (lineMap.map == nullptr || fields.size() != lineMap.fields) {
         return false;
     }
-    const SlotMap& map = MapOf(instrument, logFlag);
-    if (fields.size() != static_cast<size_t>(FieldCount(instrument, map.mode))) {
-        return false;
-    }
-    return ParseMappedFields(map, fields, false, record);
+    return ParseMappedFields(*lineMap.map, fields, false, record);
 }
 
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
@@ -338,12 +203,12 @@ void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view li
                      std::span<const std::uint32_t> tabs, RecordLineCuts& cuts) {
     cuts.whole = false;
     // An empty line has no field at all.
-    if (!IsKnownInstrument(instrument) || line.empty() ||
+    const LineMap lineMap = MapOf(instrument, logFlag);
+    if (lineMap.map == nullptr || line.empty() ||
         line.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
-    const auto expected =
-        static_cast<size_t>(FieldCount(instrument, MapOf(instrument, logFlag).mode));
+    const size_t expected = lineMap.fields;
     if (tabs.size() + 1 != expected) {
         return;
     }
@@ -357,22 +222,22 @@ void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view li
 
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                         const RecordLineCuts& cuts, bool decimalComma, RecordValues& record) {
-    if (!cuts.whole || !IsKnownInstrument(instrument)) {
+    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    if (map == nullptr) {
         return false;
     }
-    return ParseMappedFields(MapOf(instrument, logFlag), LineFields{line, cuts.starts.data()},
-                             decimalComma, record);
+    return ParseMappedFields(*map, LineFields{line, cuts.starts.data()}, decimalComma, record);
 }
 
 bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                              const RecordLineCuts& cuts, bool decimalComma, RecordValues& values) {
-    if (!cuts.whole || !IsKnownInstrument(instrument)) {
+    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    if (map == nullptr) {
         return false;
     }
-    const SlotMap& map = MapOf(instrument, logFlag);
     const LineFields fields{line, cuts.starts.data()};
-    return ParseHeader(map.header, fields, values) &&
-           ParseSlots(map.slots, fields, decimalComma, values);
+    return ParseHeader(map->header, fields, values) &&
+           ParseSlots(map->slots, fields, decimalComma, values);
 }
 
 void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues& values,
@@ -380,7 +245,11 @@ void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues
     for (const HeaderCheck& check : kHeaderChecks) {
         record.*check.target = values.*check.target;
     }
-    for (const SlotRule& rule : MapOf(instrument, logFlag).slots) {
+    const SlotMap* map = MapOf(instrument, logFlag).map;
+    if (map == nullptr) {
+        return;
+    }
+    for (const SlotRule& rule : map->slots) {
         const auto slot = static_cast<size_t>(rule.slot);
         record.values[slot] = values.values[slot];
     }

@@ -11,6 +11,7 @@
 
 #include "instrument/instrument_catalogue.h"
 #include "instrument/instrument_traits.h"
+#include "instrument/record_layout.h"
 #include "instrument/variable_catalogue.h"
 
 // How a converted record line (tab-separated text) becomes the live display's
@@ -62,21 +63,15 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
 bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                      bool decimalComma, RecordValues& record);
 
-// The most fields any model's records have.
-inline constexpr std::size_t kMostRecordFields = [] {
-    int most = 0;
-    for (const InstrumentType model : kAllInstruments) {
-        most = std::max(most, MaxFieldCount(model));
-    }
-    return static_cast<std::size_t>(most);
-}();
+// The most fields a record line of any model has.
+inline constexpr std::size_t kMostLineFields = static_cast<std::size_t>(kMostRecordFields);
 
 // A record line cut at its tabs: field i starts at starts[i] and ends at the
 // tab (or line end) before starts[i + 1]. `whole` is false for a line that
 // has not the instrument's number of fields; nothing else is set then.
 struct RecordLineCuts {
     bool whole = false;
-    std::array<std::uint32_t, kMostRecordFields + 1> starts{};
+    std::array<std::uint32_t, kMostLineFields + 1> starts{};
 };
 
 // ParseRecordLine in two steps, which may run on two threads: cutting the

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <span>
 
+#include "instrument/instrument_registry.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
@@ -132,7 +133,7 @@ std::string FormatFixed(double value, int decimals) {
 std::vector<ValueLine> ValuePanelLines(InstrumentType instrument, int logFlag, int probe,
                                        const std::array<float, kValueSlotCount>& values) {
     std::vector<ValueLine> lines;
-    if (!IsKnownInstrument(instrument)) {
+    if (!IsBuiltInModel(instrument)) {
         return lines;
     }
     const bool probeSlots = TraitsOf(instrument).hasProbe;

@@ -12,8 +12,10 @@
 namespace harvold {
 
 // Stored in the settings file and in data files as its number; the list position
-// in every instrument list. Numbers outside 0..5 come from files and command
-// lines; they stay representable as unknown ids (see IsKnownInstrument).
+// in every instrument list. The six built-in models have names here; further
+// models are registered with their profile (instrument_registry.h). Other
+// numbers come from files and command lines; they stay representable as
+// unknown ids (see IsKnownInstrument).
 enum class InstrumentType : int { Kolva3 = 0, Mab6 = 1, Wid7 = 2, Voq = 3, Lun3 = 4, Dyk2 = 5 };
 
 inline constexpr InstrumentType kKolva3 = InstrumentType::Kolva3;
@@ -24,7 +26,7 @@ inline constexpr InstrumentType kLun3 = InstrumentType::Lun3;
 inline constexpr InstrumentType kDyk2 = InstrumentType::Dyk2;
 inline constexpr int kInstrumentCount = 6;
 
-// The six models in id order.
+// The six built-in models in id order.
 inline constexpr std::array<InstrumentType, kInstrumentCount> kAllInstruments{
     kKolva3, kMab6, kWid7, kVoq, kLun3, kDyk2};
 
@@ -35,20 +37,17 @@ constexpr int ToInt(InstrumentType id) {
     return static_cast<int>(id);
 }
 
-constexpr bool IsKnownInstrument(InstrumentType id) {
-    return ToInt(id) >= 0 && ToInt(id) < kInstrumentCount;
-}
+// A registered model (the six built-in ones and any registered since).
+bool IsKnownInstrument(InstrumentType id);
 
-// The row of a known model in a table in model order.
+// The row of a built-in model in a table in model order.
 constexpr std::size_t ModelIndex(InstrumentType id) {
     return static_cast<std::size_t>(id);
 }
 
-// The model a stored or typed number names; nullopt outside 0..5.
-constexpr std::optional<InstrumentType> InstrumentFromNumber(int number) {
-    const auto id = static_cast<InstrumentType>(number);
-    return IsKnownInstrument(id) ? std::optional<InstrumentType>(id) : std::nullopt;
-}
+// The model a stored or typed number names; nullopt when none is registered
+// under it.
+std::optional<InstrumentType> InstrumentFromNumber(int number);
 
 // The direction of a connection. Transfer is 0 and Log 1 wherever a number
 // stands for it (the log flag of the record parsers and labels).
@@ -64,7 +63,7 @@ constexpr int ToInt(LoggingOption option) {
     return static_cast<int>(option);
 }
 
-// "UNKNOWN Instrument" for an id outside 0..5.
+// "UNKNOWN Instrument" for an id no model is registered under.
 std::string InstrumentName(InstrumentType id);
 // Bit/s; 9600 for unknown ids.
 int LineSpeed(InstrumentType id);
@@ -83,7 +82,8 @@ std::string IdleInstructionMessage(InstrumentType id, const std::string& name, i
 std::string ConnectionOpenMessage(InstrumentType id, const std::string& name, int port,
                                   ConnectionMode mode);
 
-// The six display names in id order, so that a list position equals the id.
+// The registered models' display names in id order, so that a list position
+// equals the id.
 std::vector<std::string> InstrumentNames();
 
 }  // namespace harvold

@@ -1,42 +1,39 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 
 #include "instrument/instrument_catalogue.h"
-#include "instrument/model_tables.h"
 
-// Small per-model facts that shared code branches on, one row per model, so that
-// the engine and the display ask a row instead of naming a model.
+// Small per-model facts that shared code branches on, part of each model's
+// profile, so that the engine and the display ask a profile instead of naming
+// a model.
 
 namespace harvold {
 
 struct InstrumentTraits {
-    InstrumentType instrument;
     // Raw copies keep the line as received minus its terminator; these models
     // also lose the LF their lines carry.
-    bool rawCopyDropsLf;
+    bool rawCopyDropsLf = false;
     // Sends its log as a transfer stream, so the transfer receiver reads it.
-    bool logUsesTransferReceiver;
+    bool logUsesTransferReceiver = false;
     // Auto logging: how far a status line pushes the next record back.
-    double statusDelaySeconds;
+    double statusDelaySeconds = 1.6;
     // Records carry a probe type in the probe slot and probe-dependent values.
-    bool hasProbe;
+    bool hasProbe = false;
     // Bit/s of the serial line.
-    int lineSpeed;
-    // The probe type of a porometer record, kNoPorometer when there are none.
-    int porometerProbe;
+    int lineSpeed = 9600;
+    // The probe type of a porometer record, -1 when there are none.
+    int porometerProbe = -1;
     // Fields of a converted record (a data-file line), per direction; 0 when
     // the model has no such direction.
-    int transferFields;
-    int logFields;
+    int transferFields = 0;
+    int logFields = 0;
     // The graph variables are kept per probe type, in a settings section of
     // each probe ("<name>_Var<probe>"); other models have one section.
-    bool graphVariablesPerProbe;
+    bool graphVariablesPerProbe = false;
     // The banner line gives serial number and version in one field,
     // separated by a space (" B,name,serial version").
-    bool bannerJoinsVersion;
+    bool bannerJoinsVersion = false;
 };
 
 inline constexpr double kStatusDelaySeconds = 1.6;
@@ -45,67 +42,33 @@ inline constexpr int kNoPorometer = -1;
 inline constexpr int kProbeSlot = 15;
 // The line speed of an unknown id.
 inline constexpr int kDefaultLineSpeed = 9600;
+// The probe type of a DYK-2 porometer record.
+inline constexpr int kDyk2PorometerProbe = 7;
 
-inline constexpr auto kInstrumentTraits = std::to_array<InstrumentTraits>({
-    {kKolva3, true, true, kStatusDelaySeconds, false, 1200, kNoPorometer, 20, 20, false, false},
-    {kMab6, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 17, 17, false, false},
-    {kWid7, false, false, kStatusDelaySeconds, true, 9600, kNoPorometer, 19, 19, true, false},
-    {kVoq, true, false, 3.2, false, 4800, kNoPorometer, 19, 20, false, false},
-    {kLun3, false, false, kStatusDelaySeconds, false, 9600, kNoPorometer, 0, 17, false, true},
-    {kDyk2, false, false, kStatusDelaySeconds, true, 9600, 7, 19, 19, false, false},
-});
-static_assert(InModelOrder(kInstrumentTraits, &InstrumentTraits::instrument));
-
-// The row of a model; an unknown id has no special traits.
-constexpr InstrumentTraits TraitsOf(InstrumentType instrument) {
-    if (!IsKnownInstrument(instrument)) {
-        return {instrument,
-                false,
-                false,
-                kStatusDelaySeconds,
-                false,
-                kDefaultLineSpeed,
-                kNoPorometer,
-                0,
-                0,
-                false,
-                false};
-    }
-    return kInstrumentTraits[ModelIndex(instrument)];
-}
+// The traits of a registered model; an unknown id has no special traits.
+InstrumentTraits TraitsOf(InstrumentType instrument);
 
 // A porometer: the display always shows the porometer probe, and a transfer
 // fences the WID-7 records between its own in a block.
-constexpr bool IsPorometer(InstrumentType instrument) {
+inline bool IsPorometer(InstrumentType instrument) {
     return TraitsOf(instrument).porometerProbe != kNoPorometer;
 }
 
 // Fields of a converted record in one direction (0: no such direction).
-constexpr int FieldCount(InstrumentType instrument, ConnectionMode mode) {
+inline int FieldCount(InstrumentType instrument, ConnectionMode mode) {
     const InstrumentTraits traits = TraitsOf(instrument);
     return mode == ConnectionMode::Transfer ? traits.transferFields : traits.logFields;
 }
 // The fewest and most fields a model's records have over both directions.
-constexpr int MinFieldCount(InstrumentType instrument) {
+inline int MinFieldCount(InstrumentType instrument) {
     const InstrumentTraits traits = TraitsOf(instrument);
     return traits.transferFields == 0 ? traits.logFields
            : traits.logFields == 0    ? traits.transferFields
                                       : std::min(traits.transferFields, traits.logFields);
 }
-constexpr int MaxFieldCount(InstrumentType instrument) {
+inline int MaxFieldCount(InstrumentType instrument) {
     const InstrumentTraits traits = TraitsOf(instrument);
     return std::max(traits.transferFields, traits.logFields);
 }
-
-// A porometer record is told by its probe type, so only models with a probe have one.
-constexpr bool PorometersHaveProbes() {
-    for (const InstrumentTraits& row : kInstrumentTraits) {
-        if (row.porometerProbe != kNoPorometer && !row.hasProbe) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(PorometersHaveProbes());
 
 }  // namespace harvold

@@ -8,92 +8,15 @@
 
 #include "common/numbers.h"
 #include "common/text_format.h"
-#include "instrument/instrument_traits.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
 
-constexpr int kNone = -1;
+constexpr int kNone = kNoPosition;
 
-// One output field of a fixed-width body: positions first..last copied, the
-// decimal character put after position decimalAfter, and a sign code ('0' plus,
-// '1' minus, anything else copied) at signCodeAt written in front.
-struct Field {
-    int first;
-    int last;
-    int decimalAfter = kNone;
-    int signCodeAt = kNone;
-    // Set per record by the WID-7 probe rules only.
-    char leading = '\0';
-    std::string_view trailing{};
-};
-
-template <size_t N>
-constexpr bool FieldsFit(const std::array<Field, N>& fields, int bodyLength) {
-    for (const Field& f : fields) {
-        const bool decimalInside =
-            f.decimalAfter == kNone || (f.decimalAfter >= f.first && f.decimalAfter < f.last);
-        const bool signInside =
-            f.signCodeAt == kNone || (f.signCodeAt >= 0 && f.signCodeAt < bodyLength);
-        if (f.first < 0 || f.first > f.last || f.last >= bodyLength || !decimalInside ||
-            !signInside) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr int kKolva3BodyLength = 64;
-constexpr std::array<Field, 20> kKolva3Fields = {{
-    {0, 1},            // Plot
-    {2, 3},            // RecNo
-    {4, 5},            // Day
-    {6, 7},            // Month
-    {8, 9},            // Hour
-    {10, 11},          // Min
-    {12, 16, 15},      // CO2 Ref
-    {18, 21, 20, 17},  // CO2 Diff
-    {22, 25},          // PAR
-    {26, 28, 27},      // mb Ref
-    {30, 33, 31, 29},  // mb Diff
-    {34, 36, 35},      // Air Temp
-    {37, 39, 38},      // Leaf Area
-    {40, 43},          // Flow
-    {44, 47, 45},      // Evap
-    {48, 51},          // GS
-    {52, 52},          // LTCal
-    {53, 55, 54},      // Leaf Temp
-    {57, 59, 58, 56},  // PN
-    {60, 63},          // Ci
-}};
-static_assert(FieldsFit(kKolva3Fields, kKolva3BodyLength));
-
-constexpr int kMab6BodyLength = 52;
-constexpr std::array<Field, 17> kMab6Fields = {{
-    {0, 0},            // Channel
-    {1, 1},            // MAB ID
-    {2, 5},            // RecNo
-    {6, 7},            // Day
-    {8, 9},            // Month
-    {10, 11},          // Hour
-    {12, 13},          // Min
-    {14, 18},          // CO2 Ref
-    {19, 21, 20},      // mb Ref
-    {23, 25, 24, 22},  // AnT
-    {26, 29},          // Input 1
-    {30, 33},          // Input 2
-    {34, 37},          // Input 3
-    {38, 41},          // Input 4
-    {42, 45},          // Input 5
-    {46, 49},          // ATMP
-    {50, 51},          // ECode
-}};
-static_assert(FieldsFit(kMab6Fields, kMab6BodyLength));
-
-// The DYK-2 sends the same layout; its porometer records only name the
-// fields differently.
-constexpr int kWid7BodyLength = 60;
+// The fields of a record under probe rules, in layout order.
 enum Wid7Field : int {
     kPlot,
     kRecNo,
@@ -116,28 +39,7 @@ enum Wid7Field : int {
     kProbeType,
     kWid7FieldCount
 };
-constexpr std::array<Field, kWid7FieldCount> kWid7Fields = {{
-    {0, 1},            // Plot
-    {2, 5},            // RecNo
-    {6, 7},            // Day
-    {8, 9},            // Month
-    {10, 11},          // Hour
-    {12, 13},          // Min
-    {14, 18},          // CO2 Ref
-    {19, 21, 20},      // mb Ref
-    {23, 25, 24, 22},  // mbR Temp
-    {26, 29},          // Input A
-    {30, 33},          // Input B
-    {34, 37},          // Input C
-    {38, 41},          // Input D
-    {42, 45},          // Input E
-    {46, 49},          // Input F
-    {50, 51},          // Input G
-    {52, 53},          // Input H
-    {54, 57},          // ATMP
-    {58, 59},          // Probe Type
-}};
-static_assert(FieldsFit(kWid7Fields, kWid7BodyLength));
+static_assert(kWid7FieldCount == kProbeRecordFields);
 
 constexpr int kProbeTypeFirst = 58;
 constexpr int kProbeTypeWidth = 2;
@@ -174,17 +76,6 @@ constexpr ProbeDecimal kWid7ProbeDecimals[] = {
     {kInputF, Probes({8, 11}), 47},
 };
 
-constexpr bool ProbeDecimalsFit() {
-    for (const ProbeDecimal& rule : kWid7ProbeDecimals) {
-        const Field& f = kWid7Fields[rule.field];
-        if (rule.decimalAfter < f.first || rule.decimalAfter >= f.last) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(ProbeDecimalsFit());
-
 // Probe type 11: Input E is followed by a zero decimal, with a further zero
 // before it when Input G is "10".
 constexpr int kScaledInputEProbe = 11;
@@ -193,100 +84,6 @@ constexpr int kInputEScaleAt = 50;
 // Probe types 8 and 11 send Input F without a sign; Input H carries it.
 constexpr ProbeSet kSignedInputFProbes = Probes({8, 11});
 constexpr int kInputFSignAt = 52;
-
-constexpr int kVoqTransferBodyLength = 64;
-constexpr int kVoqLogBodyLength = 68;
-// VOQ signs arrive as characters and are copied with the digits.
-constexpr std::array<Field, 20> kVoqFields = {{
-    {0, 1},        // Plot
-    {2, 3},        // Record
-    {4, 5},        // Day
-    {6, 7},        // Month
-    {8, 9},        // Hour
-    {10, 11},      // Minute
-    {12, 16, 15},  // CO2 Ref
-    {17, 21, 20},  // CO2 Diff
-    {22, 25},      // PAR
-    {26, 28, 27},  // mb Ref
-    {29, 33, 31},  // mb Diff
-    {34, 36, 35},  // Air Temp
-    {37, 39, 38},  // Leaf Area
-    {40, 43},      // Flow
-    {44, 47, 45},  // Evap
-    {48, 51},      // GS
-    {52, 55, 54},  // Leaf Temp
-    {56, 59, 58},  // PN
-    {60, 63},      // C Int
-    {64, 67},      // ATMP, sent in Log only
-}};
-static_assert(FieldsFit(kVoqFields, kVoqLogBodyLength));
-constexpr std::span<const Field> kVoqTransferFields{kVoqFields.data(), kVoqFields.size() - 1};
-static_assert(kVoqTransferFields.back().last < kVoqTransferBodyLength);
-
-// What happens to a line that does not begin with the start character.
-enum class MissingStart {
-    WrongFormat,
-    // A live record may come without its start character.
-    WholeLineIsBody,
-    // A dump's "Z" end line comes without it; anything else is malformed.
-    ZLineIsBody,
-    // As ZLineIsBody, but the MAB-6 passes any line beginning with 'Z' on as
-    // it is, whatever its length.
-    ZLinePassesUnchanged,
-};
-
-enum class ProbeRules { None, Wid7, Dyk2 };
-
-struct RecordFormat {
-    InstrumentType instrument;
-    ConnectionMode mode;
-    char start;
-    MissingStart missingStart;
-    // A body of exactly "Z" ends the dump.
-    bool endMarker;
-    // A body of the wrong length that begins with 'Z' passes on unchanged.
-    bool zBodyPasses;
-    int bodyLength;
-    std::span<const Field> fields;
-    ProbeRules probeRules;
-};
-
-// The KOLVA-3 cannot log; its transfer receiver serves both directions.
-constexpr RecordFormat kFormats[] = {
-    {kKolva3, ConnectionMode::Transfer, '\n', MissingStart::WrongFormat, true, false,
-     kKolva3BodyLength, kKolva3Fields, ProbeRules::None},
-    {kKolva3, ConnectionMode::Log, '\n', MissingStart::WrongFormat, true, false, kKolva3BodyLength,
-     kKolva3Fields, ProbeRules::None},
-    {kMab6, ConnectionMode::Transfer, 'R', MissingStart::ZLinePassesUnchanged, true, true,
-     kMab6BodyLength, kMab6Fields, ProbeRules::None},
-    {kMab6, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kMab6BodyLength,
-     kMab6Fields, ProbeRules::None},
-    {kWid7, ConnectionMode::Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength,
-     kWid7Fields, ProbeRules::Wid7},
-    {kWid7, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength,
-     kWid7Fields, ProbeRules::Wid7},
-    {kDyk2, ConnectionMode::Transfer, 'R', MissingStart::ZLineIsBody, true, true, kWid7BodyLength,
-     kWid7Fields, ProbeRules::Dyk2},
-    {kDyk2, ConnectionMode::Log, 'M', MissingStart::WholeLineIsBody, false, false, kWid7BodyLength,
-     kWid7Fields, ProbeRules::Dyk2},
-    {kVoq, ConnectionMode::Transfer, ' ', MissingStart::WrongFormat, true, false,
-     kVoqTransferBodyLength, kVoqTransferFields, ProbeRules::None},
-    {kVoq, ConnectionMode::Log, ' ', MissingStart::WrongFormat, false, false, kVoqLogBodyLength,
-     kVoqFields, ProbeRules::None},
-};
-
-// Every format has the fields its model's row counts for the direction.
-constexpr bool FormatsMatchTheirRows() {
-    for (const RecordFormat& format : kFormats) {
-        if (static_cast<int>(format.fields.size()) != FieldCount(format.instrument, format.mode)) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(FormatsMatchTheirRows());
-static_assert(kWid7FieldCount == FieldCount(kWid7, ConnectionMode::Transfer) &&
-              kWid7FieldCount == FieldCount(kDyk2, ConnectionMode::Transfer));
 
 constexpr int ColumnCount(std::string_view columnLine) {
     int columns = 1;
@@ -298,13 +95,12 @@ constexpr int ColumnCount(std::string_view columnLine) {
 static_assert(ColumnCount(kWid7ColumnLine) == kWid7FieldCount,
               "the WID-7 column line names every field of a WID-7 record");
 
-const RecordFormat* FindFormat(InstrumentType instrument, ConnectionMode mode) {
-    for (const RecordFormat& format : kFormats) {
-        if (format.instrument == instrument && format.mode == mode) {
-            return &format;
-        }
+const RecordLayout* FindLayout(InstrumentType instrument, ConnectionMode mode) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    return mode == ConnectionMode::Transfer ? profile->transferLayout : profile->logLayout;
 }
 
 // A decimal integer with optional leading spaces and sign and nothing after
@@ -359,8 +155,10 @@ std::string JoinFields(std::string_view body, std::span<const Field> fields, cha
     return out;
 }
 
-std::string ConvertWid7Body(std::string_view body, int probe, char decimalChar) {
-    std::array<Field, kWid7FieldCount> fields = kWid7Fields;
+std::string ConvertWid7Body(std::string_view body, std::span<const Field> layoutFields, int probe,
+                            char decimalChar) {
+    std::array<Field, kWid7FieldCount> fields{};
+    std::copy_n(layoutFields.begin(), fields.size(), fields.begin());
     for (const ProbeDecimal& rule : kWid7ProbeDecimals) {
         if (rule.probes.Contains(probe)) {
             fields[rule.field].decimalAfter = rule.decimalAfter;
@@ -398,7 +196,7 @@ bool BeginsWithZ(std::string_view text) {
     return !text.empty() && text.front() == 'Z';
 }
 
-ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view line,
+ConvertedRecord ConvertWithFormat(const RecordLayout& format, std::string_view line,
                                   RecordContext& context) {
     std::string_view body;
     if (!line.empty() && line.front() == format.start) {
@@ -460,7 +258,7 @@ ConvertedRecord ConvertWithFormat(const RecordFormat& format, std::string_view l
             break;
     }
     context.previousProbe = record.probe;
-    record.text = ConvertWid7Body(body, record.probe, context.decimalChar);
+    record.text = ConvertWid7Body(body, format.fields, record.probe, context.decimalChar);
     return record;
 }
 
@@ -511,22 +309,27 @@ std::string Lun3Values(std::string_view line) {
 }  // namespace
 
 size_t RecordLineLength(InstrumentType instrument, ConnectionMode mode) {
-    const RecordFormat* format = FindFormat(instrument, mode);
-    return format ? 1 + static_cast<size_t>(format->bodyLength) : 0;
+    const RecordLayout* layout = FindLayout(instrument, mode);
+    return layout ? 1 + static_cast<size_t>(layout->bodyLength) : 0;
 }
 
 ConvertedRecord ConvertRecord(InstrumentType instrument, std::string_view line,
                               RecordContext& context) {
-    if (instrument == kLun3 && context.mode == ConnectionMode::Log && context.clock != nullptr) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile != nullptr && profile->logStampsClock && context.mode == ConnectionMode::Log &&
+        context.clock != nullptr) {
         ConvertedRecord record;
         record.text = PrepareLun3(line, *context.clock);
         return record;
     }
-    const RecordFormat* format = FindFormat(instrument, context.mode);
-    if (format == nullptr) {
+    const RecordLayout* layout = profile == nullptr ? nullptr
+                                 : context.mode == ConnectionMode::Transfer
+                                     ? profile->transferLayout
+                                     : profile->logLayout;
+    if (layout == nullptr) {
         return Unchanged(line, ConnectionResult::NoHandler);
     }
-    return ConvertWithFormat(*format, line, context);
+    return ConvertWithFormat(*layout, line, context);
 }
 
 std::string StripRaw(InstrumentType instrument, std::string_view line) {
@@ -565,7 +368,8 @@ std::string DiagnosticsDisplayText(std::string_view line) {
 }
 
 std::string ErrorDisplayText(InstrumentType instrument, std::string_view field) {
-    if (instrument != kLun3) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr || !profile->errorsAreTexts) {
         const std::optional<int> code = ParseInteger(field);
         if (code && *code >= 0 && *code <= 1000) {
             return VariableCatalogue::ErrorCodeText(instrument, *code);

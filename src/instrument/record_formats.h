@@ -29,7 +29,7 @@ inline constexpr std::string_view kWid7ColumnLine =
 // `previousProbe` before the first WID-7 or DYK-2 record of a connection.
 inline constexpr int kNoProbe = -1;
 // The probe type of a DYK-2 porometer record.
-inline constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
+inline constexpr int kPorometerProbe = kDyk2PorometerProbe;
 
 // What a conversion needs from the connection, and the probe type it carries
 // from one record to the next. The reception engine keeps one per connection.

@@ -25,7 +25,7 @@ class VariableCatalogue {
     // The slot of the WID-7 and DYK-2 records that carries the probe type.
     static constexpr int kProbeSlot = harvold::kProbeSlot;
     // The probe type of the DYK-2's own porometer head.
-    static constexpr int kPorometerProbe = TraitsOf(kDyk2).porometerProbe;
+    static constexpr int kPorometerProbe = kDyk2PorometerProbe;
     static_assert(kProbeSlot < kSlotCount);
     static constexpr int kTraceCount = 4;
     static constexpr int kDiagnosticsCount = 11;

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "common/text_format.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/model_tables.h"
 #include "instrument/variable_catalogue.h"
 
@@ -48,7 +49,7 @@ constexpr std::array<const char*, 4> kPlotSpans = {"80 Records", "150 Records", 
 // An unknown instrument is never edited (CanEdit); it reads as the first row so that no
 // lookup leaves the table.
 const InstrumentOptionsRow& Row(InstrumentType instrument) {
-    return kInstrumentOptions[ModelIndex(IsKnownInstrument(instrument) ? instrument : kKolva3)];
+    return kInstrumentOptions[ModelIndex(IsBuiltInModel(instrument) ? instrument : kKolva3)];
 }
 
 // Moves the filled entries to the front, keeping their order.
@@ -78,7 +79,7 @@ void RemoveGraphVariable(GraphVariables& variables, int slot) {
 }
 
 bool GraphOptionsLogic::CanEdit(InstrumentType instrument) {
-    return IsKnownInstrument(instrument);
+    return IsBuiltInModel(instrument);
 }
 
 void SettingsProbeStore::Write(int probe, const GraphVariables& variables) {

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/text_escape.h"
 #include "export_progress_bar.h"
+#include "instrument/instrument_registry.h"
 #include "options.h"
 #include "settings/settings_location.h"
 
@@ -71,10 +72,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args,
 }
 
 std::optional<InstrumentType> ParseInstrument(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kInstrumentCount) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') {
         return InstrumentFromNumber(text[0] - '0');
     }
-    for (const InstrumentType id : kAllInstruments) {
+    for (const InstrumentType id : RegisteredModels()) {
         if (!text.empty() && Canonical(text) == Canonical(InstrumentName(id))) {
             return id;
         }

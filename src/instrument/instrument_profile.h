@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "instrument/display_rules.h"
+#include "instrument/instrument_catalogue.h"
+#include "instrument/instrument_traits.h"
+#include "instrument/reception_rules.h"
+#include "instrument/record_layout.h"
+
+// Everything one instrument model is, as plain data: its name and id, its
+// directions and operator texts, its traits, its record layouts, how its
+// receivers frame what arrives, and the column lines of its data files.
+// The texts, fields and layouts a profile points to live as long as the
+// program (string literals and constant tables).
+
+namespace harvold {
+
+struct InstrumentProfile {
+    InstrumentType id = kNoInstrument;
+    // Shown in every instrument list and written in the data file's header.
+    std::string_view name;
+
+    bool transfer = false;
+    bool log = false;
+    // The direction forced when the instrument is applied; nullopt leaves it.
+    std::optional<ConnectionMode> directionOnApply;
+
+    std::string_view instruction;
+    // A format taking the name (%s) and the port (%d).
+    std::string_view readyLine;
+    std::string_view transferPrompt;
+    std::string_view logPrompt;
+
+    InstrumentTraits traits;
+
+    // Fixed-width record layouts per direction; null where there is none.
+    const RecordLayout* transferLayout = nullptr;
+    const RecordLayout* logLayout = nullptr;
+    // Log records are free values stamped with the computer's clock instead
+    // of a fixed-width layout.
+    bool logStampsClock = false;
+    // "E" lines carry a text instead of an error code.
+    bool errorsAreTexts = false;
+
+    CharacterSet characters;
+    std::optional<TransferFraming> transferFraming;
+    std::optional<LogFraming> logFraming;
+    BannerRule banner;
+
+    // How a record line fills the display's slots: transfer records and live
+    // (log) records.
+    const SlotMap* slotMap = nullptr;
+    const SlotMap* liveSlotMap = nullptr;
+
+    // The data file's column line (";..." CR LF) per direction; empty where
+    // the model has no such direction.
+    std::string_view transferColumns;
+    std::string_view logColumns;
+    // Records read back from a data file may have any number of fields
+    // (missing ones read as empty) instead of the layout's count.
+    bool anyFieldCount = false;
+    // Records inside a fenced block of a transfer have this model's layout
+    // (kNoInstrument: the model fences none).
+    InstrumentType fencedBlockModel = kNoInstrument;
+};
+
+}  // namespace harvold

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "instrument/instrument_registry.h"
+
+namespace harvold {
+namespace {
+
+TEST(InstrumentProfile, BuiltInsAreConsistentAndRegisteredInIdOrder) {
+    const std::vector<InstrumentProfile> builtIns = BuiltInProfiles();
+    ASSERT_EQ(builtIns.size(), kAllInstruments.size());
+    for (size_t i = 0; i < builtIns.size(); ++i) {
+        const InstrumentProfile& profile = builtIns[i];
+        EXPECT_EQ(profile.id, kAllInstruments[i]);
+        EXPECT_EQ(ProfileProblem(profile), "");
+        const InstrumentProfile* registered = ProfileOf(profile.id);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_EQ(registered->name, profile.name);
+        // The registry stamps the framings with the model they belong to.
+        if (registered->transferFraming) {
+            EXPECT_EQ(registered->transferFraming->instrument, profile.id);
+        }
+        if (registered->logFraming) {
+            EXPECT_EQ(registered->logFraming->instrument, profile.id);
+        }
+    }
+    EXPECT_EQ(RegisteredModels(),
+              std::vector<InstrumentType>(kAllInstruments.begin(), kAllInstruments.end()));
+    EXPECT_EQ(ProfileOf(kNoInstrument), nullptr);
+    EXPECT_EQ(ProfileOf(static_cast<InstrumentType>(6)), nullptr);
+}
+
+// Each case breaks one fact of a consistent profile; the check must name it.
+TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
+    const SlotRule beyondRecord[] = {{0, 19, -1.0, 1.0}};
+    const SlotMap readsBeyond{ConnectionMode::Transfer, kCountedHeader, false, beyondRecord};
+    const SlotRule noSuchSlot[] = {{16, 6, -1.0, 1.0}};
+    const SlotMap fillsNoSlot{ConnectionMode::Transfer, kCountedHeader, false, noSuchSlot};
+    const Field outsideBody[] = {{0, 70}};
+    const RecordLayout tooShort{'M', MissingStart::WholeLineIsBody, false, false, 60, outsideBody};
+
+    struct Case {
+        const char* what;
+        std::function<void(InstrumentProfile&)> breakIt;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"column line misses a field",
+         [](InstrumentProfile& p) { p.logColumns = ";Plot\tRecNo\r\n"; },
+         "log column line does not name its 19 fields"},
+        {"framing starts records otherwise than the layout",
+         [](InstrumentProfile& p) { p.transferFraming->recordStart = 'M'; },
+         "transfer framing and layout start records differently"},
+        {"layout has other fields than the traits count",
+         [](InstrumentProfile& p) { p.traits.logFields = 18; },
+         "log column line does not name its 18 fields"},
+        {"a field outside the body",
+         [&](InstrumentProfile& p) {
+             p.logLayout = &tooShort;
+             p.traits.logFields = 1;
+             p.logColumns = ";Plot\r\n";
+         },
+         "log layout lies outside the body"},
+        {"a slot read beyond the record", [&](InstrumentProfile& p) { p.slotMap = &readsBeyond; },
+         "slot map fills slot 0 from field 19 of 19"},
+        {"a slot the display does not have",
+         [&](InstrumentProfile& p) { p.liveSlotMap = &fillsNoSlot; }, "slot map fills slot 16"},
+        {"log tail cuts a record short", [](InstrumentProfile& p) { p.logFraming->tailLimit = 40; },
+         "log framing cuts a record line short"},
+        {"no direction", [](InstrumentProfile& p) { p.transfer = p.log = false; },
+         "has no direction"},
+    };
+    for (const Case& c : cases) {
+        InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];
+        c.breakIt(profile);
+        const std::string problem = ProfileProblem(profile);
+        EXPECT_NE(problem.find(c.expected), std::string::npos) << c.what << ": " << problem;
+        EXPECT_EQ(problem.rfind("Instrument 2 (WID-7) ", 0), 0u) << problem;
+    }
+}
+
+TEST(InstrumentProfile, RegistrationKeepsIdsListPositions) {
+    InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];
+    EXPECT_EQ(RegisterProfile(profile), "id 2 is taken by WID-7");
+    profile.id = static_cast<InstrumentType>(9);
+    EXPECT_EQ(RegisterProfile(profile), "id 9 leaves a gap; the next free id is 6");
+    // Sets of models are bit masks, so an id must fit one.
+    for (const int id : {-1, 32, 255}) {
+        profile.id = static_cast<InstrumentType>(id);
+        EXPECT_NE(RegisterProfile(profile).find("is outside 0..31"), std::string::npos) << id;
+    }
+    EXPECT_EQ(RegisteredModels().size(), kAllInstruments.size());
+}
+
+}  // namespace
+}  // namespace harvold
