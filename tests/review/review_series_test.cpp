@@ -81,7 +81,8 @@ std::string Dump(const ReviewSeries& series) {
     return text;
 }
 
-// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output; the
+// run that rewrites them fails, so a changed golden is always looked at.
 TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
     const struct {
         const char* fixture;
@@ -104,8 +105,11 @@ TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
         const std::string golden = DataPath(std::string("review/golden/") + c.golden);
         if (update) {
             WriteFile(golden, dump);
+            ADD_FAILURE() << "rewrote " << golden
+                          << "; review the change, then run again without HARVOLD_UPDATE_GOLDEN";
+        } else {
+            EXPECT_EQ(dump, ReadFile(golden));
         }
-        EXPECT_EQ(dump, ReadFile(golden));
     }
 }
 
