@@ -10,6 +10,7 @@
 
 #include "datafile/reference_line_reader.h"
 #include "export/export_test_util.h"
+#include "support/checked_file.h"
 
 namespace harvold {
 namespace {
@@ -313,14 +314,11 @@ TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
     };
     for (const PassCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string path = dir.File("pass.dat");
-        WriteFile(path, c.content);
-        DataFileReader reader;
-        ASSERT_EQ(reader.Open(path), 1);
-        EXPECT_EQ(reader.Prescan(nullptr), c.prescan);
-        EXPECT_EQ(reader.PrescanOk(), c.prescan == 1);
-        EXPECT_EQ(reader.Summary(), c.summary);
+        const test::CheckedFile file(c.content);
+        ASSERT_EQ(file.opened, 1);
+        EXPECT_EQ(file.prescan, c.prescan);
+        EXPECT_EQ(file.reader.PrescanOk(), c.prescan == 1);
+        EXPECT_EQ(file.reader.Summary(), c.summary);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "export/export_formatter.h"
 #include "export/export_pass.h"
 #include "export_test_util.h"
+#include "support/checked_file.h"
 
 namespace harvold {
 namespace {
@@ -72,18 +73,15 @@ TEST(CheckPassTest, TornAndNulLinesAreRefusedWithTheirCause) {
     };
     for (const TornCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        const std::string path = dir.File("torn.dat");
-        WriteFile(path, c.content);
-        DataFileReader reader;
-        ASSERT_EQ(reader.Open(path), 1);
-        EXPECT_EQ(reader.Prescan(nullptr), c.prescan);
-        EXPECT_EQ(reader.Status(), c.status);
-        EXPECT_EQ(reader.LineNumber(), c.line);
-        EXPECT_EQ(reader.StopCause(), c.cause);
+        const test::CheckedFile file(c.content);
+        ASSERT_EQ(file.opened, 1);
+        EXPECT_EQ(file.prescan, c.prescan);
+        EXPECT_EQ(file.reader.Status(), c.status);
+        EXPECT_EQ(file.reader.LineNumber(), c.line);
+        EXPECT_EQ(file.reader.StopCause(), c.cause);
         if (c.status != kReaderOk) {
-            EXPECT_TRUE(reader.Summary().ends_with(std::string("\r\n") + c.cause))
-                << reader.Summary();
+            EXPECT_TRUE(file.reader.Summary().ends_with(std::string("\r\n") + c.cause))
+                << file.reader.Summary();
         }
     }
 }

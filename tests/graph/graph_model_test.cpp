@@ -7,6 +7,7 @@
 
 #include "graph/value_panel.h"
 #include "recording_canvas.h"
+#include "support/kolva3_lines.h"
 
 namespace harvold {
 namespace {
@@ -16,27 +17,7 @@ using Kind = RecordingCanvas::Kind;
 // The tick marks reach this far left of the chart.
 constexpr int kMarginForTicks = 5;
 
-// A KOLVA-3 record: counters and date, then CO2 (slot 0), H2O (slot 2), PN
-// (slot 11) and Ci (slot 12); every other value 0.
-std::string KolvaLine(int recordNo, const std::string& co2, const std::string& h2o = "0",
-                      const std::string& pn = "0", const std::string& ci = "0") {
-    std::vector<std::string> fields(20, "0");
-    fields[0] = "1";
-    fields[1] = std::to_string(recordNo);
-    fields[2] = "12";
-    fields[3] = "6";
-    fields[4] = "10";
-    fields[5] = "30";
-    fields[6] = co2;
-    fields[9] = h2o;
-    fields[18] = pn;
-    fields[19] = ci;
-    std::string line;
-    for (const std::string& field : fields) {
-        line += (line.empty() ? "" : "\t") + field;
-    }
-    return line;
-}
+using test::Kolva3Line;
 
 // A WID-7 (or DYK-2) record with the given CO2 and probe type.
 std::string Wid7Line(int co2, int probe) {
@@ -67,7 +48,7 @@ class GraphModelTest : public ::testing::Test {
     }
 
     void AddKolva(int recordNo, const std::string& co2, bool stored = false) {
-        ASSERT_TRUE(model.AddRecord(kKolva3, KolvaLine(recordNo, co2),
+        ASSERT_TRUE(model.AddRecord(kKolva3, Kolva3Line(recordNo, co2),
                                     {.stored = stored, .showStatus = true}));
         Paint();
     }
@@ -316,7 +297,7 @@ TEST_F(GraphModelTest, UnknownInstrumentIsNeitherParsedNorRepainted) {
     ConfigureKolvaLog();
     const auto unknown = static_cast<InstrumentType>(7);
     EXPECT_FALSE(
-        model.AddRecord(unknown, KolvaLine(1, "1000"), {.stored = false, .showStatus = true}));
+        model.AddRecord(unknown, Kolva3Line(1, "1000"), {.stored = false, .showStatus = true}));
     EXPECT_EQ(model.Instrument(), unknown);
     EXPECT_EQ(model.Record(), RecordValues{});
 }

@@ -81,7 +81,8 @@ std::string Dump(const ReviewSeries& series) {
     return text;
 }
 
-// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output.
+// Set HARVOLD_UPDATE_GOLDEN=1 to rewrite the golden files from the current output; the
+// run that rewrites them fails, so a changed golden is always looked at.
 TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
     const struct {
         const char* fixture;
@@ -104,8 +105,11 @@ TEST(ReviewSeriesTest, ParsedSeriesOfEveryModelMatchesGolden) {
         const std::string golden = DataPath(std::string("review/golden/") + c.golden);
         if (update) {
             WriteFile(golden, dump);
+            ADD_FAILURE() << "rewrote " << golden
+                          << "; review the change, then run again without HARVOLD_UPDATE_GOLDEN";
+        } else {
+            EXPECT_EQ(dump, ReadFile(golden));
         }
-        EXPECT_EQ(dump, ReadFile(golden));
     }
 }
 
@@ -478,10 +482,7 @@ TEST(ReviewSeriesTest, LargeFileKeepsAnOverviewAndReReadsZoomedRanges) {
     const std::string path = dir.File("big.dat");
     const size_t count = kReviewDetailLimit + 50'000;
     {
-        std::string text =
-            ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-            ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
-            "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+        std::string text = test::kWid7LogHeader;
         for (size_t n = 0; n < count; ++n) {
             text += GeneratedLine(n);
             if (n == 70'000) {
@@ -615,16 +616,11 @@ TEST(ReviewSeriesTest, DiagnosticsAndProbeChangesWithinAMinuteFollowTheirRecords
             "\t0.500\t0.600\t1013\t%d\r\n",
             number, probe);
     };
-    WriteFile(path,
-              ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-              ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A"
-              "\tInput B\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP"
-              "\tProbe Type\r\n" +
-                  line(1, 3) + line(2, 3) +
-                  ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA"
-                  "\tmvB\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02"
-                  "\t0.03\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n" +
-                  line(3, 1) + line(4, 1) + ";Diagnostics=Start\r\n;Diagnostics=End\r\n");
+    WriteFile(path, test::kWid7LogHeader + line(1, 3) + line(2, 3) +
+                        ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA"
+                        "\tmvB\tmvC\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02"
+                        "\t0.03\t0.04\t0.05\t1003\r\n;Diagnostics=End\r\n" +
+                        line(3, 1) + line(4, 1) + ";Diagnostics=Start\r\n;Diagnostics=End\r\n");
     ReviewSeries series;
     ASSERT_TRUE(series.Open(path, ReviewClock(), kSeedYearPc).ok);
     ASSERT_EQ(series.RecordCount(), 4u);
@@ -733,10 +729,7 @@ std::string SeriesState(const ReviewSeries& series) {
 // comments, Diagnostics blocks, the probe changing every `probeRun` records,
 // a decimal comma and a record that does not read. No trailer: it may go on.
 std::string FieldLog(std::size_t records, std::size_t probeRun) {
-    std::string text =
-        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
-        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    std::string text = test::kWid7LogHeader;
     std::size_t minute = 0;
     for (std::size_t n = 0; n < records; ++n) {
         minute += n % 3 == 0 ? 1 : 0;

@@ -32,10 +32,7 @@ inline std::string DataPath(const std::string& relative) {
 // perMinute[i] records. Record n has the number n % 10000 and the CO2 value n,
 // so any record can be told after a re-read.
 inline void WriteMinuteLog(const std::string& path, const std::vector<std::size_t>& perMinute) {
-    std::string text =
-        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
-        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    std::string text = kWid7LogHeader;
     std::size_t n = 0;
     for (std::size_t minute = 0; minute < perMinute.size(); ++minute) {
         for (std::size_t k = 0; k < perMinute[minute]; ++k, ++n) {

@@ -11,6 +11,7 @@
 #include "instrument/variable_catalogue.h"
 #include "review_test_util.h"
 #include "support/temp_dir.h"
+#include "support/wid7_lines.h"
 
 namespace harvold {
 namespace {
@@ -234,17 +235,10 @@ TEST(ReviewViewTest, TracesFollowTheProbeAsTheLiveChartDoes) {
 // record n carries the probe type probeOf(n).
 template <typename ProbeOf>
 void WriteProbeLog(const std::string& path, size_t count, ProbeOf probeOf) {
-    std::string text =
-        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
-        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
-    ASSERT_LT(count / 4 / 1440, 31u);
+    std::string text = test::kWid7LogHeader;
+    ASSERT_LT(count / 4 / 1440, 28u);
     for (size_t n = 0; n < count; ++n) {
-        const size_t minute = n / 4;
-        text += FormatText(
-            "01\t%04zu\t%02zu\t01\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
-            "\t1011\t1213\t1415\t16\t17\t1013\t%02d\r\n",
-            n % 10000, 1 + minute / 1440, minute / 60 % 24, minute % 60, n % 2000, probeOf(n));
+        text += test::Wid7RecordLine(n, n / 4, n % 2000, probeOf(n));
     }
     test::WriteFile(path, text);
 }
@@ -359,18 +353,10 @@ TEST(ReviewViewTest, RunWithoutRecordsDrawsAnEmptyChart) {
 TEST(ReviewViewTest, LargeRunDrawsTheOverviewAndRecordsOnceZoomedIn) {
     TempDir dir;
     const std::string path = dir.File("big.dat");
-    std::string text =
-        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
-        ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
-        "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+    std::string text = test::kWid7LogHeader;
     const size_t count = kReviewDetailLimit + 20'000;
     for (size_t n = 0; n < count; ++n) {
-        const size_t minutes = n;
-        text += FormatText(
-            "01\t%04zu\t%02zu\t%02zu\t%02zu\t%02zu\t%05zu\t08.5\t+21.5\t0123\t045.6\t078.9"
-            "\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
-            n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12, minutes / 60 % 24,
-            minutes % 60, n % 2000);
+        text += test::Wid7RecordLine(n, n, n % 2000, 1);
     }
     test::WriteFile(path, text);
     ReviewSeries series;

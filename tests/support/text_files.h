@@ -7,9 +7,12 @@
 
 namespace harvold::test {
 
-inline void WriteFile(const std::string& path, const std::string& bytes) {
+// False when the file could not be written whole.
+inline bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    out.close();
+    return !out.fail();
 }
 
 // Empty when the file cannot be read.
@@ -38,6 +41,21 @@ inline int RecordLines(const std::string& path) {
     int count = 0;
     for (const std::string& line : SplitLines(ReadFile(path))) {
         count += IsRecordLine(line) ? 1 : 0;
+    }
+    return count;
+}
+
+// The record lines of a data file outside its Diagnostics blocks: the
+// instrument's records, not the diagnostics listed among them.
+inline int RecordsOutsideDiagnostics(const std::string& path) {
+    int count = 0;
+    bool inBlock = false;
+    for (const std::string& line : SplitLines(ReadFile(path))) {
+        if (line == ";Diagnostics=Start" || line == ";Diagnostics=End") {
+            inBlock = line == ";Diagnostics=Start";
+        } else if (!inBlock && IsRecordLine(line)) {
+            ++count;
+        }
     }
     return count;
 }

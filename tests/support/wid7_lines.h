@@ -7,6 +7,12 @@
 
 namespace harvold::test {
 
+// The first lines of a WID-7 log file, up to its records.
+inline constexpr const char* kWid7LogHeader =
+    ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n"
+    ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B"
+    "\tInput C\tInput D\tInput E\tInput F\tInput G\tInput H\tATMP\tProbe Type\r\n";
+
 // A WID-7 record line of a data file, CR LF included: the record number
 // n % 10000, the time `minute` minutes after 1 January 00:00 (months of 28
 // days), the CO2 Ref value `co2` (five digits) and the probe type.

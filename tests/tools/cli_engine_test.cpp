@@ -75,11 +75,13 @@ TEST_F(CliSimTest, UnpluggedAdapterEndsTheTransferWithWhatArrived) {
 
 TEST_F(CliSimTest, CaptureAllLogWithDiagnostics) {
     StartSim({"--model", "WID-7", "--live", "--every", "0.02", "--count", "60", "--fast"});
-    EXPECT_EQ(RunCli({"log", "--instrument", "WID-7", "--port", Path("pty"), "--option", "all",
-                      "--output", "all", "--org", "all.org", "--duration", "4", "--settings",
-                      Path("Harvold.ini")}),
-              0)
+    StartCli({"log", "--instrument", "WID-7", "--port", Path("pty"), "--option", "all", "--output",
+              "all", "--org", "all.org", "--settings", Path("Harvold.ini")});
+    // Nothing follows the simulator's last record: once it is in, the log is whole.
+    ASSERT_TRUE(WaitFor([&] { return test::RecordsOutsideDiagnostics(Path("all.dat")) == 60; }))
         << CliErr();
+    ::kill(cli, SIGINT);
+    EXPECT_EQ(WaitCli(), 0) << CliErr();
     const std::vector<std::string> lines = SplitLines(ReadFile(Path("all.dat")));
     ASSERT_GT(lines.size(), 60u);
     int records = 0;
@@ -179,11 +181,20 @@ TEST_F(CliSimTest, AutoLogWithRecordingBlocks) {
 
 TEST_F(CliSimTest, CaptureKeepsEveryByte) {
     StartSim({"--model", "LUN-3", "--live", "--every", "0.02", "--count", "20", "--fast"});
-    EXPECT_EQ(RunCli({"capture", "--port", Path("pty"), "--output", "raw", "--duration", "3",
-                      "--verbose"}),
-              0)
-        << CliErr();
+    StartCli({"capture", "--port", Path("pty"), "--output", "raw", "--verbose"});
+    // LUN-3 records start with 'M'; nothing follows the simulator's last one.
+    const auto records = [&] {
+        int count = 0;
+        for (const std::string& line : SplitLines(ReadFile(Path("raw.cap")))) {
+            count += line.starts_with("M") ? 1 : 0;
+        }
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return records() == 20; })) << CliErr();
+    ::kill(cli, SIGINT);
+    EXPECT_EQ(WaitCli(), 0) << CliErr();
     const std::string captured = ReadFile(Path("raw.cap"));
+    EXPECT_EQ(records(), 20);
     EXPECT_GT(captured.size(), 20u * 60u);
     EXPECT_NE(CliErr().find(std::to_string(captured.size()) + " bytes received"),
               std::string::npos);

@@ -138,7 +138,10 @@ TEST_F(CliFaultsTest, SettingsFileIsNeverWritten) {
     std::filesystem::remove(Path("pty"));
     StartSim({"--model", "MAB-6", "--live", "--every", "0.02", "--count", "5", "--fast"});
     StartCli({"log", "--instrument", "MAB-6", "--port", Path("pty"), "--option", "all", "--output",
-              "l", "--duration", "1", "--settings", Path("mine.ini")});
+              "l", "--settings", Path("mine.ini")});
+    ASSERT_TRUE(WaitFor([&] { return test::RecordsOutsideDiagnostics(Path("l.dat")) == 5; }))
+        << CliErr();
+    ::kill(cli, SIGINT);
     EXPECT_EQ(WaitCli(), 0) << CliErr();
     EXPECT_EQ(ReadFile(Path("mine.ini")), ini);
 
@@ -304,8 +307,13 @@ TEST_F(CliFaultsTest, DecimalSpellingsAndNoBlocks) {
     StartSim({"--model", "WID-7", "--live", "--every", "0.02", "--count", "200", "--no-status",
               "--fast"});
     StartCli({"log", "--instrument", "WID-7", "--port", Path("pty"), "--option", "auto",
-              "--interval", "2", "--no-blocks", "--decimal", "dot", "--output", "nb", "--duration",
-              "5", "--settings", Path("blocks.ini")});
+              "--interval", "2", "--no-blocks", "--decimal", "dot", "--output", "nb", "--settings",
+              Path("blocks.ini")});
+    // A block's counter would show at once; its second record only 30 s later.
+    ASSERT_TRUE(WaitFor([&] {
+        return RecordLines(Path("nb.dat")) >= 2 || CliErr().find(" of 2]") != std::string::npos;
+    })) << CliErr();
+    ::kill(this->cli, SIGINT);
     EXPECT_EQ(WaitCli(), 0) << CliErr();
     // In blocks the counter reads "1 Record(s) [1 of 2]" and the second block
     // would be 30 s away; without, a record comes every 2 s.

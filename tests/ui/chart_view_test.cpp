@@ -3,32 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "support/kolva3_lines.h"
 #include "ui/chart_view.h"
 
 using namespace harvold;
 
 namespace {
-
-// A KOLVA-3 record line: counters and date, then CO2 (slot 0), H2O (slot 2),
-// PN (slot 11) and Ci (slot 12); every other value 0.
-std::string KolvaLine(int recordNo, double co2, double h2o, double pn, double ci) {
-    std::vector<std::string> fields(20, "0");
-    fields[0] = "1";
-    fields[1] = std::to_string(recordNo);
-    fields[2] = "12";
-    fields[3] = "6";
-    fields[4] = "10";
-    fields[5] = "30";
-    fields[6] = std::to_string(co2);
-    fields[9] = std::to_string(h2o);
-    fields[18] = std::to_string(pn);
-    fields[19] = std::to_string(ci);
-    std::string line;
-    for (const std::string& field : fields) {
-        line += (line.empty() ? "" : "\t") + field;
-    }
-    return line;
-}
 
 QRgb TraceRgb(int trace) {
     const Colour colour = kTraceColours[static_cast<size_t>(trace)];
@@ -103,8 +83,11 @@ void GraphWndTest::tracesLandAtTheirMappedPositions() {
     // 0..100, PN -200..200, Ci -100..1000.
     const std::vector<float> values{500, 45, 60, 835};
     for (int record = 1; record <= 3; ++record) {
-        window_->AddRecord(kKolva3, KolvaLine(record, values[0], values[1], values[2], values[3]),
-                           {.stored = false, .showStatus = true});
+        window_->AddRecord(
+            kKolva3,
+            test::Kolva3Line(record, std::to_string(values[0]), std::to_string(values[1]),
+                             std::to_string(values[2]), std::to_string(values[3])),
+            {.stored = false, .showStatus = true});
     }
     const GraphModel& model = window_->Model();
     QCOMPARE(model.Count(), 4);
@@ -120,9 +103,9 @@ void GraphWndTest::tracesLandAtTheirMappedPositions() {
 void GraphWndTest::valueAboveTheAxisRunsAlongTheTopEdge() {
     ConfigureKolva();
     // H2O 150 on a 0..100 axis, CO2 -50 below its 0..2000 axis.
-    window_->AddRecord(kKolva3, KolvaLine(1, -50, 150, 0, 0),
+    window_->AddRecord(kKolva3, test::Kolva3Line(1, "-50", "150"),
                        {.stored = false, .showStatus = true});
-    window_->AddRecord(kKolva3, KolvaLine(2, -50, 150, 0, 0),
+    window_->AddRecord(kKolva3, test::Kolva3Line(2, "-50", "150"),
                        {.stored = false, .showStatus = true});
     const GraphModel& model = window_->Model();
     const int x = model.PlotRect().left + static_cast<int>(1.5 * model.XScale());
@@ -137,7 +120,7 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
     const int y = model.MapY(0, 1100);
     for (int record = 1; record <= 80; ++record) {
         // Only the last ten records reach the middle of the CO2 axis.
-        window_->AddRecord(kKolva3, KolvaLine(record, record > 70 ? 1100 : 0, 0, 0, 0),
+        window_->AddRecord(kKolva3, test::Kolva3Line(record, record > 70 ? "1100" : "0"),
                            {.stored = false, .showStatus = true});
     }
     const int left = model.PlotRect().left;
@@ -146,7 +129,7 @@ void GraphWndTest::chartScrollsByHalfTheSpanAfterTheLastPosition() {
     QCOMPARE(PictureAt(nearRight, y), TraceRgb(0));
     QCOMPARE(model.FirstRecord(), 0);
 
-    window_->AddRecord(kKolva3, KolvaLine(81, 1100, 0, 0, 0),
+    window_->AddRecord(kKolva3, test::Kolva3Line(81, "1100"),
                        {.stored = false, .showStatus = true});
     QCOMPARE(model.FirstRecord(), 40);
     QCOMPARE(model.Count(), 42);
@@ -218,9 +201,10 @@ void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
     // CO2 alternating between two levels, so a probe tells the strokes apart.
     const std::vector<float> co2{600, 1400, 600, 1400};
     for (int record = 1; record <= 4; ++record) {
-        window_->AddRecord(kKolva3,
-                           KolvaLine(record, co2[static_cast<size_t>(record - 1)], 50, 0, 0),
-                           {.stored = false, .showStatus = true});
+        window_->AddRecord(
+            kKolva3,
+            test::Kolva3Line(record, std::to_string(co2[static_cast<size_t>(record - 1)]), "50"),
+            {.stored = false, .showStatus = true});
     }
     for (const QSize size : {QSize(1000, 640), QSize(560, 330)}) {
         window_->resize(size);
@@ -238,7 +222,8 @@ void GraphWndTest::resizeRedrawsTheRecordsAtTheNewSize() {
         }
     }
     // The next record continues the redrawn trace.
-    window_->AddRecord(kKolva3, KolvaLine(5, 600, 50, 0, 0), {.stored = false, .showStatus = true});
+    window_->AddRecord(kKolva3, test::Kolva3Line(5, "600", "50"),
+                       {.stored = false, .showStatus = true});
     const GraphModel& model = window_->Model();
     const int x = model.PlotRect().left + static_cast<int>(5 * model.XScale());
     QCOMPARE(PictureAt(x, model.MapY(0, 600)), TraceRgb(0));

@@ -11,8 +11,11 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "support/scripted_user.h"
+#include "support/text_files.h"
 #include "ui/about_dialog.h"
 #include "ui/capture_dialog.h"
 #include "ui/comment_dialog.h"
@@ -30,25 +33,6 @@ using DialogFactory = std::function<QDialog*()>;
 Q_DECLARE_METATYPE(DialogFactory)
 
 namespace {
-
-// Answers every message box in the user's place and keeps what it was asked.
-class ScriptedUser {
-  public:
-    explicit ScriptedUser(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer_(answer) {
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer_;
-        });
-    }
-    ~ScriptedUser() { SetMessageBoxHook({}); }
-    ScriptedUser(const ScriptedUser&) = delete;
-    ScriptedUser& operator=(const ScriptedUser&) = delete;
-
-    std::vector<MessageBoxRequest> requests;
-
-  private:
-    QMessageBox::StandardButton answer_;
-};
 
 GraphOptions Kolva3Options() {
     GraphOptions options;
@@ -79,9 +63,8 @@ class DialogsTest : public QObject {
         roots_.sys = dir_.filePath(QStringLiteral("sys")).toStdString();
         settings_ = PreferenceSettings();
         settings_.iniPath = dir_.filePath(QStringLiteral("Harvold.ini")).toStdString();
-        QFile ini(QString::fromStdString(settings_.iniPath));
-        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[HARVOLD]\r\nLastInstrument=2\r\nInterval=60\r\n");
+        QVERIFY(
+            test::WriteFile(settings_.iniPath, "[HARVOLD]\r\nLastInstrument=2\r\nInterval=60\r\n"));
     }
 
     void preferencesRefuseIntervalOutOfRange_data() {
@@ -92,7 +75,7 @@ class DialogsTest : public QObject {
     }
     void preferencesRefuseIntervalOutOfRange() {
         QFETCH(QString, typed);
-        ScriptedUser user(QMessageBox::Cancel);
+        test::ScriptedUser user(QMessageBox::Cancel);
         PreferencesDialog dialog(settings_, nullptr, roots_);
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Preferences for WID-7"));
@@ -151,7 +134,7 @@ class DialogsTest : public QObject {
         const QString missing = dir_.filePath(QStringLiteral("dev/ttyUSB4"));
         port->setEditText(missing);
         {
-            ScriptedUser user(QMessageBox::No);
+            test::ScriptedUser user(QMessageBox::No);
             dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
             QCOMPARE(user.requests.size(), size_t{1});
             QVERIFY(user.requests[0].text.startsWith(
@@ -162,13 +145,11 @@ class DialogsTest : public QObject {
         port->setEditText(QStringLiteral("/dev/null"));
         dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QFile ini(QString::fromStdString(settings_.iniPath));
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        QVERIFY(ini.readAll().endsWith("[PORTS]\r\nCom1=/dev/null\r\n"));
+        QVERIFY(test::ReadFile(settings_.iniPath).ends_with("[PORTS]\r\nCom1=/dev/null\r\n"));
     }
 
     void graphOptionsRefuseAFifthVariable() {
-        ScriptedUser user;
+        test::ScriptedUser user;
         GraphOptionsDialog dialog(settings_, Kolva3Options());
         dialog.show();
         QCOMPARE(CheckedBoxes(dialog), 4);
@@ -292,7 +273,7 @@ class DialogsTest : public QObject {
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("data"))->text(),
                  QStringLiteral("ab#c\\r\\n\n"));
         {
-            ScriptedUser user(QMessageBox::No);
+            test::ScriptedUser user(QMessageBox::No);
             QTest::keyClick(&dialog, Qt::Key_Escape);
             QCOMPARE(user.requests.size(), size_t{1});
             QCOMPARE(user.requests[0].text, QStringLiteral("Stop Capture?"));
@@ -300,16 +281,16 @@ class DialogsTest : public QObject {
         }
         QCOMPARE(stop.count(), 0);
         QVERIFY(dialog.isVisible());
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
         QCOMPARE(stop.count(), 1);
     }
 
     void exportDialogPresentsTheSeparatorRule() {
-        QFile ini(QString::fromStdString(settings_.iniPath));
-        QVERIFY(ini.open(QIODevice::Append));
-        ini.write("[EXPORT]\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n");
-        ini.close();
+        QVERIFY(
+            test::WriteFile(settings_.iniPath,
+                            test::ReadFile(settings_.iniPath) +
+                                "[EXPORT]\r\nModifyFormat=1\r\nDecSep=0\r\nFieldSeparator=0\r\n"));
         ExportDialog dialog(kWid7, settings_.iniPath);
         QVERIFY(dialog.Initialise());
         auto* decimal = dialog.findChild<QComboBox*>(QStringLiteral("decimalSeparator"));
@@ -323,14 +304,13 @@ class DialogsTest : public QObject {
         QVERIFY(!decimal->isEnabled());
         dialog.findChild<QPushButton*>(QStringLiteral("close"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(ini.open(QIODevice::ReadOnly));
-        const QByteArray saved = ini.readAll();
-        QVERIFY(saved.contains("FieldSeparator=1"));
-        QVERIFY(saved.contains("DecSep=1"));
+        const std::string saved = test::ReadFile(settings_.iniPath);
+        QVERIFY(saved.find("FieldSeparator=1") != std::string::npos);
+        QVERIFY(saved.find("DecSep=1") != std::string::npos);
     }
 
     void exportDialogRefusesAnUnknownInstrument() {
-        ScriptedUser user;
+        test::ScriptedUser user;
         QCOMPARE(ExportDialog::OpenExportDialog(static_cast<InstrumentType>(7), settings_.iniPath,
                                                 nullptr),
                  2);

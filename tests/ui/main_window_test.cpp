@@ -12,16 +12,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +26,8 @@
 #include "datafile/data_file_lines.h"
 #include "graph/status_text.h"
 #include "instrument/record_formats.h"
+#include "support/scripted_user.h"
+#include "support/simulator.h"
 #include "support/text_files.h"
 #include "ui/capture_dialog.h"
 #include "ui/chart_view.h"
@@ -46,49 +45,10 @@ using namespace harvold;
 
 namespace {
 
-// Answers every message box in the user's place and keeps what it was asked.
-class ScriptedUser {
-  public:
-    explicit ScriptedUser(QMessageBox::StandardButton answer = QMessageBox::Ok) : answer(answer) {
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return this->answer;
-        });
-    }
-    ~ScriptedUser() { SetMessageBoxHook({}); }
-    ScriptedUser(const ScriptedUser&) = delete;
-    ScriptedUser& operator=(const ScriptedUser&) = delete;
-
-    QMessageBox::StandardButton answer;
-    std::vector<MessageBoxRequest> requests;
-};
-
-// Runs `answer` on the next modal dialog, once it is shown.
-void AnswerNextModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
-
 void Click(QWidget* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
     QVERIFY2(button != nullptr, name);
     button->click();
-}
-
-std::string ReadFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll().toStdString();
 }
 
 struct EnableRow {
@@ -131,14 +91,7 @@ class MainWindowTest : public QObject {
         QFile::remove(iniPath_);
     }
 
-    void cleanup() {
-        if (sim_) {
-            sim_->kill();
-            sim_->waitForFinished();
-            sim_.reset();
-        }
-        QFile::remove(dir_.filePath(QStringLiteral("pty")));
-    }
+    void cleanup() { sim_.reset(); }
 
     // The chart takes whatever the window gains; every command stays on the
     // tool bar, in order and apart, from the minimum size up.
@@ -297,7 +250,7 @@ class MainWindowTest : public QObject {
         const InstrumentType instrument = static_cast<InstrumentType>(number);
         QStringList seen;
         std::string fileWhenPreferencesShown;
-        AnswerNextModal([&](QWidget* modal) {
+        test::AnswerModal([&](QWidget* modal) {
             seen << QString::fromLatin1(modal->metaObject()->className());
             if (pick) {
                 modal->findChild<QComboBox*>(QStringLiteral("instruments"))
@@ -306,10 +259,10 @@ class MainWindowTest : public QObject {
             } else {
                 QTest::keyClick(modal, Qt::Key_Escape);
             }
-            AnswerNextModal([&](QWidget* preferences) {
+            test::AnswerModal([&](QWidget* preferences) {
                 seen << QString::fromLatin1(preferences->metaObject()->className())
                      << preferences->windowTitle();
-                fileWhenPreferencesShown = ReadFile(iniPath_);
+                fileWhenPreferencesShown = test::ReadFile(iniPath_.toStdString());
                 Click(preferences, "ok");
             });
         });
@@ -337,12 +290,12 @@ class MainWindowTest : public QObject {
         QVERIFY(window.OpenDataFile(HARVOLD_TEST_DATA_DIR "/datafile/lun3_log.dat"));
 
         QStringList seen;
-        AnswerNextModal([&](QWidget* modal) {
+        test::AnswerModal([&](QWidget* modal) {
             seen << QString::fromLatin1(modal->metaObject()->className());
             modal->findChild<QComboBox*>(QStringLiteral("instruments"))
                 ->setCurrentIndex(ToInt(kWid7));
             Click(modal, "ok");
-            AnswerNextModal([&](QWidget* preferences) {
+            test::AnswerModal([&](QWidget* preferences) {
                 seen << QString::fromLatin1(preferences->metaObject()->className());
                 Click(preferences, "ok");
             });
@@ -350,7 +303,8 @@ class MainWindowTest : public QObject {
         CommandAction(window, "preferences")->trigger();
         QCOMPARE(seen, (QStringList{QStringLiteral("harvold::InstrumentSelectDialog"),
                                     QStringLiteral("harvold::PreferencesDialog")}));
-        QVERIFY(ReadFile(iniPath_).find("LastInstrument=2") != std::string::npos);
+        QVERIFY(test::ReadFile(iniPath_.toStdString()).find("LastInstrument=2") !=
+                std::string::npos);
         QCOMPARE(window.Engine().State().instrument, kWid7);
     }
 
@@ -381,7 +335,7 @@ class MainWindowTest : public QObject {
         QFETCH(QString, message);
         WriteSettings("LastInstrument=2\r\nSaveOrgFile=1\r\n");
         StartSim(QStringList{"--model", "WID-7", "--fast"} + simulator);
-        ScriptedUser user;
+        test::ScriptedUser user;
         MainWindow window(iniPath_.toStdString());
         window.Initialise();
         std::vector<SaveFileRequest> asked;
@@ -413,9 +367,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(asked[1].initialDirectory), dir_.path() + u'/');
         QCOMPARE(QString::fromStdString(asked[1].initialName), name);
 
-        const std::string dat = ReadFile(dir_.filePath(name + QStringLiteral(".dat")));
-        const std::vector<std::string> raw =
-            test::SplitLines(ReadFile(dir_.filePath(name + QStringLiteral(".org"))));
+        const std::string dat =
+            test::ReadFile(dir_.filePath(name + QStringLiteral(".dat")).toStdString());
+        const std::vector<std::string> raw = test::SplitLines(
+            test::ReadFile(dir_.filePath(name + QStringLiteral(".org")).toStdString()));
         QVERIFY(raw.size() > static_cast<size_t>(records) + 1);
         std::string expected = FileHeader(kWid7, ConnectionMode::Transfer);
         RecordContext context;
@@ -444,7 +399,7 @@ class MainWindowTest : public QObject {
     void closingWhileTheReaderWaitsEndsTheTransfer() {
         WriteSettings("LastInstrument=2\r\n");
         StartSim({"--model", "WID-7", "--dump", "50", "--fast"});
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
@@ -467,8 +422,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(user.requests[0].text, QStringLiteral("Cancel Transfer?"));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!window.Engine().Connected());
-        const std::vector<std::string> lines =
-            test::SplitLines(ReadFile(dir_.filePath(QStringLiteral("closed.dat"))));
+        const std::vector<std::string> lines = test::SplitLines(
+            test::ReadFile(dir_.filePath(QStringLiteral("closed.dat")).toStdString()));
         QVERIFY(!lines.empty());
         QCOMPARE(lines.back(), std::string(";Received 0 record(s)"));
     }
@@ -476,7 +431,7 @@ class MainWindowTest : public QObject {
     void captureAsksOnceToStopAndKeepsEveryByte() {
         WriteSettings("LastInstrument=2\r\n");
         StartSim({"--model", "WID-7", "--dump", "50"});
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest& request)
@@ -512,7 +467,7 @@ class MainWindowTest : public QObject {
     void manualLogWithRecordPauseCommentAndStop() {
         WriteSettings("LastInstrument=2\r\n");
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
-        ScriptedUser user(QMessageBox::No);
+        test::ScriptedUser user(QMessageBox::No);
         FakeClock clock(kStart);
         MainWindow window(iniPath_.toStdString(), &clock);
         window.Initialise();
@@ -522,7 +477,7 @@ class MainWindowTest : public QObject {
         window.show();
         QSignalSpy finished(&window, &MainWindow::closed);
 
-        AnswerNextModal([](QWidget* modal) {
+        test::AnswerModal([](QWidget* modal) {
             QVERIFY(qobject_cast<LoggingOptionDialog*>(modal) != nullptr);
             Click(modal, "manualLogging");
         });
@@ -559,7 +514,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(CommandAction(window, "pause")->text(), QStringLiteral("Pause"));
         QVERIFY(record->isEnabled());
 
-        AnswerNextModal([](QWidget* modal) {
+        test::AnswerModal([](QWidget* modal) {
             QVERIFY(qobject_cast<CommentDialog*>(modal) != nullptr);
             modal->findChild<QPlainTextEdit*>(QStringLiteral("comment"))
                 ->setPlainText(QStringLiteral("Leaf 3\nshaded\tside"));
@@ -583,8 +538,8 @@ class MainWindowTest : public QObject {
                  PanelMessage("Logging WID-7 Data Completed\r\n\r\n1 Record(s) Logged\r\n\r\n"
                               "Written to:\r\n" +
                               dir_.filePath(QStringLiteral("log.dat")).toStdString()));
-        const std::vector<std::string> lines =
-            test::SplitLines(ReadFile(dir_.filePath(QStringLiteral("log.dat"))));
+        const std::vector<std::string> lines = test::SplitLines(
+            test::ReadFile(dir_.filePath(QStringLiteral("log.dat")).toStdString()));
         QCOMPARE(lines.size(), size_t{3 + 1 + 1 + 1});
         QCOMPARE(lines[0], std::string(";Logged WID-7 Data"));
         QCOMPARE(lines[4], std::string(";Comment=15/06/2026 09:30:00\tLeaf 3\\nshaded\\tside"));
@@ -627,7 +582,7 @@ class MainWindowTest : public QObject {
 
         // The About item, then File > Exit, which ends the window when idle.
         QString about;
-        AnswerNextModal([&](QWidget* modal) {
+        test::AnswerModal([&](QWidget* modal) {
             about = modal->windowTitle();
             QTest::keyClick(modal, Qt::Key_Escape);
         });
@@ -648,18 +603,13 @@ class MainWindowTest : public QObject {
     }
 
     void StartSim(const QStringList& args) {
-        sim_ = std::make_unique<QProcess>();
-        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim_->start(
-            QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
-            args + QStringList{QStringLiteral("--link"), dir_.filePath(QStringLiteral("pty"))});
-        QVERIFY(sim_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
+        sim_ = std::make_unique<test::Simulator>(args, dir_.filePath(QStringLiteral("pty")));
+        QVERIFY(sim_->Ready());
     }
 
     QTemporaryDir dir_;
     QString iniPath_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<test::Simulator> sim_;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +22,8 @@
 
 #include <unistd.h>
 
+#include "support/scripted_user.h"
+#include "support/simulator.h"
 #include "ui/command_lookup.h"
 #include "ui/export_dlg.h"
 #include "ui/help_viewer.h"
@@ -32,25 +33,6 @@
 using namespace harvold;
 
 namespace {
-
-// Answers every message box with `answer` and keeps what it was asked.
-class ScriptedUser {
-  public:
-    explicit ScriptedUser(QMessageBox::StandardButton answer) : answer_(answer) {
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            requests.push_back(request);
-            return answer_;
-        });
-    }
-    ~ScriptedUser() { SetMessageBoxHook({}); }
-    ScriptedUser(const ScriptedUser&) = delete;
-    ScriptedUser& operator=(const ScriptedUser&) = delete;
-
-    std::vector<MessageBoxRequest> requests;
-
-  private:
-    QMessageBox::StandardButton answer_;
-};
 
 const char* const kWid7Fixture = HARVOLD_TEST_DATA_DIR "/export/wid7_transfer.dat";
 
@@ -68,11 +50,7 @@ class MainWindowUxTest : public QObject {
     }
 
     void cleanup() {
-        if (sim_) {
-            sim_->kill();
-            sim_->waitForFinished();
-            sim_.reset();
-        }
+        sim_.reset();
         // Read-only folders must become writable again for the temporary dir to go.
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(dir().path().toStdString())) {
@@ -110,7 +88,7 @@ class MainWindowUxTest : public QObject {
         if (!changeFormat) {
             change->click();
         }
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
         QVERIFY(user.requests.empty());
         dialog.findChild<QPushButton*>(QStringLiteral("export"))->click();
@@ -156,7 +134,7 @@ class MainWindowUxTest : public QObject {
         ExportDialog dialog(kWid7, iniPath_.toStdString());
         QVERIFY(dialog.Initialise());
         dialog.SetDataFileChooser([&] { return std::optional(source.toStdString()); });
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
         dialog.findChild<QPushButton*>(QStringLiteral("export"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(
@@ -175,7 +153,7 @@ class MainWindowUxTest : public QObject {
         ExportDialog dialog(kWid7, iniPath_.toStdString());
         QVERIFY(dialog.Initialise());
         dialog.SetDataFileChooser([&] { return std::optional(notes.toStdString()); });
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         dialog.findChild<QAction*>(QStringLiteral("open"))->trigger();
         QVERIFY(user.requests.empty());
         QCOMPARE(
@@ -186,7 +164,7 @@ class MainWindowUxTest : public QObject {
     void titleFollowsALog() {
         WriteSettings("");
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
-        ScriptedUser user(QMessageBox::Yes);
+        test::ScriptedUser user(QMessageBox::Yes);
         MainWindow window(iniPath_.toStdString());
         window.Initialise();
         window.SetSaveFileChooser([&](const SaveFileRequest&) -> std::optional<std::string> {
@@ -203,7 +181,7 @@ class MainWindowUxTest : public QObject {
 
         // Ctrl+Q asks as closing the window does; No keeps the log.
         {
-            ScriptedUser keep(QMessageBox::No);
+            test::ScriptedUser keep(QMessageBox::No);
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));
             QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
@@ -287,20 +265,15 @@ class MainWindowUxTest : public QObject {
     }
 
     void StartSim(const QStringList& args) {
-        sim_ = std::make_unique<QProcess>();
-        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim_->start(
-            QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
-            args + QStringList{QStringLiteral("--link"), dir().filePath(QStringLiteral("pty"))});
-        QVERIFY(sim_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir().filePath(QStringLiteral("pty"))), 5000);
+        sim_ = std::make_unique<test::Simulator>(args, dir().filePath(QStringLiteral("pty")));
+        QVERIFY(sim_->Ready());
     }
 
     const QTemporaryDir& dir() const { return *temp_; }
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString iniPath_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<test::Simulator> sim_;
 };
 
 QTEST_MAIN(MainWindowUxTest)

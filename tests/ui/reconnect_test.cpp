@@ -2,13 +2,10 @@
 // over harvold-sim whose adapter is unplugged: the status line tells of the
 // wait, and the Log goes on when the adapter is back or ends on Stop.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -16,6 +13,9 @@
 #include <vector>
 
 #include "graph/status_text.h"
+#include "support/scripted_user.h"
+#include "support/simulator.h"
+#include "support/text_files.h"
 #include "ui/chart_view.h"
 #include "ui/command_lookup.h"
 #include "ui/main_window.h"
@@ -28,34 +28,6 @@ namespace {
 const LocalDateTime kStart{2026, 6, 15, 9, 30, 0, 0};
 constexpr const char* kWaiting =
     "Waiting for the instrument on Com 1 (connection lost at 09:30:00)...";
-
-std::vector<std::string> Lines(const QString& path) {
-    QFile file(path);
-    std::vector<std::string> lines;
-    if (!file.open(QIODevice::ReadOnly)) {
-        return lines;
-    }
-    const std::string text = file.readAll().toStdString();
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
-// Chooses Capture All in the logging-option dialog once it shows.
-void ChooseCaptureAll() {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            modal->findChild<QPushButton*>(QStringLiteral("captureAll"))->click();
-        }
-    });
-    timer->start();
-}
 
 }  // namespace
 
@@ -74,14 +46,7 @@ class ReconnectTest : public QObject {
         file.write(text.data(), static_cast<qint64>(text.size()));
     }
 
-    void cleanup() {
-        if (sim_) {
-            sim_->kill();
-            sim_->waitForFinished();
-            sim_.reset();
-        }
-        QFile::remove(dir_.filePath(QStringLiteral("pty")));
-    }
+    void cleanup() { sim_.reset(); }
 
     void logGoesOnWhenTheAdapterIsBack() {
         StartSim({"--fault", "replug", "--fault-after", "5", "--replug-after", "1"});
@@ -110,7 +75,8 @@ class ReconnectTest : public QObject {
         CommandButton(window, "stop")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!window.Engine().ConnectionRunning(), 10000);
 
-        const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
+        const std::vector<std::string> lines = test::SplitLines(
+            test::ReadFile(dir_.filePath(QStringLiteral("log.dat")).toStdString()));
         const auto lost = std::find(lines.begin(), lines.end(),
                                     std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
         QVERIFY(lost != lines.end());
@@ -135,7 +101,8 @@ class ReconnectTest : public QObject {
                  PanelMessage("Logging WID-7 Data Completed\r\n\r\n3 Record(s) Logged\r\n\r\n"
                               "Written to:\r\n" +
                               dir_.filePath(QStringLiteral("log.dat")).toStdString()));
-        const std::vector<std::string> lines = Lines(dir_.filePath(QStringLiteral("log.dat")));
+        const std::vector<std::string> lines = test::SplitLines(
+            test::ReadFile(dir_.filePath(QStringLiteral("log.dat")).toStdString()));
         QVERIFY(lines.size() >= 2);
         QCOMPARE(lines[lines.size() - 2],
                  std::string(";Comment=15/06/2026 09:30:00\tConnection lost"));
@@ -155,22 +122,19 @@ class ReconnectTest : public QObject {
             box->click();
             dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
-            QFile file(iniPath_);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            QCOMPARE(file.readAll().contains("ResumeLogging=1\r\n"), on);
+            QCOMPARE(test::ReadFile(iniPath_.toStdString()).find("ResumeLogging=1\r\n") !=
+                         std::string::npos,
+                     on);
         }
     }
 
   private:
     void StartSim(const QStringList& fault) {
-        sim_ = std::make_unique<QProcess>();
-        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
-                    QStringList{"--model", "WID-7", "--live", "--every", "0.05", "--no-status",
-                                "--fast", "--link", dir_.filePath(QStringLiteral("pty"))} +
-                        fault);
-        QVERIFY(sim_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
+        sim_ = std::make_unique<test::Simulator>(
+            QStringList{"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"} +
+                fault,
+            dir_.filePath(QStringLiteral("pty")));
+        QVERIFY(sim_->Ready());
     }
 
     void StartLog(MainWindow& window) {
@@ -179,14 +143,16 @@ class ReconnectTest : public QObject {
             return dir_.filePath(QStringLiteral("log")).toStdString();
         });
         window.show();
-        ChooseCaptureAll();
+        test::AnswerModal([](QWidget* modal) {
+            modal->findChild<QPushButton*>(QStringLiteral("captureAll"))->click();
+        });
         CommandButton(window, "log")->click();
         QVERIFY(window.Engine().ConnectionRunning());
     }
 
     QTemporaryDir dir_;
     QString iniPath_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<test::Simulator> sim_;
 };
 
 QTEST_MAIN(ReconnectTest)

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QMimeData>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,7 +22,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +31,10 @@
 #include "connection/window_texts.h"
 #include "instrument/variable_catalogue.h"
 #include "review/review_time.h"
+#include "support/scripted_user.h"
+#include "support/simulator.h"
+#include "support/text_files.h"
+#include "support/wid7_lines.h"
 #include "ui/chart_view.h"
 #include "ui/command_lookup.h"
 #include "ui/graph_canvas_qt.h"
@@ -50,37 +52,6 @@ const LocalDateTime kNow{2026, 6, 15, 9, 30, 0, 0};
 
 std::string DataFile(const char* relative) {
     return (kDataDir + u'/' + QString::fromLatin1(relative)).toStdString();
-}
-
-// Answers every message box with OK and keeps its text.
-class ScriptedUser {
-  public:
-    ScriptedUser() {
-        SetMessageBoxHook([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return QMessageBox::Ok;
-        });
-    }
-    ~ScriptedUser() { SetMessageBoxHook({}); }
-    ScriptedUser(const ScriptedUser&) = delete;
-    ScriptedUser& operator=(const ScriptedUser&) = delete;
-
-    QStringList texts;
-};
-
-// Runs `answer` once a modal dialog of type T is the active one.
-template <typename T>
-void AnswerModal(std::function<void(T*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* modal = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
 }
 
 void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -102,17 +73,9 @@ QString TextAt(const QStringList& texts, int index) {
 
 // A WID-7 log of `records` records, one a minute.
 std::string LongLog(int records) {
-    std::string text =
-        ";Logged WID-7 Data\r\n;SoftwareVersion=1.05\r\n;Plot\tRecNo\tDay\tMonth\tHour\tMin"
-        "\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput E\tInput F"
-        "\tInput G\tInput H\tATMP\tProbe Type\r\n";
-    for (int n = 0; n < records; ++n) {
-        text += QString::asprintf(
-                    "01\t%04d\t%02d\t%02d\t%02d\t%02d\t%05d\t08.5\t+21.5\t0123\t"
-                    "045.6\t078.9\t1011\t1213\t1415\t16\t17\t1013\t01\r\n",
-                    n % 10000, 1 + n / 1440 % 28, 1 + n / (1440 * 28) % 12, n / 60 % 24, n % 60,
-                    380 + n % 97)
-                    .toStdString();
+    std::string text = test::kWid7LogHeader;
+    for (std::size_t n = 0; n < static_cast<std::size_t>(records); ++n) {
+        text += test::Wid7RecordLine(n, n, 380 + n % 97, 1);
     }
     return text + ";Logging Stopped after " + std::to_string(records) + " record(s)\r\n";
 }
@@ -145,12 +108,7 @@ class ReviewWindowTest : public QObject {
 
     void cleanup() {
         window_.reset();
-        if (sim_) {
-            sim_->kill();
-            sim_->waitForFinished();
-            sim_.reset();
-        }
-        QFile::remove(dir_.filePath(QStringLiteral("pty")));
+        sim_.reset();
     }
 
     void opensEachKindOfFileOnATimeAxis_data() {
@@ -189,10 +147,10 @@ class ReviewWindowTest : public QObject {
         QFETCH(int, pointAtSecond);
         QFETCH(QString, panelDate);
         QFETCH(QString, firstValue);
-        ScriptedUser user;
+        test::ScriptedUser user;
         const std::string path = DataFile(file.toLatin1().constData());
         QVERIFY(window_->OpenDataFile(path));
-        QVERIFY(user.texts.isEmpty());
+        QVERIFY(user.Texts().isEmpty());
 
         ReviewWindow* review = window_->Review();
         QVERIFY(review->isVisible());
@@ -346,7 +304,7 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(before->TracesFor(0)[0].slot, 2);
         const int topBefore = before->TracesFor(0)[0].axisMax;
 
-        AnswerModal<QDialog>([](QDialog* options) {
+        test::AnswerModal<QDialog>([](QDialog* options) {
             auto* range = options->findChild<QComboBox*>(QStringLiteral("analyserRange"));
             QVERIFY(range != nullptr);
             range->setCurrentIndex(3);
@@ -365,21 +323,21 @@ class ReviewWindowTest : public QObject {
         const QString missing = dir_.filePath(QStringLiteral("missing.dat"));
         const QString empty = dir_.filePath(QStringLiteral("empty.dat"));
         WriteFile(empty, LongLog(0));
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         QVERIFY(!window_->OpenDataFile(garbage.toStdString()));
         QVERIFY(!window_->OpenDataFile(missing.toStdString()));
         QVERIFY(!window_->OpenDataFile(empty.toStdString()));
-        QCOMPARE(user.texts.size(), 3);
+        QCOMPARE(user.Texts().size(), 3);
         // Message boxes show CR LF as one line break.
-        QCOMPARE(TextAt(user.texts, 0),
+        QCOMPARE(TextAt(user.Texts(), 0),
                  QStringLiteral("Unable to review\n'") + garbage +
                      QStringLiteral("'\nErrors processing file\nLine 2, "
                                     "Error = 10\nLine = 'milk'\nNo header line names the "
                                     "instrument before this line."));
-        QCOMPARE(TextAt(user.texts, 1), QStringLiteral("Unable to Open\n'") + missing +
-                                            QStringLiteral("'\nNo such file or directory"));
-        QCOMPARE(TextAt(user.texts, 2),
+        QCOMPARE(TextAt(user.Texts(), 1), QStringLiteral("Unable to Open\n'") + missing +
+                                              QStringLiteral("'\nNo such file or directory"));
+        QCOMPARE(TextAt(user.Texts(), 2),
                  u'\'' + empty + QStringLiteral("' holds no records; there is nothing to show."));
         QVERIFY(window_->Review()->isVisible());
         QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
@@ -391,24 +349,24 @@ class ReviewWindowTest : public QObject {
         const size_t cut = whole.rfind("\r\n", whole.size() - 3);
         const QString torn = dir_.filePath(QStringLiteral("torn.dat"));
         WriteFile(torn, whole.substr(0, cut + 12));
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(torn.toStdString()));
-        QCOMPARE(user.texts.size(), 1);
-        QVERIFY2(TextAt(user.texts, 0).contains(QStringLiteral("is incomplete")),
-                 qPrintable(TextAt(user.texts, 0)));
+        QCOMPARE(user.Texts().size(), 1);
+        QVERIFY2(TextAt(user.Texts(), 0).contains(QStringLiteral("is incomplete")),
+                 qPrintable(TextAt(user.Texts(), 0)));
         QCOMPARE(window_->Review()->Series()->RecordCount(), size_t{4});
         // Moving about the review does not tell it again; the file is untouched.
         ReviewWindow* review = window_->Review();
         QTest::keyClick(review, Qt::Key_Plus);
         QTest::mouseMove(review, review->FromView(review->View()->PlotRect().left + 5, 80));
-        QCOMPARE(user.texts.size(), 1);
+        QCOMPARE(user.Texts().size(), 1);
         QCOMPARE(ReadFile(torn), whole.substr(0, cut + 12));
     }
 
     void cancellingALongOpenKeepsTheReviewAsItWas() {
         const QString path = dir_.filePath(QStringLiteral("long.dat"));
         WriteFile(path, LongLog(40 * kReviewProgressLines));
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         const QString title = window_->windowTitle();
         window_->Review()->SetProgressDelay(std::chrono::milliseconds(0));
@@ -429,11 +387,11 @@ class ReviewWindowTest : public QObject {
         });
         QVERIFY(!window_->OpenDataFile(path.toStdString()));
         QVERIFY(shown);
-        QCOMPARE(user.texts.size(), 1);
-        QVERIFY2(TextAt(user.texts, 0).contains(QStringLiteral("is still being read")),
-                 qPrintable(TextAt(user.texts, 0)));
-        user.texts.clear();
-        QVERIFY(user.texts.isEmpty());
+        QCOMPARE(user.Texts().size(), 1);
+        QVERIFY2(TextAt(user.Texts(), 0).contains(QStringLiteral("is still being read")),
+                 qPrintable(TextAt(user.Texts(), 0)));
+        user.requests.clear();
+        QVERIFY(user.Texts().isEmpty());
         QCOMPARE(window_->Review()->Series()->Instrument(), kLun3);
         QCOMPARE(window_->windowTitle(), title);
     }
@@ -441,7 +399,7 @@ class ReviewWindowTest : public QObject {
     void aRangeThatCanNoLongerBeReadIsToldOnce() {
         const QString path = dir_.filePath(QStringLiteral("huge.dat"));
         WriteFile(path, LongLog(static_cast<int>(kReviewDetailLimit) + 20000));
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(path.toStdString()));
         ReviewView& view = *window_->Review()->View();
         QVERIFY(!view.ShowsRecords());
@@ -450,14 +408,14 @@ class ReviewWindowTest : public QObject {
             QTest::keyClick(window_->Review(), Qt::Key_Plus);
         }
         QVERIFY(!view.LoadError().empty());
-        QTRY_COMPARE(user.texts.size(), 1);
-        QVERIFY2(TextAt(user.texts, 0).contains(path) &&
-                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
-                 qPrintable(TextAt(user.texts, 0)));
+        QTRY_COMPARE(user.Texts().size(), 1);
+        QVERIFY2(TextAt(user.Texts(), 0).contains(path) &&
+                     TextAt(user.Texts(), 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.Texts(), 0)));
         QTest::keyClick(window_->Review(), Qt::Key_Right);
         // A message would be queued as the first one was.
         QCoreApplication::processEvents();
-        QCOMPARE(user.texts.size(), 1);
+        QCOMPARE(user.Texts().size(), 1);
         // The overview stays on the chart.
         QVERIFY(!view.ShowsRecords());
         QVERIFY(window_->Review()->IsOpen());
@@ -489,7 +447,7 @@ class ReviewWindowTest : public QObject {
         const QString next = QString::fromStdString(DataFile("review/wid7_new_year.dat"));
         QVERIFY(window_->OpenDataFile(reviewed.toStdString()));
         QStringList offered;
-        AnswerModal<QFileDialog>([&](QFileDialog* chooser) {
+        test::AnswerModal<QFileDialog>([&](QFileDialog* chooser) {
             offered = chooser->selectedFiles();
             chooser->selectFile(next);
             // QFileDialog hides its accept(); as a dialog it takes the selection.
@@ -504,8 +462,8 @@ class ReviewWindowTest : public QObject {
         const std::string path = DataFile("datafile/lun3_log.dat");
         QVERIFY(window_->OpenDataFile(path));
         QStringList offered;
-        AnswerModal<QDialog>([&offered](QDialog* exportDialog) {
-            AnswerModal<QFileDialog>([&offered](QFileDialog* chooser) {
+        test::AnswerModal<QDialog>([&offered](QDialog* exportDialog) {
+            test::AnswerModal<QFileDialog>([&offered](QFileDialog* chooser) {
                 offered = chooser->selectedFiles();
                 chooser->reject();
             });
@@ -518,7 +476,7 @@ class ReviewWindowTest : public QObject {
 
     void aConnectionClosesTheReviewAndAFileOpenedMeanwhileIsFollowedBesideIt() {
         StartSim({"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"});
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("datafile/lun3_log.dat")));
         window_->StartLogWith(LoggingOption::ViewOnly);
         QVERIFY(window_->Engine().Connected());
@@ -543,14 +501,14 @@ class ReviewWindowTest : public QObject {
         QVERIFY(follow->windowTitle().startsWith(QStringLiteral("growing.dat (following")));
         ReviewWindow* followed = follow->Review();
         QCOMPARE(followed->Series()->RecordCount(), size_t{2});
-        QCOMPARE(user.texts.size(), 1);  // the torn line, told once
+        QCOMPARE(user.Texts().size(), 1);  // the torn line, told once
         QVERIFY(!followed->Refresh());
 
         WriteFile(growing, whole.substr(0, whole.find(";Logging")));
         QVERIFY(followed->Refresh());
         QCOMPARE(followed->Series()->RecordCount(), size_t{4});
         QCOMPARE(followed->View()->To(), followed->Series()->MaxTime());
-        QCOMPARE(user.texts.size(), 1);
+        QCOMPARE(user.Texts().size(), 1);
         QVERIFY(window_->Engine().Connected());
         QVERIFY(!window_->Review()->IsOpen());
         QCOMPARE(ReadFile(growing), whole.substr(0, whole.find(";Logging")));
@@ -564,8 +522,8 @@ class ReviewWindowTest : public QObject {
         QCOMPARE(followed->Series()->RecordCount(), size_t{2});
         QVERIFY(QFile::remove(growing));
         QVERIFY(!followed->Refresh());
-        QCOMPARE(user.texts.size(), 2);
-        QVERIFY2(TextAt(user.texts, 1).contains(growing), qPrintable(TextAt(user.texts, 1)));
+        QCOMPARE(user.Texts().size(), 2);
+        QVERIFY2(TextAt(user.Texts(), 1).contains(growing), qPrintable(TextAt(user.Texts(), 1)));
         QCOMPARE(followed->Series()->RecordCount(), size_t{2});
 
         CommandButton(*window_, "stop")->click();
@@ -577,7 +535,7 @@ class ReviewWindowTest : public QObject {
     }
 
     void savedChartsArePngOrSvgAtTheChosenSize() {
-        ScriptedUser user;
+        test::ScriptedUser user;
         QVERIFY(window_->OpenDataFile(DataFile("review/wid7_new_year.dat")));
         QAction* save = CommandAction(*window_, "saveChart");
         QVERIFY(save->isEnabled());
@@ -600,15 +558,15 @@ class ReviewWindowTest : public QObject {
         QVERIFY(document.starts_with("<?xml"));
         QVERIFY(document.find(R"(width="640" height="320")") != std::string::npos);
         QVERIFY(document.find(">WID-7</text>") != std::string::npos);
-        QVERIFY(user.texts.isEmpty());
+        QVERIFY(user.Texts().isEmpty());
 
         // A failure says where and why, and nothing is left behind.
         const QString nowhere = dir_.filePath(QStringLiteral("missing/chart.png"));
         QVERIFY(!review->SaveChart(nowhere, QSize(500, 300)));
-        QCOMPARE(user.texts.size(), 1);
-        QVERIFY2(TextAt(user.texts, 0).contains(nowhere) &&
-                     TextAt(user.texts, 0).contains(QStringLiteral("No such file or directory")),
-                 qPrintable(TextAt(user.texts, 0)));
+        QCOMPARE(user.Texts().size(), 1);
+        QVERIFY2(TextAt(user.Texts(), 0).contains(nowhere) &&
+                     TextAt(user.Texts(), 0).contains(QStringLiteral("No such file or directory")),
+                 qPrintable(TextAt(user.Texts(), 0)));
         QVERIFY(!review->SaveChart(dir_.filePath(QStringLiteral("chart.jpg")), QSize(500, 300)));
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("chart.jpg"))));
         window_->CloseDataFile();
@@ -737,37 +695,21 @@ class ReviewWindowTest : public QObject {
     }
 
     static void WriteFile(const QString& path, const std::string& bytes) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        QVERIFY(test::WriteFile(path.toStdString(), bytes));
     }
 
-    static std::string ReadFile(const QString& path) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            return {};
-        }
-        return file.readAll().toStdString();
-    }
+    static std::string ReadFile(const QString& path) { return test::ReadFile(path.toStdString()); }
 
-    void StartSim(const std::vector<const char*>& args) {
-        QStringList arguments;
-        for (const char* arg : args) {
-            arguments << QString::fromLatin1(arg);
-        }
-        sim_ = std::make_unique<QProcess>();
-        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
-                    arguments << QStringLiteral("--link") << dir_.filePath(QStringLiteral("pty")));
-        QVERIFY(sim_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir_.filePath(QStringLiteral("pty"))), 5000);
+    void StartSim(const QStringList& args) {
+        sim_ = std::make_unique<test::Simulator>(args, dir_.filePath(QStringLiteral("pty")));
+        QVERIFY(sim_->Ready());
     }
 
     QTemporaryDir dir_;
     QString iniPath_;
     std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<test::Simulator> sim_;
 };
 
 QTEST_MAIN(ReviewWindowTest)

@@ -9,28 +9,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 
-namespace {
+#include "support/simulator.h"
+#include "support/text_files.h"
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Lines of records (not comments) in a data file.
-int RecordLines(const QByteArray& data) {
-    int records = 0;
-    for (const QByteArray& line : data.split('\n')) {
-        if (!line.isEmpty() && !line.startsWith(';')) {
-            ++records;
-        }
-    }
-    return records;
-}
-
-}  // namespace
+using namespace harvold;
 
 class ShutdownTest : public QObject {
     Q_OBJECT
@@ -42,27 +28,22 @@ class ShutdownTest : public QObject {
         const std::string ini =
             "[HARVOLD]\r\nLastInstrument=2\r\nSaveOrgFile=0\r\n[PORTS]\r\nCom1=" +
             Path("pty").toStdString() + "\r\n";
-        QFile file(Path("Harvold.ini"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ini.data(), static_cast<qint64>(ini.size()));
-        file.close();
-        sim_ = std::make_unique<QProcess>();
-        sim_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold-sim"),
-                    {"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast",
-                     "--link", Path("pty")});
-        QVERIFY(sim_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Path("pty")), 5000);
+        QVERIFY(test::WriteFile(Path("Harvold.ini").toStdString(), ini));
+        sim_ = std::make_unique<test::Simulator>(
+            QStringList{"--model", "WID-7", "--live", "--every", "0.05", "--no-status", "--fast"},
+            Path("pty"));
+        QVERIFY(sim_->Ready());
     }
 
     void cleanup() {
-        for (std::unique_ptr<QProcess>* process : {&program_, &display_, &sim_}) {
+        for (std::unique_ptr<QProcess>* process : {&program_, &display_}) {
             if (*process) {
                 (*process)->kill();
                 (*process)->waitForFinished();
                 process->reset();
             }
         }
+        sim_.reset();
         temp_.reset();
     }
 
@@ -126,18 +107,20 @@ class ShutdownTest : public QObject {
         program_->setProcessChannelMode(QProcess::ForwardedChannels);
         program_->start(QStringLiteral(HARVOLD_BINARY_DIR "/harvold"), QStringList{});
         QVERIFY(program_->waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(RecordLines(ReadAll(Path("log.dat"))) >= 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(test::RecordLines(Path("log.dat").toStdString()) >= 3, 20000);
     }
 
     void ExpectTrailer() {
-        const QByteArray data = ReadAll(Path("log.dat"));
-        const QByteArray trailer =
-            ";Logging Stopped after " + QByteArray::number(RecordLines(data)) + " record(s)\r\n";
-        QVERIFY2(data.endsWith(trailer), data.right(200).constData());
+        const std::string path = Path("log.dat").toStdString();
+        const std::string data = test::ReadFile(path);
+        const std::string trailer =
+            ";Logging Stopped after " + std::to_string(test::RecordLines(path)) + " record(s)\r\n";
+        QVERIFY2(data.ends_with(trailer),
+                 data.substr(data.size() - std::min<size_t>(200, data.size())).c_str());
     }
 
     std::unique_ptr<QTemporaryDir> temp_;
-    std::unique_ptr<QProcess> sim_;
+    std::unique_ptr<test::Simulator> sim_;
     std::unique_ptr<QProcess> display_;
     std::unique_ptr<QProcess> program_;
 };
