@@ -70,7 +70,7 @@ TEST_F(CaptureTest, NoAndCancelTouchNothing) {
 
 TEST_F(CaptureTest, PortFailureLeavesTheFileAsItWas) {
     WriteFile(Path("keep.cap"), "old content");
-    link.openResult = EBUSY;
+    link.openResult = PortOpenResult::Failure(EBUSY);
     Start("keep.cap");
     EXPECT_FALSE(engine->Capturing());
     ASSERT_EQ(host.messageBoxes.size(), 1u);
