@@ -45,6 +45,11 @@ TEST_F(CaptureTest, BytesReachTheFileExactly) {
     host.yesNoAnswers = {false};
     engine->StopCapture();
     EXPECT_EQ(host.questions.back(), "Stop Capture?");
+    // The capture dialog asks this itself: the window knows the question by
+    // its kind and does not ask twice.
+    EXPECT_EQ(host.questionKinds,
+              (std::vector<Confirmation::Kind>{Confirmation::Kind::StartCapture,
+                                               Confirmation::Kind::StopCapture}));
     EXPECT_TRUE(engine->Capturing());
     FeedOnly("z");
     host.yesNoAnswers = {true};
