@@ -44,38 +44,20 @@ const std::string& Directory() {
     return dir;
 }
 
-class FuzzHost final : public ConnectionHost {
+// Shows nothing: every event keeps its empty default.
+class FuzzHost final : public ConnectionEvents, public ConnectionQuestions, public EngineServices {
   public:
     LoggingOption option = LoggingOption::ViewOnly;
     std::deque<PostedMessage> posted;
 
-    void ShowMessageBox(const std::string&, MessageIcon) override {}
-    bool AskYesNo(const std::string&, MessageIcon) override { return true; }
+    bool Confirm(const Confirmation&) override { return true; }
     std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override {
         return Directory() + "/run." + request.defaultExtension;
     }
     std::optional<LoggingOption> ChooseLoggingOption() override { return option; }
-    std::optional<std::string> AskComment() override { return "fuzz\r\n"; }
-    std::optional<PreferenceSettings> EditPreferences(const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<GraphOptions> EditGraphOptions(PreferenceSettings&,
-                                                 const GraphOptions&) override {
-        return std::nullopt;
-    }
     void StartTimer(int, std::chrono::milliseconds) override {}
     void KillTimer(int) override {}
     void Post(const PostedMessage& message) override { posted.push_back(message); }
-    void ApplyControlStates(const ControlStates&) override {}
-    void SetPauseButtonText(const std::string&) override {}
-    void Configure(const DisplayConfiguration&) override {}
-    void AddRecord(InstrumentType, const std::string&, RecordMarks) override {}
-    void ShowMessage(bool, const std::string&) override {}
-    void SetStatus(bool, LineKind, const std::string&) override {}
-    void ResetDisplay() override {}
-    void ShowCaptureDialog() override {}
-    void UpdateCaptureDialog(long long, const std::string&) override {}
-    void CloseCaptureDialog() override {}
 
     void DeliverAll(Connection& engine) {
         while (!posted.empty()) {
@@ -89,19 +71,19 @@ class FuzzHost final : public ConnectionHost {
 class FuzzLink final : public SerialLink {
   public:
     bool open = false;
-    int Open() override {
+    PortOpenResult Open() override {
         if (open) {
-            return 0;
+            return {PortOpenResult::Status::AlreadyOpen};
         }
         open = true;
-        return 1;
+        return {PortOpenResult::Status::Opened};
     }
     void Close() override { open = false; }
     bool IsOpen() const override { return open; }
     void SetLineSpeed(InstrumentType) override { open = false; }
     void SetPortNumber(int) override {}
     std::string DevicePath() const override { return "/dev/null"; }
-    int CheckDevice() override { return 0; }
+    std::optional<int> CheckDevice() override { return std::nullopt; }
     // The input never loses the device.
     bool WatchDevice() override { return false; }
     void StopWatching() override {}
@@ -122,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost host;
     FuzzLink link;
     FakeClock clock(LocalDateTime{2026, 12, 5, 14, 30, 0, 0});
-    Connection engine(host, link, clock, "");
+    Connection engine(host, host, host, link, clock, "");
     PreferenceSettings settings;
     settings.instrument = instrument;
     settings.saveOrgFile = flags & 4 ? 1 : 0;
@@ -149,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case 2:
                 engine.RequestRecord();
-                engine.InsertComment();
+                engine.InsertComment("fuzz\r\n");
                 break;
             default:
                 break;

@@ -14,9 +14,15 @@
 
 namespace harvold {
 
-Connection::Connection(ConnectionHost& host, SerialLink& link, const Clock& clock,
+Connection::Connection(ConnectionEvents& events, ConnectionQuestions& questions,
+                       EngineServices& services, SerialLink& link, const Clock& clock,
                        std::string iniPath)
-    : host_(host), link_(link), clock_(clock), iniPath_(std::move(iniPath)) {
+    : events_(events),
+      questions_(questions),
+      services_(services),
+      link_(link),
+      clock_(clock),
+      iniPath_(std::move(iniPath)) {
     state_.instrumentName = InstrumentName(state_.instrument);
     context_.clock = &clock_;
 }
@@ -33,14 +39,24 @@ void Connection::ApplySettings(const PreferenceSettings& settings) {
     state_.recordingBlocks = settings.recordingBlocks != 0;
     state_.recordsPerBlock = settings.recordsPerBlock;
     state_.resumeLogging = settings.resumeLogging != 0;
-    state_.graph =
-        GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (IsPorometer(state_.instrument)) {
-        state_.graph.probe = kPorometerProbe;
-    }
+    state_.graph = GraphOf(settings);
     context_.decimalChar = state_.decimalChar;
     link_.SetPortNumber(state_.comPort);
     ApplyInstrument(state_.graph.probe);
+}
+
+void Connection::ApplyGraphSettings(const PreferenceSettings& settings) {
+    state_.graph = GraphOf(settings);
+    events_.ConfigureDisplay(Display(state_.graph.probe, state_.mode));
+}
+
+GraphSettings Connection::GraphOf(const PreferenceSettings& settings) const {
+    GraphSettings graph{settings.plotSpan, settings.analyserRange, settings.probe,
+                        settings.graphVar};
+    if (IsPorometer(state_.instrument)) {
+        graph.probe = kPorometerProbe;
+    }
+    return graph;
 }
 
 void Connection::ApplyInstrument(int probe) {
@@ -54,23 +70,23 @@ void Connection::ApplyInstrument(int probe) {
     state_.lastKind = LineKind::Ignored;
     link_.SetLineSpeed(state_.instrument);
     state_.instrumentName = InstrumentName(state_.instrument);
-    host_.ShowMessage(
-        1, IdleInstructionMessage(state_.instrument, state_.instrumentName, state_.comPort));
+    events_.ShowMessage(
+        IdleInstructionMessage(state_.instrument, state_.instrumentName, state_.comPort));
     EnableControls(true);
-    host_.Configure(Display(probe, state_.mode));
+    events_.ConfigureDisplay(Display(probe, state_.mode));
 }
 
 bool Connection::ChooseDataFiles(bool withOrg) {
     state_.datPath.clear();
     state_.orgPath.clear();
-    const std::optional<std::string> dat = host_.ChooseSaveFile(
+    const std::optional<std::string> dat = questions_.ChooseSaveFile(
         SaveFileRequest{"Save dat file as...", "Data Files (*.dat)", "*.dat", "dat", "", ""});
     if (!dat || dat->empty()) {
         return false;
     }
     const std::string datPath = EnsureExtension(*dat, "dat");
     if (withOrg) {
-        const std::optional<std::string> org = host_.ChooseSaveFile(SaveFileRequest{
+        const std::optional<std::string> org = questions_.ChooseSaveFile(SaveFileRequest{
             "Save org file as...", "Org Files (*.org)", "*.org", "org", DirectoryOf(datPath, true),
             ReplaceExtension(FileNameOf(datPath), "dat", "")});
         if (!org || org->empty()) {
@@ -86,7 +102,7 @@ bool Connection::ChooseDataFiles(bool withOrg) {
 
 void Connection::StartTransfer() {
     if (Connected()) {
-        host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
+        events_.Alert(kAlreadyConnected);
         return;
     }
     if (!DevicePresent(kPortOpenFailed) || !ChooseDataFiles(state_.saveOrgFile)) {
@@ -117,7 +133,7 @@ void Connection::StartTransfer() {
 
 void Connection::StartLog() {
     if (Connected()) {
-        host_.ShowMessageBox(kAlreadyConnected, MessageIcon::None);
+        events_.Alert(kAlreadyConnected);
         return;
     }
     state_.recordCount = 0;
@@ -129,7 +145,7 @@ void Connection::StartLog() {
     if (!DevicePresent(kPortOpenFailed)) {
         return;
     }
-    const std::optional<LoggingOption> option = host_.ChooseLoggingOption();
+    const std::optional<LoggingOption> option = questions_.ChooseLoggingOption();
     if (!option) {
         return;
     }
@@ -159,21 +175,21 @@ void Connection::StartLog() {
     ShowConnectionOpened();
     EnableControls(false);
     EnableRecord(false);
-    host_.SetPauseButtonText(kPauseText);
+    events_.PauseChanged(false);
 }
 
 bool Connection::DevicePresent(const char* failureFormat) {
-    const int status = link_.CheckDevice();
-    if (status == 0) {
+    const std::optional<int> error = link_.CheckDevice();
+    if (!error) {
         return true;
     }
-    ReportPortFailure(failureFormat, status);
+    ReportPortFailure(failureFormat, PortOpenResult::Failure(*error));
     return false;
 }
 
 bool Connection::OpenPort(const char* failureFormat) {
-    const int status = link_.Open();
-    if (status == 1) {
+    const PortOpenResult status = link_.Open();
+    if (status.status == PortOpenResult::Status::Opened) {
         state_.receiveBuffer.clear();
         return true;
     }
@@ -181,17 +197,17 @@ bool Connection::OpenPort(const char* failureFormat) {
     return false;
 }
 
-void Connection::ReportPortFailure(const char* failureFormat, int status) {
+void Connection::ReportPortFailure(const char* failureFormat, const PortOpenResult& status) {
     const std::string first = failureFormat == kPortOpenFailed && link_.DeviceGiven()
                                   ? std::string(kDevicePortOpenFailed)
                                   : FormatText(failureFormat, state_.comPort);
     const std::string message = first + PortFailureDetail(status, link_.DevicePath());
     if (failureFormat == kPortOpenFailed) {
         // The status line would still tell how the last connection ended.
-        host_.SetStatus(false, LineKind::Ignored, "");
-        host_.ShowMessage(true, message);
+        events_.ClearStatus();
+        events_.ShowMessage(message);
     }
-    host_.ShowMessageBox(message, MessageIcon::None);
+    events_.Alert(message);
 }
 
 void Connection::BeginConnection(ConnectionMode mode) {
@@ -223,10 +239,10 @@ bool Connection::OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFa
 }
 
 void Connection::ShowConnectionOpened() {
-    host_.ResetDisplay();
-    host_.Configure(Display(state_.graph.probe, state_.mode));
-    host_.ShowMessage(true, ConnectionOpenMessage(state_.instrument, state_.instrumentName,
-                                                  state_.comPort, state_.mode));
+    events_.ResetDisplay();
+    events_.ConfigureDisplay(Display(state_.graph.probe, state_.mode));
+    events_.ShowMessage(ConnectionOpenMessage(state_.instrument, state_.instrumentName,
+                                              state_.comPort, state_.mode));
 }
 
 DisplayConfiguration Connection::Display(int probe, ConnectionMode mode) const {
@@ -259,70 +275,41 @@ void Connection::RequestRecord() {
 void Connection::TogglePause() {
     state_.paused = !state_.paused;
     if (state_.paused) {
-        host_.SetPauseButtonText(kResumeText);
+        events_.PauseChanged(true);
         KillInactivityTimer();
         state_.timerId = 0;
-        host_.SetStatus(true, LineKind::Ignored, "Paused..");
+        events_.SetStatus(LineKind::Ignored, "Paused..");
     } else {
-        host_.SetPauseButtonText(kPauseText);
+        events_.PauseChanged(false);
         EnableRecord(state_.loggingOption != LoggingOption::CaptureAll);
-        host_.SetStatus(true, LineKind::Ignored, "Resuming...");
+        events_.SetStatus(LineKind::Ignored, "Resuming...");
     }
     if (state_.loggingOption != LoggingOption::ViewOnly) {
         EnableRecord(!state_.paused && state_.loggingOption != LoggingOption::CaptureAll);
     }
 }
 
-void Connection::InsertComment() {
-    if (!running_) {
+void Connection::InsertComment(const std::string& utf8Text) {
+    // The connection may have ended while the comment was typed.
+    if (utf8Text.empty() || !running_) {
         return;
     }
-    const std::optional<std::string> text = host_.AskComment();
-    // The connection may have ended while the dialog was open.
-    if (!text || text->empty() || !running_) {
-        return;
-    }
-    if (!writer_.WriteData(CommentLine(Utf8ToWindows1252(*text), clock_))) {
+    if (!writer_.WriteData(CommentLine(Utf8ToWindows1252(utf8Text), clock_))) {
         Fail(ConnectionResult::FileWriteFailed);
     }
 }
 
-void Connection::EditPreferences() {
-    if (Connected()) {
-        host_.ShowMessageBox(kPreferencesWhileConnected, MessageIcon::None);
-        return;
-    }
-    if (const std::optional<PreferenceSettings> settings = host_.EditPreferences(iniPath_)) {
-        ApplySettings(*settings);
-    }
-}
-
-void Connection::EditGraphOptions() {
-    PreferenceSettings settings;
-    settings.LoadPreferences(iniPath_,
-                             [this](PreferenceSettings& loaded, const GraphOptions& current) {
-                                 return host_.EditGraphOptions(loaded, current);
-                             });
-    if (!settings.dirty) {
-        return;
-    }
-    state_.graph =
-        GraphSettings{settings.plotSpan, settings.analyserRange, settings.probe, settings.graphVar};
-    if (IsPorometer(state_.instrument)) {
-        state_.graph.probe = kPorometerProbe;
-    }
-    host_.Configure(Display(state_.graph.probe, state_.mode));
-}
-
 bool Connection::CloseProgram() {
     if (state_.captureMode) {
-        if (!host_.AskYesNo(kStopCaptureQuestion, MessageIcon::None)) {
+        if (!questions_.Confirm(
+                {.kind = Confirmation::Kind::StopCapture, .text = kStopCaptureQuestion})) {
             return false;
         }
         EndCapture(std::nullopt);
     } else if (Connected()) {
-        if (!host_.AskYesNo(CloseQuestion(state_.mode, state_.loggingOption),
-                            MessageIcon::Question)) {
+        if (!questions_.Confirm({.kind = Confirmation::Kind::CloseWhileConnected,
+                                 .text = CloseQuestion(state_.mode, state_.loggingOption),
+                                 .icon = MessageIcon::Question})) {
             return false;
         }
         if (running_) {
@@ -420,7 +407,7 @@ void Connection::WaitForDevice() {
                          lostAt.hour, lostAt.minute, lostAt.second)
             : FormatText(kWaitingForDevice, state_.comPort, lostAt.hour, lostAt.minute,
                          lostAt.second);
-    host_.SetStatus(true, LineKind::Plain, waiting);
+    events_.SetStatus(LineKind::Plain, waiting);
 }
 
 void Connection::OnDeviceChanged() {
@@ -429,7 +416,7 @@ void Connection::OnDeviceChanged() {
     }
     // Not back yet, or not usable yet (udev may still be setting it up): the
     // watch wakes us again.
-    if (link_.Open() != 1) {
+    if (link_.Open().status != PortOpenResult::Status::Opened) {
         return;
     }
     StopWaiting();
@@ -439,7 +426,7 @@ void Connection::OnDeviceChanged() {
         !WriteDataOrFail(CommentLine(kConnectionResumedComment, clock_))) {
         return;
     }
-    host_.SetStatus(true, LineKind::Plain, kConnectionResumedComment);
+    events_.SetStatus(LineKind::Plain, kConnectionResumedComment);
 }
 
 void Connection::StopWaiting() {
@@ -491,22 +478,21 @@ void Connection::OnWrongInstrument(ConnectionResult code) {
         return;
     }
     state_.result = ConnectionResult::PorometerMissing;
-    host_.ShowMessageBox(WrongInstrumentMessage(ResultMessage(ConnectionResult::PorometerMissing)),
-                         MessageIcon::None);
+    events_.Alert(WrongInstrumentMessage(ResultMessage(ConnectionResult::PorometerMissing)));
 }
 
 void Connection::StartInactivityTimer() {
     if (state_.mode == ConnectionMode::Log && state_.paused) {
         return;
     }
-    host_.StartTimer(kInactivityTimerId,
-                     state_.mode == ConnectionMode::Transfer ? kTransferTimeout : kLogTimeout);
+    services_.StartTimer(kInactivityTimerId,
+                         state_.mode == ConnectionMode::Transfer ? kTransferTimeout : kLogTimeout);
     state_.timerId = kInactivityTimerId;
 }
 
 void Connection::KillInactivityTimer() {
     if (state_.timerId != 0) {
-        host_.KillTimer(state_.timerId);
+        services_.KillTimer(state_.timerId);
     }
 }
 
@@ -521,8 +507,8 @@ void Connection::EndSequence(bool completed) {
     const std::string trailer = TrailerLine(state_.mode, completed, state_.recordCount);
     const bool viewOnly =
         state_.mode == ConnectionMode::Log && state_.loggingOption == LoggingOption::ViewOnly;
-    host_.SetStatus(true, LineKind::Plain,
-                    viewOnly ? ViewOnlyEndStatus(state_.recordsShown) : trailer.substr(1));
+    events_.SetStatus(LineKind::Plain,
+                      viewOnly ? ViewOnlyEndStatus(state_.recordsShown) : trailer.substr(1));
     std::string text;
     if (state_.loggingOption == LoggingOption::CaptureAll &&
         state_.lastKind == LineKind::Diagnostics) {
@@ -553,14 +539,14 @@ void Connection::EndSequence(bool completed) {
     }
     link_.Close();
     EnableControls(true);
-    host_.SetPauseButtonText(kPauseText);
+    events_.PauseChanged(false);
 
     const DataFileWriter::Failure& failure = writer_.LastFailure();
     const std::string message = CompletionMessage(
         CompletionFacts{state_.mode, viewOnly, completed, filesClosed, state_.instrumentName,
                         state_.recordCount, state_.diagnosticsCount, state_.result, failure.path,
                         failure.errorNumber, viewOnly ? std::string() : writtenPaths});
-    host_.ShowMessage(true, message);
+    events_.ShowMessage(message);
     const bool succeeded =
         completed && filesClosed &&
         (state_.mode == ConnectionMode::Log || state_.result == ConnectionResult::Success);
@@ -568,9 +554,9 @@ void Connection::EndSequence(bool completed) {
 }
 
 void Connection::RequestEnd(bool completed) {
-    host_.Post(PostedMessage{.kind = PostedMessage::Kind::ConnectionEnded,
-                             .normalEnd = completed,
-                             .connection = connectionId_});
+    services_.Post(PostedMessage{.kind = PostedMessage::Kind::ConnectionEnded,
+                                 .normalEnd = completed,
+                                 .connection = connectionId_});
 }
 
 void Connection::Fail(ConnectionResult result) {
@@ -588,7 +574,7 @@ void Connection::ApplyControls(const ControlStates& states) {
     if (const std::optional<bool> record = states.Get(Control::RecordButton)) {
         recordEnabled_ = record;
     }
-    host_.ApplyControlStates(states);
+    events_.ControlsChanged(states);
 }
 
 void Connection::EnableRecord(bool on) {
@@ -607,24 +593,25 @@ void Connection::CaptureData() {
         return;
     }
     if (!DevicePresent(kCapturePortOpenFailed) ||
-        !host_.AskYesNo(kCaptureQuestion, MessageIcon::Question)) {
+        !questions_.Confirm({.kind = Confirmation::Kind::StartCapture,
+                             .text = kCaptureQuestion,
+                             .icon = MessageIcon::Question})) {
         return;
     }
-    const std::optional<std::string> chosen = host_.ChooseSaveFile(SaveFileRequest{
+    const std::optional<std::string> chosen = questions_.ChooseSaveFile(SaveFileRequest{
         "Save Capture file as...", "Capture Files (*.cap)", "*.cap", "cap", "", ""});
     if (!chosen || chosen->empty()) {
         return;
     }
     const std::string path = EnsureExtension(*chosen, "cap");
     if (const std::optional<std::string> failure = capture_.Open(path)) {
-        host_.ShowMessageBox(*failure, MessageIcon::None);
+        events_.Alert(*failure);
         return;
     }
     EnableControls(false);
-    const int status = link_.Open();
-    if (status != 1) {
-        host_.ShowMessageBox(kCapturePortOpenFailed + PortFailureDetail(status, link_.DevicePath()),
-                             MessageIcon::None);
+    const PortOpenResult status = link_.Open();
+    if (status.status != PortOpenResult::Status::Opened) {
+        events_.Alert(kCapturePortOpenFailed + PortFailureDetail(status, link_.DevicePath()));
         capture_.Abandon();
         EnableControls(true);
         return;
@@ -632,14 +619,15 @@ void Connection::CaptureData() {
     state_.receiveBuffer.clear();
     state_.captureMode = true;
     lastCaptureEnd_.reset();
-    host_.ShowCaptureDialog();
+    events_.CaptureStarted();
 }
 
 void Connection::StopCapture() {
     if (!state_.captureMode) {
         return;
     }
-    if (!host_.AskYesNo(kStopCaptureQuestion, MessageIcon::None)) {
+    if (!questions_.Confirm(
+            {.kind = Confirmation::Kind::StopCapture, .text = kStopCaptureQuestion})) {
         return;
     }
     EndCapture(std::nullopt);
@@ -647,7 +635,7 @@ void Connection::StopCapture() {
 
 void Connection::HandleCaptureChunk(std::string_view bytes) {
     const std::optional<std::string> failure = capture_.Write(bytes);
-    host_.UpdateCaptureDialog(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
+    events_.CaptureProgress(capture_.TotalBytes(), RawCapture::ChunkText(bytes));
     if (failure) {
         EndCapture(failure);
     }
@@ -658,9 +646,9 @@ void Connection::EndCapture(const std::optional<std::string>& failure) {
     state_.captureMode = false;
     const CaptureEnd end = capture_.Finish(failure);
     EnableControls(true);
-    host_.CloseCaptureDialog();
+    events_.CaptureEnded();
     if (!end.succeeded) {
-        host_.ShowMessageBox(end.message, MessageIcon::None);
+        events_.Alert(end.message);
     }
     lastCaptureEnd_ = end;
 }

@@ -21,8 +21,10 @@
 // The connection engine: one Transfer or Log at a time from its start command
 // to its end sequence, the reception of every received chunk, and the raw
 // capture. It owns the connection and reception state and the data files;
-// everything else (dialogs, the live display, the timer, its own message
-// queue, the serial port) is reached through ConnectionHost and SerialLink.
+// it tells what happened through ConnectionEvents, asks what must be decided
+// through ConnectionQuestions, and reaches its timer and message queue through
+// EngineServices and the serial port through SerialLink. Editing the settings
+// is the host's business: the engine is handed the result.
 //
 // All methods run on one thread, the host's. Nothing here blocks or sleeps.
 
@@ -84,14 +86,18 @@ class Connection {
     // continues in a new one.
     static constexpr int kRecordsPerFile = 18000;
 
-    // iniPath: the settings file, read again when a WID-7 changes its probe
-    // and by the graph options; empty for none.
-    Connection(ConnectionHost& host, SerialLink& link, const Clock& clock, std::string iniPath);
+    // iniPath: the settings file, read again when a WID-7 changes its probe;
+    // empty for none.
+    Connection(ConnectionEvents& events, ConnectionQuestions& questions, EngineServices& services,
+               SerialLink& link, const Clock& clock, std::string iniPath);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // --- Settings ---
     void ApplySettings(const PreferenceSettings& settings);
+    // Edited graph options (plot span, range, probe, trace): the live display
+    // follows them.
+    void ApplyGraphSettings(const PreferenceSettings& settings);
     void ApplyInstrument(int probe);
     // Asks for the data file (and the raw copy); false when one was cancelled.
     bool ChooseDataFiles(bool withOrg);
@@ -103,9 +109,9 @@ class Connection {
     void StopConnection(ConnectionMode kind);
     void RequestRecord();
     void TogglePause();
-    void InsertComment();
-    void EditPreferences();
-    void EditGraphOptions();
+    // utf8Text: the comment as typed (line breaks included); written with the
+    // time into the data file of a running connection, nothing when empty.
+    void InsertComment(const std::string& utf8Text);
     // Window close / Exit. False when the user chose to keep the connection
     // (the program stays); true when the program may end.
     bool CloseProgram();
@@ -154,7 +160,7 @@ class Connection {
     // Before any file is asked for: false (and said why) when no device is
     // there to open.
     bool DevicePresent(const char* failureFormat);
-    void ReportPortFailure(const char* failureFormat, int status);
+    void ReportPortFailure(const char* failureFormat, const PortOpenResult& status);
     void BeginConnection(ConnectionMode mode);
     bool OpenDataFiles(ConnectionMode mode, ConnectionResult rawHeaderFailure);
     void ShowConnectionOpened();
@@ -162,6 +168,7 @@ class Connection {
     void KillInactivityTimer();
     void EndSequence(bool completed);
     DisplayConfiguration Display(int probe, ConnectionMode mode) const;
+    GraphSettings GraphOf(const PreferenceSettings& settings) const;
     void RequestEnd(bool completed);
     void Fail(ConnectionResult result);
     void ApplyControls(const ControlStates& states);
@@ -186,7 +193,9 @@ class Connection {
     void HandleCaptureChunk(std::string_view bytes);
     void EndCapture(const std::optional<std::string>& failure);
 
-    ConnectionHost& host_;
+    ConnectionEvents& events_;
+    ConnectionQuestions& questions_;
+    EngineServices& services_;
     SerialLink& link_;
     const Clock& clock_;
     std::string iniPath_;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,19 +10,22 @@
 #include "instrument/instrument_catalogue.h"
 #include "instrument/line_kind.h"
 #include "instrument/live_display.h"
-#include "settings/preference_settings.h"
+#include "serial/serial_port.h"
 
-// Everything the connection engine needs from the world around it. The desktop
-// window, the command-line tool and the tests each implement these two
-// interfaces; the engine itself never touches a toolkit, a terminal or a
-// thread.
+// What the connection engine reports, asks and needs from the world around
+// it, as four small faces: ConnectionEvents (what happened), ConnectionQuestions
+// (what someone must decide), EngineServices (its timer and its own queue) and
+// SerialLink (the port). The desktop window, the command-line tool and the
+// tests implement them; the engine itself never touches a toolkit, a terminal
+// or a thread.
 //
 // Texts handed to the host are single-byte Windows-1252, as in the files;
 // the host converts them where they reach a widget or a terminal.
 //
 // Every call happens on the engine's thread, and each returns before the
-// engine goes on: a dialog is modal, a timer or a posted message only arms
-// something that the host delivers later, from its own event loop.
+// engine goes on: a question is answered at once (a dialog is modal), a timer
+// or a posted message only arms something that the host delivers later, from
+// its own event loop.
 
 namespace harvold {
 
@@ -55,66 +57,83 @@ struct PostedMessage {
     bool operator==(const PostedMessage&) const = default;
 };
 
-class ConnectionHost {
-  public:
-    virtual ~ConnectionHost() = default;
+// A yes/no question; the text is the one the user is shown.
+struct Confirmation {
+    enum class Kind {
+        StartCapture,         // before a raw capture starts
+        StopCapture,          // before a running capture ends
+        CloseWhileConnected,  // before the program ends a running connection
+    };
+    Kind kind = Kind::StartCapture;
+    std::string text;
+    MessageIcon icon = MessageIcon::None;
 
-    // --- Messages and dialogs (modal) ---
-    // A box with an OK button.
-    virtual void ShowMessageBox(const std::string& text, MessageIcon icon) = 0;
-    // A Yes/No box; true for Yes.
-    virtual bool AskYesNo(const std::string& text, MessageIcon icon) = 0;
+    bool operator==(const Confirmation&) const = default;
+};
+
+// What the engine tells: every event has an empty default, so a host takes
+// only those it shows (the command-line tool has no chart and no controls).
+class ConnectionEvents {
+  public:
+    virtual ~ConnectionEvents() = default;
+
+    // A message the user must see before going on (the window's message box).
+    virtual void Alert(const std::string& /*text*/) {}
+    // The text panel over the chart: instructions, a connection opened or ended.
+    virtual void ShowMessage(const std::string& /*text*/) {}
+    // The status line: kind is the class of the line shown (Plain for a plain
+    // text, Ignored for the counter).
+    virtual void SetStatus(LineKind /*kind*/, const std::string& /*text*/) {}
+    // The status line is empty again.
+    virtual void ClearStatus() {}
+
+    // --- The live display ---
+    virtual void ConfigureDisplay(const DisplayConfiguration& /*configuration*/) {}
+    // Clears the chart.
+    virtual void ResetDisplay() {}
+    // One record line (tab-separated).
+    virtual void AddRecord(InstrumentType /*instrument*/, const std::string& /*line*/,
+                           RecordMarks /*marks*/) {}
+
+    // --- The commands' states ---
+    // The controls named in `states` are now enabled or disabled as given.
+    virtual void ControlsChanged(const ControlStates& /*states*/) {}
+    // A Log's records are being kept (false) or not (true).
+    virtual void PauseChanged(bool /*paused*/) {}
+
+    // --- The raw capture (the host keeps delivering data meanwhile, and calls
+    // Connection::StopCapture when the user wants it to end) ---
+    virtual void CaptureStarted() {}
+    // totalBytes so far; chunkText the latest chunk with every NUL as '#'.
+    virtual void CaptureProgress(long long /*totalBytes*/, const std::string& /*chunkText*/) {}
+    virtual void CaptureEnded() {}
+};
+
+// What the engine needs decided before it goes on; every question must be
+// answered.
+class ConnectionQuestions {
+  public:
+    virtual ~ConnectionQuestions() = default;
+
+    // True for Yes.
+    virtual bool Confirm(const Confirmation& question) = 0;
     // The chosen path as typed or picked, nullopt for Cancel.
     virtual std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) = 0;
-    // The logging-option dialog; nullopt for its Cancel button.
+    // How a Log keeps its records; nullopt for Cancel.
     virtual std::optional<LoggingOption> ChooseLoggingOption() = 0;
-    // The comment dialog's text as UTF-8 (at most 500 characters, line breaks
-    // as typed); nullopt for Cancel.
-    virtual std::optional<std::string> AskComment() = 0;
-    // The Preferences dialog, which loads and saves the settings file itself;
-    // the accepted settings on OK, nullopt otherwise.
-    virtual std::optional<PreferenceSettings> EditPreferences(const std::string& iniPath) = 0;
-    // The graph options dialog on `current`; the edited values when it ended
-    // with OK and reported a change. May read and store WID-7 probe
-    // variables through `settings`.
-    virtual std::optional<GraphOptions> EditGraphOptions(PreferenceSettings& settings,
-                                                         const GraphOptions& current) = 0;
+};
 
-    // --- The inactivity timer ---
+// The engine's timer and its own queue.
+class EngineServices {
+  public:
+    virtual ~EngineServices() = default;
+
     // (Re)starts the timer: Connection::OnTimer(id) once per period until killed.
     virtual void StartTimer(int id, std::chrono::milliseconds period) = 0;
     virtual void KillTimer(int id) = 0;
-
-    // --- The engine's own queue ---
     // Queues the message; the host hands it to Connection::Deliver after the
     // current engine call has returned, never inside it.
     virtual void Post(const PostedMessage& message) = 0;
-
-    // --- Controls of the main window ---
-    virtual void ApplyControlStates(const ControlStates& states) = 0;
-    // "&Pause" or "R&esume".
-    virtual void SetPauseButtonText(const std::string& text) = 0;
-
-    // --- The live display ---
-    virtual void Configure(const DisplayConfiguration& configuration) = 0;
-    // One record line (tab-separated).
-    virtual void AddRecord(InstrumentType instrument, const std::string& line,
-                           RecordMarks marks) = 0;
-    // The text panel; show 1 displays `text`.
-    virtual void ShowMessage(bool show, const std::string& text) = 0;
-    // The status line: kind is the class of the line shown (Plain for a plain
-    // text, Ignored for the counter).
-    virtual void SetStatus(bool show, LineKind kind, const std::string& text) = 0;
-    // Clears the chart.
-    virtual void ResetDisplay() = 0;
-
-    // --- The raw capture's dialog (not modal: the host keeps delivering data
-    // while it is shown, and calls Connection::StopCapture when the user
-    // closes it) ---
-    virtual void ShowCaptureDialog() = 0;
-    // totalBytes so far; chunkText the latest chunk with every NUL as '#'.
-    virtual void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) = 0;
-    virtual void CloseCaptureDialog() = 0;
 };
 
 // The serial port as the engine sees it. The host delivers received bytes with
@@ -125,9 +144,9 @@ class SerialLink {
   public:
     virtual ~SerialLink() = default;
 
-    // 1 when the port is open and data flow; 0 when it was open already;
-    // otherwise the errno of the failed open.
-    virtual int Open() = 0;
+    // Opened when the port is open and data flow; AlreadyOpen when it was;
+    // Failed with the errno of the failed open.
+    virtual PortOpenResult Open() = 0;
     // Never blocks for long, also while data are being handed over.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -137,9 +156,9 @@ class SerialLink {
     virtual void SetPortNumber(int comPort) = 0;
     // The device the next Open uses, for messages.
     virtual std::string DevicePath() const = 0;
-    // Whether a device stands at that path now, without opening it: 0 when
-    // one does, otherwise the errno an Open would most likely fail with.
-    virtual int CheckDevice() = 0;
+    // Whether a device stands at that path now, without opening it: nullopt
+    // when one does, otherwise the errno an Open would most likely fail with.
+    virtual std::optional<int> CheckDevice() = 0;
     // True when the device was given as a path rather than a COM number, so
     // messages name the device and no number.
     virtual bool DeviceGiven() const { return false; }

@@ -41,12 +41,12 @@ const char* CloseQuestion(ConnectionMode mode, LoggingOption option) {
     return option == LoggingOption::ViewOnly ? "Close Connection?" : "Stop Logging?";
 }
 
-std::string PortFailureDetail(int status, const std::string& device) {
+std::string PortFailureDetail(const PortOpenResult& status, const std::string& device) {
     const std::string shownDevice = device.empty() ? "(no serial device)" : device;
-    if (status == 0) {
+    if (status.status == PortOpenResult::Status::AlreadyOpen) {
         return "\r\n" + shownDevice + ": the port is open already.";
     }
-    return "\r\n" + OpenFailureDetail(shownDevice, status);
+    return "\r\n" + OpenFailureDetail(shownDevice, status.error);
 }
 
 std::string WrongInstrumentMessage(const std::string& reason) {

@@ -4,6 +4,7 @@
 
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
+#include "serial/serial_port.h"
 
 // The messages and questions the connection engine shows, in one place. They
 // are the program's fixed texts, CR LF line breaks included.
@@ -37,8 +38,8 @@ inline constexpr const char* kResumeText = "R&esume";
 const char* CloseQuestion(ConnectionMode mode, LoggingOption option);
 
 // Why a port would not open, on a line of its own below the fixed message.
-// status: the serial link's Open result (0: open already, negative: -errno).
-std::string PortFailureDetail(int status, const std::string& device);
+// status: the serial link's Open result (AlreadyOpen, or Failed with its errno).
+std::string PortFailureDetail(const PortOpenResult& status, const std::string& device);
 
 // A DYK-2 log received a record without the porometer: `reason` is the
 // result's message.

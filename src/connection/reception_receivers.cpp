@@ -66,19 +66,19 @@ void Connection::ReceiveTransfer(const TransferFraming& framing) {
             return;
         }
         if (framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text,
-                            {.stored = false, .showStatus = true});
+            events_.AddRecord(state_.instrument, converted.text,
+                              {.stored = false, .showStatus = true});
         }
         if (!writer_.WriteData(RecordLine(converted.text))) {
             Fail(ConnectionResult::FileWriteFailed);
             return;
         }
         if (!framing.showBeforeWrite) {
-            host_.AddRecord(state_.instrument, converted.text,
-                            {.stored = false, .showStatus = true});
+            events_.AddRecord(state_.instrument, converted.text,
+                              {.stored = false, .showStatus = true});
         }
         ++state_.recordCount;
-        host_.SetStatus(true, LineKind::Ignored, FormatText("%d Records", state_.recordCount));
+        events_.SetStatus(LineKind::Ignored, FormatText("%d Records", state_.recordCount));
         buffer.erase(0, cr + 1);
         if (buffer.empty()) {
             return;
@@ -143,9 +143,9 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         if (converted.wrongInstrument) {
             // The notification ends the connection after telling the user why.
             state_.result = converted.result;
-            host_.Post(PostedMessage{.kind = PostedMessage::Kind::WrongInstrument,
-                                     .result = ConnectionResult::PorometerMissing,
-                                     .connection = connectionId_});
+            services_.Post(PostedMessage{.kind = PostedMessage::Kind::WrongInstrument,
+                                         .result = ConnectionResult::PorometerMissing,
+                                         .connection = connectionId_});
             return false;
         }
         if (converted.result != ConnectionResult::Success) {
@@ -157,8 +157,8 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         }
         if (state_.loggingOption == LoggingOption::ViewOnly) {
             ++state_.recordsShown;
-            host_.AddRecord(state_.instrument, converted.text,
-                            {.stored = false, .showStatus = framing.viewOnlyShowStatus});
+            events_.AddRecord(state_.instrument, converted.text,
+                              {.stored = false, .showStatus = framing.viewOnlyShowStatus});
         } else {
             StoreLogLine(classified.kind, converted.text,
                          StripRaw(state_.instrument, classified.line));
@@ -166,7 +166,7 @@ bool Connection::HandleLogLine(const LogFraming& framing, const std::string& lin
         return true;
     }
     if (!framing.statusOnlyWhileViewing || state_.loggingOption == LoggingOption::ViewOnly) {
-        host_.SetStatus(true, classified.kind, classified.text);
+        events_.SetStatus(classified.kind, classified.text);
     }
     StoreLogLine(classified.kind, classified.text, StripRaw(state_.instrument, line));
     return true;
@@ -202,7 +202,7 @@ void Connection::StoreLogLine(LineKind kind, const std::string& text, const std:
         return;
     }
     if (isRecord) {
-        host_.SetStatus(true, LineKind::Ignored, Counter());
+        events_.SetStatus(LineKind::Ignored, Counter());
     }
 
     if (captureAll) {
@@ -212,15 +212,15 @@ void Connection::StoreLogLine(LineKind kind, const std::string& text, const std:
         if (isRecord || isDiagnostics) {
             WriteCaptureAll(isRecord, text, raw);
         } else {
-            host_.SetStatus(true, kind, text);
+            events_.SetStatus(kind, text);
         }
         return;
     }
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = true});
+            events_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = true});
         } else {
-            host_.SetStatus(true, kind, text);
+            events_.SetStatus(kind, text);
         }
         return;
     }
@@ -238,7 +238,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
     if (store) {
         ++state_.recordCount;
     }
-    host_.AddRecord(state_.instrument, text, {.stored = store, .showStatus = true});
+    events_.AddRecord(state_.instrument, text, {.stored = store, .showStatus = true});
     if (store) {
         if (!WriteDataOrFail(RecordLine(text))) {
             return;
@@ -247,7 +247,7 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
             Fail(ConnectionResult::FileWriteFailed);
             return;
         }
-        host_.SetStatus(true, LineKind::Ignored, Counter());
+        events_.SetStatus(LineKind::Ignored, Counter());
     }
     EnableRecord(!store);
 }
@@ -255,11 +255,11 @@ void Connection::StoreRecord(const std::string& text, const std::string& raw) {
 void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const std::string& raw) {
     if (state_.paused) {
         if (isRecord) {
-            host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
+            events_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
         } else {
-            host_.SetStatus(true, LineKind::Diagnostics, raw);
+            events_.SetStatus(LineKind::Diagnostics, raw);
         }
-        host_.SetStatus(true, LineKind::Ignored, "Paused...");
+        events_.SetStatus(LineKind::Ignored, "Paused...");
         return;
     }
     const std::string line =
@@ -276,8 +276,8 @@ void Connection::WriteCaptureAll(bool isRecord, const std::string& text, const s
         return;
     }
     if (isRecord) {
-        host_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
-        host_.SetStatus(true, LineKind::Ignored, Counter());
+        events_.AddRecord(state_.instrument, text, {.stored = false, .showStatus = false});
+        events_.SetStatus(LineKind::Ignored, Counter());
     }
     if (state_.recordCount >= kRecordsPerFile) {
         ContinueFiles();
@@ -289,7 +289,7 @@ void Connection::ContinueFiles() {
         state_.datPath, state_.saveOrgFile ? state_.orgPath : std::string(), clock_);
     if (!names.ok) {
         if (!names.message.empty()) {
-            host_.ShowMessageBox(names.message, MessageIcon::None);
+            events_.Alert(names.message);
         }
         Fail(ConnectionResult::CaptureNameFailed);
         return;
@@ -343,13 +343,13 @@ void Connection::ReconfigureForProbe(int probe) {
     scratch.LoadPreferences(iniPath_);
     scratch.instrument = kWid7;
     if (scratch.ReadProbeGraphVariables(probe) == 1) {
-        host_.Configure(DisplayConfiguration{.instrument = state_.instrument,
-                                             .probe = probe,
-                                             .mode = ConnectionMode::Log,
-                                             .plotSpan = scratch.plotSpan,
-                                             .analyserRange = scratch.analyserRange,
-                                             .graphVar = scratch.graphVar,
-                                             .keepChart = true});
+        events_.ConfigureDisplay(DisplayConfiguration{.instrument = state_.instrument,
+                                                      .probe = probe,
+                                                      .mode = ConnectionMode::Log,
+                                                      .plotSpan = scratch.plotSpan,
+                                                      .analyserRange = scratch.analyserRange,
+                                                      .graphVar = scratch.graphVar,
+                                                      .keepChart = true});
     }
 }
 

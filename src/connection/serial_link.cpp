@@ -20,20 +20,11 @@ void SerialPortLink::SetFixedDevice(std::string devicePath) {
     UpdateDevice();
 }
 
-int SerialPortLink::Open() {
+PortOpenResult SerialPortLink::Open() {
     // Devices come and go (adapters are plugged in while the program runs), so
     // the number is mapped afresh at every open.
     UpdateDevice();
-    const PortOpenResult result = port_.Open();
-    switch (result.status) {
-        case PortOpenResult::Status::Opened:
-            return 1;
-        case PortOpenResult::Status::AlreadyOpen:
-            return 0;
-        case PortOpenResult::Status::Failed:
-            break;
-    }
-    return result.error;
+    return port_.Open();
 }
 
 void SerialPortLink::Close() {
@@ -57,10 +48,10 @@ std::string SerialPortLink::DevicePath() const {
     return port_.DevicePath();
 }
 
-int SerialPortLink::CheckDevice() {
+std::optional<int> SerialPortLink::CheckDevice() {
     UpdateDevice();
     if (port_.IsOpen()) {
-        return 0;
+        return std::nullopt;
     }
     const std::string path = port_.DevicePath();
     if (path.empty()) {
@@ -73,7 +64,10 @@ int SerialPortLink::CheckDevice() {
     if (S_ISDIR(status.st_mode)) {
         return EISDIR;
     }
-    return S_ISCHR(status.st_mode) ? 0 : ENOTTY;
+    if (!S_ISCHR(status.st_mode)) {
+        return ENOTTY;
+    }
+    return std::nullopt;
 }
 
 bool SerialPortLink::WatchDevice() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "connection/connection_host.h"
@@ -22,13 +23,13 @@ class SerialPortLink final : public SerialLink {
     // the mapping.
     void SetFixedDevice(std::string devicePath);
 
-    int Open() override;
+    PortOpenResult Open() override;
     void Close() override;
     bool IsOpen() const override;
     void SetLineSpeed(InstrumentType instrument) override;
     void SetPortNumber(int comPort) override;
     std::string DevicePath() const override;
-    int CheckDevice() override;
+    std::optional<int> CheckDevice() override;
     bool DeviceGiven() const override { return !fixedDevice_.empty(); }
     bool WatchDevice() override;
     void StopWatching() override;

@@ -23,6 +23,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/version.h"
+#include "connection/connection_texts.h"
 #include "connection/window_texts.h"
 #include "export/export_dialog_model.h"
 #include "ui/about_dialog.h"
@@ -136,7 +137,8 @@ MainWindow::MainWindow(std::string iniPath, const Clock* clock, QWidget* parent)
                   this, [this] { session_.Pump(); }, Qt::QueuedConnection);
           },
           iniPath_),
-      engine_(std::make_unique<Connection>(*this, session_.Link(), clock_, iniPath_)) {
+      engine_(
+          std::make_unique<Connection>(*this, *this, *this, session_.Link(), clock_, iniPath_)) {
     session_.Attach(*engine_);
     UpdateTitle();
 
@@ -214,7 +216,7 @@ void MainWindow::CreateCommands() {
          [](MainWindow& w) { w.engine_->TogglePause(); }},
         {"comment", "Comment...", "C&omment", nullptr,
          "Write a time-stamped comment into the data file (during a Log)",
-         [](MainWindow& w) { w.engine_->InsertComment(); }},
+         [](MainWindow& w) { w.InsertComment(); }},
         {"help", "&Help", "Help", "F1", "Help on this window (F1)",
          [](MainWindow& w) { HelpViewer::ShowTopic(HelpTopic::MainWindow, &w); }},
         {"contents", "&Contents", nullptr, nullptr, nullptr,
@@ -224,7 +226,7 @@ void MainWindow::CreateCommands() {
         {"preferences", "&Preferences", nullptr, "Ctrl+,", nullptr,
          [](MainWindow& w) {
              if (!w.AskPutOffQuestions()) {
-                 w.engine_->EditPreferences();
+                 w.EditPreferences();
                  w.UpdateTitle();
              }
          }},
@@ -237,7 +239,7 @@ void MainWindow::CreateCommands() {
         {"graphing", "&Graphing", nullptr, "Ctrl+G", nullptr,
          [](MainWindow& w) {
              w.AskPutOffQuestions();
-             w.engine_->EditGraphOptions();
+             w.EditGraphOptions();
          }},
         {"resetGraph", "&Reset Graph", nullptr, "Ctrl+R", nullptr,
          [](MainWindow& w) { w.display_->Reset(); }},
@@ -353,7 +355,7 @@ void MainWindow::AskFirstRunQuestions() {
     settings.instrument = select.selection();
     settings.LoadPreferences(iniPath_);
     engine_->ApplySettings(settings);
-    engine_->EditPreferences();
+    EditPreferences();
     UpdateTitle();
 }
 
@@ -468,7 +470,47 @@ void MainWindow::SavePlacement() {
     }
 }
 
-// --- ConnectionHost ---------------------------------------------------------------
+// --- The window's own dialogs --------------------------------------------------------
+
+void MainWindow::InsertComment() {
+    if (!engine_->ConnectionRunning()) {
+        return;
+    }
+    CommentDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        engine_->InsertComment(dialog.text());
+    }
+}
+
+void MainWindow::EditPreferences() {
+    if (engine_->Connected()) {
+        ShowMessageBox(kPreferencesWhileConnected, MessageIcon::None);
+        return;
+    }
+    PreferenceSettings settings;
+    settings.iniPath = iniPath_;
+    PreferencesDialog dialog(settings, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        engine_->ApplySettings(dialog.settings());
+    }
+}
+
+void MainWindow::EditGraphOptions() {
+    PreferenceSettings settings;
+    settings.LoadPreferences(iniPath_,
+                             [this](PreferenceSettings& loaded, const GraphOptions& current) {
+                                 return GraphOptionsDialog::Run(loaded, current, this);
+                             });
+    if (settings.dirty) {
+        engine_->ApplyGraphSettings(settings);
+    }
+}
+
+// --- The engine's host ------------------------------------------------------------------
+
+void MainWindow::Alert(const std::string& text) {
+    ShowMessageBox(text, MessageIcon::None);
+}
 
 void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
     if (shuttingDown_) {
@@ -478,14 +520,14 @@ void MainWindow::ShowMessageBox(const std::string& text, MessageIcon icon) {
     harvold::ShowMessage(this, text, BoxIcon(icon));
 }
 
-bool MainWindow::AskYesNo(const std::string& text, MessageIcon icon) {
-    if (stopCaptureConfirmed_) {
+bool MainWindow::Confirm(const Confirmation& question) {
+    if (question.kind == Confirmation::Kind::StopCapture && stopCaptureConfirmed_) {
         stopCaptureConfirmed_ = false;
         return true;
     }
     // The engine asks before it ends a connection or a capture: an Enter meant
     // for something else must not end an overnight log.
-    return harvold::AskYesNo(this, text, BoxIcon(icon), QMessageBox::No);
+    return harvold::AskYesNo(this, question.text, BoxIcon(question.icon), QMessageBox::No);
 }
 
 std::optional<std::string> MainWindow::ChooseSaveFile(const SaveFileRequest& request) {
@@ -525,29 +567,6 @@ std::optional<LoggingOption> MainWindow::ChooseLoggingOption() {
     return dialog.option();
 }
 
-std::optional<std::string> MainWindow::AskComment() {
-    CommentDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return dialog.text();
-}
-
-std::optional<PreferenceSettings> MainWindow::EditPreferences(const std::string& iniPath) {
-    PreferenceSettings settings;
-    settings.iniPath = iniPath;
-    PreferencesDialog dialog(settings, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return std::nullopt;
-    }
-    return dialog.settings();
-}
-
-std::optional<GraphOptions> MainWindow::EditGraphOptions(PreferenceSettings& settings,
-                                                         const GraphOptions& current) {
-    return GraphOptionsDialog::Run(settings, current, this);
-}
-
 void MainWindow::StartTimer(int id, std::chrono::milliseconds period) {
     inactivityTimerId_ = id;
     inactivityTimer_.start(period);
@@ -564,7 +583,7 @@ void MainWindow::Post(const PostedMessage& message) {
         this, [this, message] { engine_->Deliver(message); }, Qt::QueuedConnection);
 }
 
-void MainWindow::ApplyControlStates(const ControlStates& states) {
+void MainWindow::ControlsChanged(const ControlStates& states) {
     std::map<QAction*, bool> wanted;
     for (const ControlCommand& row : kControlCommands) {
         if (const std::optional<bool> enabled = states.Get(row.control)) {
@@ -579,13 +598,13 @@ void MainWindow::ApplyControlStates(const ControlStates& states) {
     UpdateReview();
 }
 
-void MainWindow::SetPauseButtonText(const std::string& text) {
+void MainWindow::PauseChanged(bool paused) {
     QAction* pause = Command("pause");
-    pause->setIconText(WidgetText(text));
+    pause->setIconText(WidgetText(paused ? kResumeText : kPauseText));
     pause->setText(MenuTextOf(pause->iconText()));
 }
 
-void MainWindow::Configure(const DisplayConfiguration& configuration) {
+void MainWindow::ConfigureDisplay(const DisplayConfiguration& configuration) {
     display_->Configure(configuration);
     // New graph options reach the review too.
     review_->ReloadSettings(iniPath_);
@@ -596,13 +615,21 @@ void MainWindow::AddRecord(InstrumentType instrument, const std::string& line, R
     emit recordShown();
 }
 
-void MainWindow::ShowMessage(bool show, const std::string& text) {
-    display_->ShowMessage(show, text);
+void MainWindow::ShowMessage(const std::string& text) {
+    display_->ShowMessage(true, text);
     // Shown as a connection opens and ends, when the title changes.
     UpdateTitle();
 }
 
-void MainWindow::SetStatus(bool show, LineKind kind, const std::string& text) {
+void MainWindow::SetStatus(LineKind kind, const std::string& text) {
+    ShowStatus(true, kind, text);
+}
+
+void MainWindow::ClearStatus() {
+    ShowStatus(false, LineKind::Ignored, "");
+}
+
+void MainWindow::ShowStatus(bool show, LineKind kind, const std::string& text) {
     display_->SetStatus(show, kind, text);
     const bool waiting = engine_->State().waitingForDevice;
     if (waiting != waitingShown_) {
@@ -618,7 +645,7 @@ void MainWindow::ResetDisplay() {
     display_->Reset();
 }
 
-void MainWindow::ShowCaptureDialog() {
+void MainWindow::CaptureStarted() {
     if (captureDlg_ == nullptr) {
         captureDlg_ = new CaptureDialog(this);
         connect(captureDlg_, &CaptureDialog::stopRequested, this,
@@ -629,13 +656,13 @@ void MainWindow::ShowCaptureDialog() {
     UpdateTitle();
 }
 
-void MainWindow::UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) {
+void MainWindow::CaptureProgress(long long totalBytes, const std::string& chunkText) {
     if (captureDlg_ != nullptr) {
         captureDlg_->Update(totalBytes, chunkText);
     }
 }
 
-void MainWindow::CloseCaptureDialog() {
+void MainWindow::CaptureEnded() {
     if (captureDlg_ != nullptr) {
         captureDlg_->Finish();
     }

@@ -24,7 +24,9 @@ class ReviewWindow;
 
 // The main window: the menus, the tool bar of commands and the live chart.
 // It presents the connection engine and forwards the user's commands to it;
-// every decision about connections, files and settings is the engine's.
+// every decision about connections and files is the engine's. Editing the
+// Preferences and the Graph Options is the window's own: the engine is handed
+// the settings they end with.
 //
 // Each command is one QAction, named after it ("transfer", "log", "stop",
 // "record", "pause", "comment", "help", "transferStop", "logStop",
@@ -32,7 +34,10 @@ class ReviewWindow;
 // "contents", "about", "openDataFile", "wholeRun", "closeDataFile",
 // "saveChart", "showWholeRun"); the tool bar's button for a command carries the
 // same name.
-class MainWindow : public QMainWindow, public ConnectionHost {
+class MainWindow : public QMainWindow,
+                   public ConnectionEvents,
+                   public ConnectionQuestions,
+                   public EngineServices {
     Q_OBJECT
 
   public:
@@ -84,28 +89,29 @@ class MainWindow : public QMainWindow, public ConnectionHost {
     // Received bytes wait for this window's thread to take them (tests).
     bool SerialChunkPending() { return session_.ChunkPending(); }
 
-    // --- ConnectionHost ---
-    void ShowMessageBox(const std::string& text, MessageIcon icon) override;
-    bool AskYesNo(const std::string& text, MessageIcon icon) override;
+    // --- ConnectionEvents ---
+    void Alert(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void SetStatus(LineKind kind, const std::string& text) override;
+    void ClearStatus() override;
+    void ConfigureDisplay(const DisplayConfiguration& configuration) override;
+    void ResetDisplay() override;
+    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
+    void ControlsChanged(const ControlStates& states) override;
+    void PauseChanged(bool paused) override;
+    void CaptureStarted() override;
+    void CaptureProgress(long long totalBytes, const std::string& chunkText) override;
+    void CaptureEnded() override;
+
+    // --- ConnectionQuestions ---
+    bool Confirm(const Confirmation& question) override;
     std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override;
     std::optional<LoggingOption> ChooseLoggingOption() override;
-    std::optional<std::string> AskComment() override;
-    std::optional<PreferenceSettings> EditPreferences(const std::string& iniPath) override;
-    std::optional<GraphOptions> EditGraphOptions(PreferenceSettings& settings,
-                                                 const GraphOptions& current) override;
+
+    // --- EngineServices ---
     void StartTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;
     void Post(const PostedMessage& message) override;
-    void ApplyControlStates(const ControlStates& states) override;
-    void SetPauseButtonText(const std::string& text) override;
-    void Configure(const DisplayConfiguration& configuration) override;
-    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
-    void ShowMessage(bool show, const std::string& text) override;
-    void SetStatus(bool show, LineKind kind, const std::string& text) override;
-    void ResetDisplay() override;
-    void ShowCaptureDialog() override;
-    void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;
-    void CloseCaptureDialog() override;
 
   signals:
     // A record reached the live display.
@@ -131,6 +137,13 @@ class MainWindow : public QMainWindow, public ConnectionHost {
     bool AgreeToClose();
     void SavePlacement();
     void OnCaptureStopRequested();
+    void ShowMessageBox(const std::string& text, MessageIcon icon);
+    void ShowStatus(bool show, LineKind kind, const std::string& text);
+    // The comment, Preferences and Graph Options dialogs; the engine is handed
+    // what they were left with.
+    void InsertComment();
+    void EditPreferences();
+    void EditGraphOptions();
     void CreateReview();
     void ChooseDataFileToOpen();
     void OpenWholeRun();

@@ -45,6 +45,11 @@ TEST_F(CaptureTest, BytesReachTheFileExactly) {
     host.yesNoAnswers = {false};
     engine->StopCapture();
     EXPECT_EQ(host.questions.back(), "Stop Capture?");
+    // The capture dialog asks this itself: the window knows the question by
+    // its kind and does not ask twice.
+    EXPECT_EQ(host.questionKinds,
+              (std::vector<Confirmation::Kind>{Confirmation::Kind::StartCapture,
+                                               Confirmation::Kind::StopCapture}));
     EXPECT_TRUE(engine->Capturing());
     FeedOnly("z");
     host.yesNoAnswers = {true};
@@ -70,7 +75,7 @@ TEST_F(CaptureTest, NoAndCancelTouchNothing) {
 
 TEST_F(CaptureTest, PortFailureLeavesTheFileAsItWas) {
     WriteFile(Path("keep.cap"), "old content");
-    link.openResult = EBUSY;
+    link.openResult = PortOpenResult::Failure(EBUSY);
     Start("keep.cap");
     EXPECT_FALSE(engine->Capturing());
     ASSERT_EQ(host.messageBoxes.size(), 1u);

@@ -36,7 +36,7 @@ class LogTest : public EngineTest {
 TEST_F(LogTest, AutoLoggedWid7FileIsExact) {
     Apply(kWid7, true);
     StartLog(LoggingOption::AutoLogging);
-    EXPECT_EQ(host.pauseText, "&Pause");
+    EXPECT_EQ(host.paused, false);
     Line(" B,WID7,1234,5.01");
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 2, "WID7\t1234\t5.01"}));
     clock.AdvanceSeconds(60);
@@ -158,7 +158,7 @@ TEST_F(LogTest, CompletionNamesFilesAndCountsDiagnosticsApart) {
               "line(s)" +
                   WrittenTo());
 
-    link.openResult = EBUSY;
+    link.openResult = PortOpenResult::Failure(EBUSY);
     StartLog(LoggingOption::AutoLogging, "next");
     EXPECT_FALSE(engine->Connected());
     EXPECT_EQ(host.statuses.back(), (StatusCall{0, static_cast<int>(LineKind::Ignored), ""}));
@@ -235,7 +235,7 @@ TEST_F(LogTest, PauseShowsButKeepsNothing) {
     ASSERT_EQ(host.timers.count(1001), 1u);
     EXPECT_EQ(host.timers[1001], std::chrono::milliseconds(300000));
     engine->TogglePause();
-    EXPECT_EQ(host.pauseText, "R&esume");
+    EXPECT_EQ(host.paused, true);
     EXPECT_TRUE(host.timers.empty());
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 11, "Paused.."}));
     EXPECT_FALSE(host.Enabled(Control::RecordButton));
@@ -244,7 +244,7 @@ TEST_F(LogTest, PauseShowsButKeepsNothing) {
     EXPECT_TRUE(host.timers.empty());  // no time-out while paused
     EXPECT_EQ(host.records.back(), (RecordCall{kWid7, kWid7Converted, 0, 1}));
     engine->TogglePause();
-    EXPECT_EQ(host.pauseText, "&Pause");
+    EXPECT_EQ(host.paused, false);
     EXPECT_EQ(host.statuses.back(), (StatusCall{1, 11, "Resuming..."}));
     EXPECT_TRUE(host.Enabled(Control::RecordButton));
     EXPECT_TRUE(host.timers.empty());  // the next data restart it
@@ -390,11 +390,9 @@ TEST_F(LogTest, ControlsFollowTheConnection) {
 TEST_F(LogTest, CommentsStayOnOneLineInTheFilesCodePage) {
     Apply(kWid7);
     StartLog(LoggingOption::ManualLogging);
-    host.comment = "a\\nb\tc\r\nd\re\nf \xE2\x82\xAC \xC3\xBC \xE2\x98\x83 \xFF";
     clock.AdvanceSeconds(7);
-    engine->InsertComment();
-    host.comment = "";
-    engine->InsertComment();
+    engine->InsertComment("a\\nb\tc\r\nd\re\nf \xE2\x82\xAC \xC3\xBC \xE2\x98\x83 \xFF");
+    engine->InsertComment("");
     Stop();
     EXPECT_EQ(Dat(), FileHeader(kWid7, ConnectionMode::Log) +
                          ";Comment=05/12/2026 14:30:07\ta\\\\nb\\tc\\nd\\ne\\nf \x80 \xFC ? ?\r\n"
@@ -418,15 +416,12 @@ TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
     Apply(kDyk2);
     StartLog(LoggingOption::ViewOnly);
     host.configurations.clear();
-    engine->EditGraphOptions();  // the dialog is cancelled
-    EXPECT_TRUE(host.configurations.empty());
-    GraphOptions edited;
-    edited.instrument = kDyk2;
+    PreferenceSettings edited = Settings(kDyk2);
     edited.analyserRange = 3;
     edited.graphVar = {5, 6, 1000, 1000};
     edited.plotSpan = 2;
-    host.graphOptions = edited;
-    engine->EditGraphOptions();
+    edited.probe = 1;
+    engine->ApplyGraphSettings(edited);
     ASSERT_EQ(host.configurations.size(), 1u);
     // The DYK-2 always shows its porometer.
     EXPECT_EQ(host.configurations[0], (DisplayConfiguration{.instrument = kDyk2,
@@ -438,15 +433,11 @@ TEST_F(LogTest, GraphOptionsReconfigureTheRunningDisplay) {
     EXPECT_TRUE(engine->ConnectionRunning());
 }
 
-TEST_F(LogTest, PreferencesWaitUntilTheConnectionEnds) {
+TEST_F(LogTest, PreferencesAfterALogTakeTheNewInstrument) {
     Apply(kWid7);
     StartLog(LoggingOption::ViewOnly);
-    host.preferences = Settings(kVoq);
-    engine->EditPreferences();
-    EXPECT_EQ(host.messageBoxes.back(), "Cannot change preferences whilst connected");
-    EXPECT_EQ(engine->State().instrument, kWid7);
     Stop();
-    engine->EditPreferences();
+    Apply(kVoq);
     EXPECT_EQ(engine->State().instrument, kVoq);
     EXPECT_EQ(engine->State().mode, ConnectionMode::Transfer);
     EXPECT_EQ(link.lineSpeedFor, kVoq);

@@ -33,10 +33,10 @@ class ReconnectTest : public EngineTest {
     // The watch wakes the engine while the device is still missing, then once
     // it is back.
     void DeviceBack() {
-        link.openResult = ENOENT;
+        link.openResult = PortOpenResult::Failure(ENOENT);
         engine->OnDeviceChanged();
         ASSERT_TRUE(engine->State().waitingForDevice);
-        link.openResult = 1;
+        link.openResult = {PortOpenResult::Status::Opened};
         engine->OnDeviceChanged();
         host.DeliverAll(*engine);
     }
@@ -116,7 +116,7 @@ TEST_F(ReconnectTest, AutoLogKeepsItsScheduleCountAndPause) {
     EXPECT_EQ(engine->Schedule().NextDue(), dueBefore);
     EXPECT_EQ(after.loggingOption, LoggingOption::AutoLogging);
     EXPECT_TRUE(after.paused);
-    EXPECT_EQ(host.pauseText, "R&esume");
+    EXPECT_EQ(host.paused, true);
     // Paused: shown, not kept, and no inactivity timer.
     Line(record);
     EXPECT_EQ(engine->State().recordCount, 1);

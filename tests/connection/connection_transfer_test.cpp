@@ -396,7 +396,7 @@ TEST_F(TransferTest, SaveDialogsAskAsSpecifiedAndCancelLeavesAllUntouched) {
 
 TEST_F(TransferTest, PortThatWillNotOpenSaysWhy) {
     Apply(kWid7);
-    link.openResult = EACCES;
+    link.openResult = PortOpenResult::Failure(EACCES);
     StartTransfer();
     const std::string expected =
         "Unable to open Com Port 3\r\n/dev/ttyFAKE0: " + OpenFailureReason(EACCES);
@@ -406,7 +406,7 @@ TEST_F(TransferTest, PortThatWillNotOpenSaysWhy) {
     EXPECT_FALSE(std::filesystem::exists(Path("run.dat")));
     EXPECT_TRUE(engine->State().datPath == Path("run.dat"));
 
-    link.openResult = 1;
+    link.openResult = {PortOpenResult::Status::Opened};
     StartTransfer();
     StartTransfer();
     EXPECT_EQ(host.messageBoxes.back(),
@@ -426,7 +426,7 @@ TEST_F(TransferTest, MissingDeviceIsToldBeforeAnyFileIsAsked) {
     for (const auto& start : starts) {
         host = ScriptedHost();
         Apply(kWid7, true);
-        link.checkResult = ENOENT;
+        link.checkError = ENOENT;
         start();
         EXPECT_TRUE(host.saveRequests.empty());
         EXPECT_TRUE(host.questions.empty());

@@ -60,7 +60,7 @@ class EngineTest : public ::testing::Test {
     EngineTest() : clock(kStartTime) {
         dir = temp.Path();
         iniPath = dir + "/Harvold.ini";
-        engine = std::make_unique<Connection>(host, link, clock, iniPath);
+        engine = std::make_unique<Connection>(host, host, host, link, clock, iniPath);
     }
 
     std::string Path(const std::string& name) const { return dir + "/" + name; }

@@ -31,19 +31,19 @@ struct RecordCall {
     bool operator==(const RecordCall&) const = default;
 };
 
-class ScriptedHost final : public ConnectionHost {
+class ScriptedHost final : public ConnectionEvents,
+                           public ConnectionQuestions,
+                           public EngineServices {
   public:
     // --- Answers ---
     std::deque<std::optional<std::string>> saveFiles;
     std::deque<bool> yesNoAnswers;
     std::optional<LoggingOption> loggingOption;
-    std::optional<std::string> comment;
-    std::optional<PreferenceSettings> preferences;
-    std::optional<GraphOptions> graphOptions;
 
     // --- What the engine did ---
     std::vector<std::string> messageBoxes;
     std::vector<std::string> questions;
+    std::vector<Confirmation::Kind> questionKinds;
     std::vector<SaveFileRequest> saveRequests;
     std::vector<std::string> panelMessages;
     std::vector<StatusCall> statuses;
@@ -53,16 +53,15 @@ class ScriptedHost final : public ConnectionHost {
     std::deque<PostedMessage> queue;
     std::map<int, std::chrono::milliseconds> timers;  // running timers
     int timerStarts = 0;
-    ControlStates controls;  // every control's last applied state
-    std::string pauseText;
+    ControlStates controls;      // every control's last applied state
+    std::optional<bool> paused;  // the last pause state reported
     bool captureDialogShown = false;
     std::vector<std::pair<long long, std::string>> captureUpdates;
 
-    void ShowMessageBox(const std::string& text, MessageIcon) override {
-        messageBoxes.push_back(text);
-    }
-    bool AskYesNo(const std::string& text, MessageIcon) override {
-        questions.push_back(text);
+    void Alert(const std::string& text) override { messageBoxes.push_back(text); }
+    bool Confirm(const Confirmation& question) override {
+        questions.push_back(question.text);
+        questionKinds.push_back(question.kind);
         if (yesNoAnswers.empty()) {
             return true;
         }
@@ -80,44 +79,37 @@ class ScriptedHost final : public ConnectionHost {
         return answer;
     }
     std::optional<LoggingOption> ChooseLoggingOption() override { return loggingOption; }
-    std::optional<std::string> AskComment() override { return comment; }
-    std::optional<PreferenceSettings> EditPreferences(const std::string&) override {
-        return preferences;
-    }
-    std::optional<GraphOptions> EditGraphOptions(PreferenceSettings&,
-                                                 const GraphOptions&) override {
-        return graphOptions;
-    }
     void StartTimer(int id, std::chrono::milliseconds period) override {
         timers[id] = period;
         ++timerStarts;
     }
     void KillTimer(int id) override { timers.erase(id); }
     void Post(const PostedMessage& message) override { queue.push_back(message); }
-    void ApplyControlStates(const ControlStates& states) override {
+    void ControlsChanged(const ControlStates& states) override {
         for (int i = 0; i < kControlCount; ++i) {
             if (states.enabled[static_cast<size_t>(i)]) {
                 controls.enabled[static_cast<size_t>(i)] = states.enabled[static_cast<size_t>(i)];
             }
         }
     }
-    void SetPauseButtonText(const std::string& text) override { pauseText = text; }
-    void Configure(const DisplayConfiguration& configuration) override {
+    void PauseChanged(bool pause) override { paused = pause; }
+    void ConfigureDisplay(const DisplayConfiguration& configuration) override {
         configurations.push_back(configuration);
     }
     void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override {
         records.push_back({instrument, line, marks.stored ? 1 : 0, marks.showStatus ? 1 : 0});
     }
-    void ShowMessage(bool, const std::string& text) override { panelMessages.push_back(text); }
-    void SetStatus(bool show, LineKind kind, const std::string& text) override {
-        statuses.push_back({show, ToInt(kind), text});
+    void ShowMessage(const std::string& text) override { panelMessages.push_back(text); }
+    void SetStatus(LineKind kind, const std::string& text) override {
+        statuses.push_back({1, ToInt(kind), text});
     }
+    void ClearStatus() override { statuses.push_back({0, ToInt(LineKind::Ignored), ""}); }
     void ResetDisplay() override { ++displayResets; }
-    void ShowCaptureDialog() override { captureDialogShown = true; }
-    void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override {
+    void CaptureStarted() override { captureDialogShown = true; }
+    void CaptureProgress(long long totalBytes, const std::string& chunkText) override {
         captureUpdates.emplace_back(totalBytes, chunkText);
     }
-    void CloseCaptureDialog() override { captureDialogShown = false; }
+    void CaptureEnded() override { captureDialogShown = false; }
 
     // Hands every queued message to the engine, in order, as a host's event
     // loop does once the current call has returned.
@@ -136,7 +128,7 @@ class ScriptedHost final : public ConnectionHost {
 
 class FakeLink final : public SerialLink {
   public:
-    int openResult = 1;
+    PortOpenResult openResult{PortOpenResult::Status::Opened};
     bool open = false;
     int opens = 0;
     int closes = 0;
@@ -144,12 +136,12 @@ class FakeLink final : public SerialLink {
     InstrumentType lineSpeedFor = kNoInstrument;
     std::string device = "/dev/ttyFAKE0";
 
-    int Open() override {
+    PortOpenResult Open() override {
         ++opens;
         if (open) {
-            return 0;
+            return {PortOpenResult::Status::AlreadyOpen};
         }
-        if (openResult == 1) {
+        if (openResult.status == PortOpenResult::Status::Opened) {
             open = true;
         }
         return openResult;
@@ -167,9 +159,9 @@ class FakeLink final : public SerialLink {
     }
     void SetPortNumber(int comPort) override { portNumber = comPort; }
     std::string DevicePath() const override { return device; }
-    int CheckDevice() override {
+    std::optional<int> CheckDevice() override {
         ++checks;
-        return checkResult;
+        return checkError;
     }
     bool WatchDevice() override {
         watching = watchResult;
@@ -179,7 +171,7 @@ class FakeLink final : public SerialLink {
 
     bool watchResult = true;
     bool watching = false;
-    int checkResult = 0;
+    std::optional<int> checkError;  // nullopt: a device is there
     int checks = 0;
 };
 

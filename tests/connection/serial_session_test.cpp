@@ -26,7 +26,7 @@ class SerialSessionTest : public ::testing::Test {
           capturePath(temp.Path() + "/run.cap"),
           session([this] { notified.fetch_add(1); }, iniPath) {
         WriteFile(iniPath, "[PORTS]\r\nCom3=" + pty.slavePath + "\r\n");
-        engine = std::make_unique<Connection>(host, session.Link(), clock, iniPath);
+        engine = std::make_unique<Connection>(host, host, host, session.Link(), clock, iniPath);
         session.Attach(*engine);
         PreferenceSettings settings;
         settings.instrument = kWid7;

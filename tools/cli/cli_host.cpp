@@ -122,8 +122,7 @@ struct Fd {
 CliHost::CliHost(const SessionConfig& config)
     : config_(config),
       timerFd_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-      terminal_(::isatty(STDERR_FILENO) == 1),
-      instrument_(config.settings.instrument) {}
+      terminal_(::isatty(STDERR_FILENO) == 1) {}
 
 CliHost::~CliHost() {
     EndStatusLine();
@@ -132,11 +131,11 @@ CliHost::~CliHost() {
     }
 }
 
-void CliHost::ShowMessageBox(const std::string& text, MessageIcon) {
+void CliHost::Alert(const std::string& text) {
     PrintBlock(text);
 }
 
-bool CliHost::AskYesNo(const std::string&, MessageIcon) {
+bool CliHost::Confirm(const Confirmation&) {
     // The command itself is the answer: capture was asked for, and a signal
     // or the end of --duration means stop.
     return true;
@@ -158,18 +157,6 @@ std::optional<std::string> CliHost::ChooseSaveFile(const SaveFileRequest& reques
 
 std::optional<LoggingOption> CliHost::ChooseLoggingOption() {
     return config_.option;
-}
-
-std::optional<std::string> CliHost::AskComment() {
-    return std::nullopt;
-}
-
-std::optional<PreferenceSettings> CliHost::EditPreferences(const std::string&) {
-    return std::nullopt;
-}
-
-std::optional<GraphOptions> CliHost::EditGraphOptions(PreferenceSettings&, const GraphOptions&) {
-    return std::nullopt;
 }
 
 void CliHost::StartTimer(int id, std::chrono::milliseconds period) {
@@ -196,22 +183,13 @@ std::optional<PostedMessage> CliHost::TakePosted() {
     return message;
 }
 
-void CliHost::ApplyControlStates(const ControlStates&) {}
-void CliHost::SetPauseButtonText(const std::string&) {}
-void CliHost::Configure(const DisplayConfiguration&) {}
-void CliHost::AddRecord(InstrumentType, const std::string&, RecordMarks) {}
-void CliHost::ResetDisplay() {}
-
-void CliHost::ShowMessage(bool show, const std::string& text) {
-    if (started_ && show == 1 && config_.verbosity != Verbosity::Quiet) {
+void CliHost::ShowMessage(const std::string& text) {
+    if (started_ && config_.verbosity != Verbosity::Quiet) {
         PrintBlock(NameDevice(text));
     }
 }
 
-void CliHost::SetStatus(bool show, LineKind kind, const std::string& text) {
-    if (show != 1) {
-        return;
-    }
+void CliHost::SetStatus(LineKind kind, const std::string& text) {
     const std::string shown = StatusText(kind, text);
     if (kind == LineKind::Error && ForTerminal(shown) != lastStatus_) {
         ++instrumentErrors_;
@@ -248,7 +226,7 @@ void CliHost::PrintSummary(const std::string& text) {
     std::fflush(stderr);
 }
 
-void CliHost::ShowCaptureDialog() {
+void CliHost::CaptureStarted() {
     if (config_.verbosity != Verbosity::Quiet) {
         PrintBlock("Capturing into " + EnsureExtension(config_.output, "cap") +
                    " (interrupt to stop)");
@@ -256,11 +234,11 @@ void CliHost::ShowCaptureDialog() {
     PrintStatus("0 bytes received");
 }
 
-void CliHost::UpdateCaptureDialog(long long totalBytes, const std::string&) {
+void CliHost::CaptureProgress(long long totalBytes, const std::string&) {
     PrintStatus(FormatText("%lld bytes received", totalBytes));
 }
 
-void CliHost::CloseCaptureDialog() {
+void CliHost::CaptureEnded() {
     EndStatusLine();
 }
 
@@ -325,7 +303,7 @@ class Session {
                   static_cast<void>(::write(wake_.fd, &one, sizeof one));
               },
               config.iniPath),
-          engine_(host_, serial_.Link(), clock_, config.iniPath) {
+          engine_(host_, host_, host_, serial_.Link(), clock_, config.iniPath) {
         serial_.Attach(engine_);
         if (!config.devicePath.empty()) {
             serial_.Link().SetFixedDevice(config.devicePath);

@@ -40,31 +40,28 @@ struct SessionConfig {
     std::string statusFile;  // --status-file; empty for none
 };
 
-class CliHost final : public ConnectionHost {
+class CliHost final : public ConnectionEvents, public ConnectionQuestions, public EngineServices {
   public:
     explicit CliHost(const SessionConfig& config);
 
-    void ShowMessageBox(const std::string& text, MessageIcon icon) override;
-    bool AskYesNo(const std::string& text, MessageIcon icon) override;
+    // --- ConnectionEvents: the messages, the status line and the capture's
+    // progress; the chart and the controls have nothing to show here ---
+    void Alert(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+    void SetStatus(LineKind kind, const std::string& text) override;
+    void CaptureStarted() override;
+    void CaptureProgress(long long totalBytes, const std::string& chunkText) override;
+    void CaptureEnded() override;
+
+    // --- ConnectionQuestions: the command line holds the answers ---
+    bool Confirm(const Confirmation& question) override;
     std::optional<std::string> ChooseSaveFile(const SaveFileRequest& request) override;
     std::optional<LoggingOption> ChooseLoggingOption() override;
-    std::optional<std::string> AskComment() override;
-    std::optional<PreferenceSettings> EditPreferences(const std::string& iniPath) override;
-    std::optional<GraphOptions> EditGraphOptions(PreferenceSettings& settings,
-                                                 const GraphOptions& current) override;
+
+    // --- EngineServices ---
     void StartTimer(int id, std::chrono::milliseconds period) override;
     void KillTimer(int id) override;
     void Post(const PostedMessage& message) override;
-    void ApplyControlStates(const ControlStates& states) override;
-    void SetPauseButtonText(const std::string& text) override;
-    void Configure(const DisplayConfiguration& configuration) override;
-    void AddRecord(InstrumentType instrument, const std::string& line, RecordMarks marks) override;
-    void ShowMessage(bool show, const std::string& text) override;
-    void SetStatus(bool show, LineKind kind, const std::string& text) override;
-    void ResetDisplay() override;
-    void ShowCaptureDialog() override;
-    void UpdateCaptureDialog(long long totalBytes, const std::string& chunkText) override;
-    void CloseCaptureDialog() override;
 
     // Messages shown before the command starts (the idle instructions) are
     // not for a terminal.
@@ -99,7 +96,6 @@ class CliHost final : public ConnectionHost {
     std::string lastStatus_;
     std::string lastBlock_;
     long long instrumentErrors_ = 0;
-    InstrumentType instrument_ = kKolva3;
 };
 
 // Runs the command's connection from its start to its end; the exit status.
