@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "instrument/display_rules.h"
+#include "instrument/export_layout.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/reception_rules.h"
@@ -61,6 +62,10 @@ struct InstrumentProfile {
     // Records read back from a data file may have any number of fields
     // (missing ones read as empty) instead of the layout's count.
     bool anyFieldCount = false;
+    // How the export writes its records; null where the model's files are
+    // not exported. Records inside a fenced block are written with the fenced
+    // model's layout.
+    const ExportLayout* exportLayout = nullptr;
     // Records inside a fenced block of a transfer have this model's layout
     // (kNoInstrument: the model fences none).
     InstrumentType fencedBlockModel = kNoInstrument;
