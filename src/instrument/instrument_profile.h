@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "instrument/display_rules.h"
@@ -9,6 +10,7 @@
 #include "instrument/instrument_traits.h"
 #include "instrument/reception_rules.h"
 #include "instrument/record_layout.h"
+#include "instrument/slot_view.h"
 
 // Everything one instrument model is, as plain data: its name and id, its
 // directions and operator texts, its traits, its record layouts, how its
@@ -54,6 +56,11 @@ struct InstrumentProfile {
     // (log) records.
     const SlotMap* slotMap = nullptr;
     const SlotMap* liveSlotMap = nullptr;
+
+    // How the chart and the value panel show the slots, the first four
+    // being the traces drawn until others are chosen. The built-in models
+    // keep theirs in the display's tables and give none here.
+    std::span<const SlotView> slotViews;
 
     // The data file's column line (";..." CR LF) per direction; empty where
     // the model has no such direction.
