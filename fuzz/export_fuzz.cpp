@@ -63,7 +63,8 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
                                       FileLineKind::Dyk2LogColumns,
                                       FileLineKind::Lun3Columns,
                                       FileLineKind::SecondsColumns,
-                                      FileLineKind::DiagnosticsColumns};
+                                      FileLineKind::DiagnosticsColumns,
+                                      FileLineKind::ModelColumns};
     std::string out;
     std::string atTabs;
     // The line where it stands with readable bytes after it, as the export

@@ -160,6 +160,7 @@ bool DataFileReader::Restart() {
 }
 
 void DataFileReader::Reset() {
+    classifier_.ForgetModelColumns();
     status_ = kReaderNoHeader;
     cause_.clear();
     lastKind_ = FileLineKind::None;
@@ -346,6 +347,13 @@ FileLineKind DataFileReader::AcceptHeader(FileLineKind kind) {
     }
     instrument_ = found->id;
     loggingType_ = kind;
+    // The built-in models' column lines have kinds of their own; a
+    // registered model's are looked for from here on.
+    if (IsBuiltInModel(found->id)) {
+        classifier_.ForgetModelColumns();
+    } else {
+        classifier_.ExpectModelColumns(found->transferColumns, found->logColumns);
+    }
     status_ = kReaderOk;
     lastKind_ = kind;
     return kind;
@@ -406,6 +414,10 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
 }
 
 FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind) {
+    // Only the header's model's own lines are classified so.
+    if (kind == FileLineKind::ModelColumns) {
+        return kind;
+    }
     const InstrumentProfile* profile = ProfileOf(instrument_);
     bool accepted = kind == FileLineKind::Wid7Columns && blockState_ == kBlockWid7Data &&
                     profile != nullptr && profile->fencedBlockModel == kWid7;
@@ -486,6 +498,7 @@ FileLineKind DataFileReader::NextLine() {
         case FileLineKind::Lun3Columns:
         case FileLineKind::SecondsColumns:
         case FileLineKind::DiagnosticsColumns:
+        case FileLineKind::ModelColumns:
             return AcceptColumnHeader(kind);
         case FileLineKind::Received:
         case FileLineKind::LoggingStoppedAfter:

@@ -89,6 +89,9 @@ bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
 }  // namespace
 
 bool IsColumnHeaderKind(FileLineKind kind) {
+    if (kind == FileLineKind::ModelColumns) {
+        return true;
+    }
     for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.kind == kind) {
             return true;
@@ -104,6 +107,14 @@ FileLineKind LineClassifier::Classify(std::string_view line) {
     previousKind_ = kind_;
     kind_ = kind;
     return kind;
+}
+
+void LineClassifier::ExpectModelColumns(std::string_view transfer, std::string_view log) {
+    const auto cut = [](std::string_view line) {
+        return line.ends_with("\r\n") ? line.substr(0, line.size() - 2) : line;
+    };
+    modelColumns_[0] = cut(transfer);
+    modelColumns_[1] = cut(log);
 }
 
 void LineClassifier::SetValue(size_t start, size_t length) {
@@ -174,6 +185,11 @@ FileLineKind LineClassifier::ClassifyCommentLine(std::string_view line) {
     }
     if (line == ";Logging Stopped") {
         return FileLineKind::LoggingStopped;
+    }
+    for (const std::string_view columns : modelColumns_) {
+        if (!columns.empty() && columns.starts_with(line)) {
+            return FileLineKind::ModelColumns;
+        }
     }
     for (const ColumnHeader& header : ColumnHeaders()) {
         if (header.text.starts_with(line)) {

@@ -45,6 +45,9 @@ enum class FileLineKind : int {
     Lun3Columns = 1205,
     SecondsColumns = 1305,
     DiagnosticsColumns = 1306,
+    // A column line of a model that is registered rather than built in: one
+    // of the lines its profile gives, in a file whose header names it.
+    ModelColumns = 1400,
 
     // What the reader's NextLine gives beside the kinds of the lines; the
     // classifier never returns these.
@@ -75,6 +78,13 @@ class LineClassifier {
         return std::string_view(raw_).substr(valueStart_, valueLength_);
     }
     FileLineKind Kind() const { return kind_; }
+
+    // The column lines (each ";..." with or without its CR LF) that are
+    // classified as ModelColumns until the next call; none after Forget.
+    // They are looked at before the built-in ones, so a registered model may
+    // share a built-in model's column line.
+    void ExpectModelColumns(std::string_view transfer, std::string_view log);
+    void ForgetModelColumns() { modelColumns_[0] = modelColumns_[1] = std::string_view(); }
     FileLineKind PreviousKind() const { return previousKind_; }
 
   private:
@@ -86,6 +96,7 @@ class LineClassifier {
     size_t valueLength_ = 0;
     FileLineKind kind_ = FileLineKind::None;
     FileLineKind previousKind_ = FileLineKind::None;
+    std::string_view modelColumns_[2];
 };
 
 }  // namespace harvold

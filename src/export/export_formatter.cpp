@@ -21,80 +21,24 @@ namespace harvold {
 
 namespace {
 
-constexpr int kNoField = -1;  // the record carries no seconds: "00" is written
-constexpr int kToLastField = -1;
+constexpr int kNoField = kNoExportField;
+constexpr int kToLastField = kToLastExportField;
 
-struct LayoutRow {
-    std::array<int, 5> dateFields;  // day, month, hour, minute, second
-    std::array<int, 3> leadingFields;
-    int leadingCount;
-    int trailingFirst;
-    int trailingLast;  // kToLastField: up to the last field of the line
-    bool dropsGH;      // fields 15 and 16 are Input G and Input H
-    bool checksProbe;  // field 18 is the probe type, 0..11
-    // The column header lines formatted like records.
-    std::array<std::optional<FileLineKind>, 3> headerKinds;
-};
-
+// The built-in models' column lines formatted like records, in model order;
+// a registered model's are those of ModelColumns.
+using HeaderKinds = std::array<std::optional<FileLineKind>, 3>;
 constexpr std::optional<FileLineKind> kNoKind;
-
-constexpr auto kLayouts = std::to_array<LayoutRow>({
-    // 0 KOLVA-3
-    {{2, 3, 4, 5, kNoField},
-     {0, 1, 0},
-     2,
-     6,
-     19,
-     false,
-     false,
-     {FileLineKind::Kolva3Columns, kNoKind, kNoKind}},
-    // 1 MAB-6
-    {{3, 4, 5, 6, kNoField},
-     {0, 1, 2},
-     3,
-     7,
-     16,
-     false,
-     false,
-     {FileLineKind::Mab6Columns, FileLineKind::Mab6LogColumns, FileLineKind::SecondsColumns}},
-    // 2 WID-7, also a DYK-2 inside a WID7Data block
-    {{2, 3, 4, 5, kNoField},
-     {0, 1, 0},
-     2,
-     6,
-     18,
-     true,
-     true,
-     {FileLineKind::Wid7Columns, FileLineKind::Wid7LogColumns, kNoKind}},
-    // 3 VOQ
-    {{2, 3, 4, 5, kNoField},
-     {0, 1, 0},
-     2,
-     6,
-     kToLastField,
-     false,
-     false,
-     {FileLineKind::VoqColumns, FileLineKind::VoqLogColumns, kNoKind}},
-    // 4 LUN-3
-    {{0, 1, 2, 3, 4},
-     {0, 0, 0},
-     0,
-     5,
-     16,
-     false,
-     false,
-     {FileLineKind::Lun3Columns, FileLineKind::SecondsColumns, kNoKind}},
-    // 5 DYK-2
-    {{2, 3, 4, 5, kNoField},
-     {0, 1, 0},
-     2,
-     6,
-     18,
-     true,
-     false,
-     {FileLineKind::Dyk2Columns, FileLineKind::Dyk2LogColumns, kNoKind}},
+constexpr auto kBuiltInHeaderKinds = std::to_array<HeaderKinds>({
+    {FileLineKind::Kolva3Columns, kNoKind, kNoKind},
+    {FileLineKind::Mab6Columns, FileLineKind::Mab6LogColumns, FileLineKind::SecondsColumns},
+    // also a DYK-2 inside a WID7Data block
+    {FileLineKind::Wid7Columns, FileLineKind::Wid7LogColumns, kNoKind},
+    {FileLineKind::VoqColumns, FileLineKind::VoqLogColumns, kNoKind},
+    {FileLineKind::Lun3Columns, FileLineKind::SecondsColumns, kNoKind},
+    {FileLineKind::Dyk2Columns, FileLineKind::Dyk2LogColumns, kNoKind},
 });
-static_assert(OneRowPerModel(kLayouts));
+static_assert(OneRowPerModel(kBuiltInHeaderKinds));
+constexpr HeaderKinds kModelHeaderKinds{FileLineKind::ModelColumns, kNoKind, kNoKind};
 
 // The layout of a Diagnostics block line: the line as it stands.
 constexpr int kLayoutAsIs = 100;
@@ -329,18 +273,28 @@ int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::u
 int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState) {
     state_ = kFormatterReset;
     layout_ = -100;
-    if (IsBuiltInModel(instrument)) {
-        if (needInstrument_ != instrument || needBlock_ != blockState) {
+    // The layout is looked up when the instrument or block changes, not per line.
+    if (needInstrument_ != instrument || needBlock_ != blockState) {
+        needInstrument_ = instrument;
+        needBlock_ = blockState;
+        needRow_ = nullptr;
+        if (ProfileOf(instrument) != nullptr) {
             need_ = NeededFieldCount(instrument, blockState);
-            needInstrument_ = instrument;
-            needBlock_ = blockState;
+            const InstrumentProfile* layoutOf = ProfileOf(need_.layoutOf);
+            needRow_ = layoutOf != nullptr ? layoutOf->exportLayout : nullptr;
+            needKinds_ = IsBuiltInModel(need_.layoutOf)
+                             ? &kBuiltInHeaderKinds[ModelIndex(need_.layoutOf)]
+                             : &kModelHeaderKinds;
         }
-        const FieldCountNeed& need = need_;
-        // The layouts stand in model order.
-        layout_ = static_cast<int>(ModelIndex(need.layoutOf));
-        const bool countFits = fieldCount_ >= need.minFields && fieldCount_ <= need.maxFields;
-        state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     }
+    layoutRow_ = needRow_;
+    if (layoutRow_ == nullptr) {
+        return static_cast<int>(fieldCount_);
+    }
+    headerKinds_ = needKinds_;
+    layout_ = ToInt(need_.layoutOf);
+    const bool countFits = fieldCount_ >= need_.minFields && fieldCount_ <= need_.maxFields;
+    state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     return static_cast<int>(fieldCount_);
 }
 
@@ -351,16 +305,16 @@ void ExportRecordFormatter::KeepAsIs(std::string_view line) {
     fieldCount_ = 0;
     state_ = kFormatterOk;
     layout_ = kLayoutAsIs;
+    layoutRow_ = nullptr;
 }
 
 bool ExportRecordFormatter::LineFormatted(FileLineKind kind) const {
-    if (layout_ < 0 || layout_ >= static_cast<int>(kLayouts.size())) {
+    if (layoutRow_ == nullptr) {
         return false;
     }
-    const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
+    const ExportLayout& layout = *layoutRow_;
     if (kind != FileLineKind::Record &&
-        std::find(layout.headerKinds.begin(), layout.headerKinds.end(), kind) ==
-            layout.headerKinds.end()) {
+        std::find(headerKinds_->begin(), headerKinds_->end(), kind) == headerKinds_->end()) {
         return false;
     }
     if (layout.checksProbe) {
@@ -371,7 +325,7 @@ bool ExportRecordFormatter::LineFormatted(FileLineKind kind) const {
 }
 
 int ExportRecordFormatter::NextYear(const ExportOptions& options) {
-    const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
+    const ExportLayout& layout = *layoutRow_;
     const long month = ReadNumber(Field(static_cast<size_t>(layout.dateFields[1])));
     if (options.seedYear == kSeedYearNone) {
         return yearCounter_.year;
@@ -401,7 +355,7 @@ char* ExportRecordFormatter::FormatInto(FileLineKind kind, const ExportOptions& 
     if (!LineFormatted(kind)) {
         return nullptr;
     }
-    const LayoutRow& layout = kLayouts[static_cast<size_t>(layout_)];
+    const ExportLayout& layout = *layoutRow_;
     const auto field = [&](int index) { return Field(static_cast<size_t>(index)); };
     LineWriter line(at);
     const DateOrder order = DateOrderOf(options.dateTimeFlags);

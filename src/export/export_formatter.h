@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
 #include "datafile/record_year.h"
+#include "instrument/export_layout.h"
 #include "instrument/instrument_catalogue.h"
 
 // Rewrites record and column header lines of a data file for spreadsheets: one
@@ -111,8 +114,14 @@ class ExportRecordFormatter {
     FieldCountNeed need_{static_cast<InstrumentType>(-100), 0, 0};
     InstrumentType needInstrument_ = static_cast<InstrumentType>(-100);
     int needBlock_ = 0;
+    const ExportLayout* needRow_ = nullptr;
+    const std::array<std::optional<FileLineKind>, 3>* needKinds_ = nullptr;
     int state_ = kFormatterReset;
     int layout_ = -100;
+    // The layout of the line last split, and its column lines' kinds; null
+    // where it has none (and for a line kept as it is).
+    const ExportLayout* layoutRow_ = nullptr;
+    const std::array<std::optional<FileLineKind>, 3>* headerKinds_ = nullptr;
     RecordYearCounter yearCounter_;
 };
 

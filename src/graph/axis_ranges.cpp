@@ -118,6 +118,13 @@ int AnalyserRangeMax(int analyserRange) {
 
 AxisRange LookUpAxisRange(InstrumentType instrument, int slot, int analyserRange, int probe) {
     if (!IsBuiltInModel(instrument)) {
+        if (const InstrumentProfile* profile = ProfileOf(instrument)) {
+            for (const SlotView& view : profile->slotViews) {
+                if (view.slot == slot) {
+                    return {view.axisMax, view.axisMin};
+                }
+            }
+        }
         return {};
     }
     for (const AxisRow& row : kAxisTables[ModelIndex(instrument)]) {

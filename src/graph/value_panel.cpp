@@ -134,6 +134,14 @@ std::vector<ValueLine> ValuePanelLines(InstrumentType instrument, int logFlag, i
                                        const std::array<float, kValueSlotCount>& values) {
     std::vector<ValueLine> lines;
     if (!IsBuiltInModel(instrument)) {
+        // A registered model shows its slots as its profile says.
+        if (const InstrumentProfile* profile = ProfileOf(instrument)) {
+            for (const SlotView& view : profile->slotViews) {
+                lines.push_back(
+                    {view.slot, std::string(view.shortLabel),
+                     FormatFixed(values[static_cast<size_t>(view.slot)], view.decimals)});
+            }
+        }
         return lines;
     }
     const bool probeSlots = TraitsOf(instrument).hasProbe;

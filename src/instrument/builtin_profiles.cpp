@@ -132,6 +132,16 @@ constexpr std::array<Field, 20> kKolva3Fields = {{
 constexpr RecordLayout kKolva3Layout{'\n',         MissingStart::WrongFormat, true, false, 64,
                                      kKolva3Fields};
 
+// How the export writes each model's records.
+constexpr ExportLayout kKolva3Export{
+    {2, 3, 4, 5, kNoExportField}, {0, 1, 0}, 2, 6, 19, false, false};
+constexpr ExportLayout kMab6Export{{3, 4, 5, 6, kNoExportField}, {0, 1, 2}, 3, 7, 16, false, false};
+constexpr ExportLayout kWid7Export{{2, 3, 4, 5, kNoExportField}, {0, 1, 0}, 2, 6, 18, true, true};
+constexpr ExportLayout kVoqExport{{2, 3, 4, 5, kNoExportField}, {0, 1, 0}, 2,    6,
+                                  kToLastExportField,           false,     false};
+constexpr ExportLayout kLun3Export{{0, 1, 2, 3, 4}, {0, 0, 0}, 0, 5, 16, false, false};
+constexpr ExportLayout kDyk2Export{{2, 3, 4, 5, kNoExportField}, {0, 1, 0}, 2, 6, 18, true, false};
+
 InstrumentProfile Kolva3() {
     InstrumentProfile p;
     p.slotMap = &kKolva3SlotMap;
@@ -157,6 +167,7 @@ InstrumentProfile Kolva3() {
     p.transferColumns =
         ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
         "Temp\tLeaf Area\tFlow\tEvap\tGS\tLTCal\tLeaf Temp\tPN\tCi\r\n";
+    p.exportLayout = &kKolva3Export;
     return p;
 }
 
@@ -220,6 +231,7 @@ InstrumentProfile Mab6() {
     // Its missing fields read as empty, so its diagnostics records (11
     // fields) export too.
     p.anyFieldCount = true;
+    p.exportLayout = &kMab6Export;
     return p;
 }
 
@@ -295,6 +307,7 @@ InstrumentProfile Wid7() {
     p.banner = {"WID7", LineKind::Wid7Banner};
     p.transferColumns = kWid7ColumnLine;
     p.logColumns = kWid7ColumnLine;
+    p.exportLayout = &kWid7Export;
     return p;
 }
 
@@ -328,6 +341,7 @@ InstrumentProfile Dyk2() {
     p.transferColumns = kColumns;
     p.logColumns = kColumns;
     p.fencedBlockModel = kWid7;
+    p.exportLayout = &kDyk2Export;
     return p;
 }
 
@@ -400,6 +414,7 @@ InstrumentProfile Voq() {
     p.logColumns =
         ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
         "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int\tATMP\r\n";
+    p.exportLayout = &kVoqExport;
     return p;
 }
 
@@ -432,6 +447,7 @@ InstrumentProfile Lun3() {
     p.logColumns =
         ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput A\tInput "
         "B\tInput C\tInput D\tInput E\tATMP\r\n";
+    p.exportLayout = &kLun3Export;
     return p;
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "instrument/display_rules.h"
+#include "instrument/export_layout.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/reception_rules.h"
 #include "instrument/record_layout.h"
+#include "instrument/slot_view.h"
 
 // Everything one instrument model is, as plain data: its name and id, its
 // directions and operator texts, its traits, its record layouts, how its
@@ -54,6 +57,11 @@ struct InstrumentProfile {
     const SlotMap* slotMap = nullptr;
     const SlotMap* liveSlotMap = nullptr;
 
+    // How the chart and the value panel show the slots, the first four
+    // being the traces drawn until others are chosen. The built-in models
+    // keep theirs in the display's tables and give none here.
+    std::span<const SlotView> slotViews;
+
     // The data file's column line (";..." CR LF) per direction; empty where
     // the model has no such direction.
     std::string_view transferColumns;
@@ -61,6 +69,10 @@ struct InstrumentProfile {
     // Records read back from a data file may have any number of fields
     // (missing ones read as empty) instead of the layout's count.
     bool anyFieldCount = false;
+    // How the export writes its records; null where the model's files are
+    // not exported. Records inside a fenced block are written with the fenced
+    // model's layout.
+    const ExportLayout* exportLayout = nullptr;
     // Records inside a fenced block of a transfer have this model's layout
     // (kNoInstrument: the model fences none).
     InstrumentType fencedBlockModel = kNoInstrument;

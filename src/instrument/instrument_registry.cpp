@@ -113,6 +113,24 @@ std::string SlotMapProblem(const InstrumentProfile& p, const SlotMap* map) {
     return {};
 }
 
+// Why a slot view names a slot the display lacks or an empty axis.
+std::string SlotViewProblem(const InstrumentProfile& p) {
+    constexpr int kMostDecimals = 9;
+    for (const SlotView& view : p.slotViews) {
+        if (view.slot < 0 || view.slot >= kDisplaySlots) {
+            return FormatText("shows slot %d, which the display lacks", view.slot);
+        }
+        if (view.axisMax <= view.axisMin) {
+            return FormatText("scales slot %d to an empty axis (%d..%d)", view.slot, view.axisMin,
+                              view.axisMax);
+        }
+        if (view.decimals < 0 || view.decimals > kMostDecimals) {
+            return FormatText("shows slot %d with %d decimals", view.slot, view.decimals);
+        }
+    }
+    return {};
+}
+
 struct Registry {
     // A deque keeps the profiles where they are as more are added.
     std::deque<InstrumentProfile> profiles;
@@ -180,7 +198,7 @@ std::string ProfileProblem(const InstrumentProfile& p) {
         for (const std::string& found :
              {DirectionProblem(p, ConnectionMode::Transfer),
               DirectionProblem(p, ConnectionMode::Log), SlotMapProblem(p, p.slotMap),
-              SlotMapProblem(p, p.liveSlotMap)}) {
+              SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p)}) {
             if (problem.empty()) {
                 problem = found;
             }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/text_format.h"
+#include "instrument/instrument_registry.h"
 
 namespace harvold {
 namespace {
@@ -202,6 +203,16 @@ std::string VariableCatalogue::InstrumentName(InstrumentType instrument) {
 
 std::string VariableCatalogue::SlotLabel(InstrumentType instrument, int probe, int slot,
                                          bool longLabel) {
+    if (!IsBuiltInModel(instrument)) {
+        if (const InstrumentProfile* profile = ProfileOf(instrument)) {
+            for (const SlotView& view : profile->slotViews) {
+                if (view.slot == slot) {
+                    return std::string(longLabel ? view.longLabel : view.shortLabel);
+                }
+            }
+        }
+        return std::string();
+    }
     for (const SlotLabelRow& row : kSlotLabels) {
         if (row.slot == slot && Contains(row.instruments, instrument) &&
             row.probes.Contains(probe)) {
@@ -236,6 +247,15 @@ std::string VariableCatalogue::ErrorCodeText(InstrumentType instrument, int code
 }
 
 VariableCatalogue::Traces VariableCatalogue::DefaultTraces(InstrumentType instrument, int probe) {
+    if (!IsBuiltInModel(instrument)) {
+        Traces traces{kNoVariable, kNoVariable, kNoVariable, kNoVariable};
+        if (const InstrumentProfile* profile = ProfileOf(instrument)) {
+            for (size_t i = 0; i < traces.size() && i < profile->slotViews.size(); ++i) {
+                traces[i] = profile->slotViews[i].slot;
+            }
+        }
+        return traces;
+    }
     for (const TraceRow& row : kDefaultTraces) {
         if (Contains(row.instruments, instrument) && row.probes.Contains(probe)) {
             return row.traces;

@@ -41,6 +41,9 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
     const SlotMap fillsNoSlot{ConnectionMode::Transfer, kCountedHeader, false, noSuchSlot};
     const Field outsideBody[] = {{0, 70}};
     const RecordLayout tooShort{'M', MissingStart::WholeLineIsBody, false, false, 60, outsideBody};
+    // An empty axis would scale the chart by a division by zero.
+    const SlotView flatAxis[] = {{0, "Cr", "CO2 Ref.", 0, 100, 0}, {1, "T", "Temp", 2, 5, 5}};
+    const SlotView offDisplay[] = {{16, "X", "X", 0, 100}};
 
     struct Case {
         const char* what;
@@ -72,6 +75,11 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
          "log framing cuts a record line short"},
         {"no direction", [](InstrumentProfile& p) { p.transfer = p.log = false; },
          "has no direction"},
+        {"a slot shown on an empty axis", [&](InstrumentProfile& p) { p.slotViews = flatAxis; },
+         "scales slot 1 to an empty axis (5..5)"},
+        {"a slot shown that the display lacks",
+         [&](InstrumentProfile& p) { p.slotViews = offDisplay; },
+         "shows slot 16, which the display lacks"},
     };
     for (const Case& c : cases) {
         InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];

@@ -3,9 +3,17 @@
 #include <array>
 #include <string>
 
+#include "common/clock.h"
 #include "connection/engine_fixture.h"
+#include "datafile/data_file_reader.h"
+#include "export/export_pass.h"
+#include "graph/graph_model.h"
 #include "graph/record_slots.h"
+#include "graph/recording_canvas.h"
 #include "instrument/instrument_registry.h"
+#include "instrument/variable_catalogue.h"
+#include "review/review_series.h"
+#include "review/review_view.h"
 
 // A model no file of the program knows, registered here only: a 40-digit
 // instrument that can transfer and log. It runs through the engine and the
@@ -35,6 +43,14 @@ constexpr std::array<SlotRule, 4> kTeskSlots = {{SlotFrom(0, 6, 99999), SlotFrom
                                                  PositiveSlotFrom(2, 8, 999999),
                                                  SlotFrom(3, 9, 999999)}};
 constexpr SlotMap kTeskSlotMap{ConnectionMode::Transfer, kCountedHeader, false, kTeskSlots};
+constexpr ExportLayout kTeskExport{{2, 3, 4, 5, kNoExportField}, {0, 1, 0}, 2,    6,
+                                   kToLastExportField,           false,     false};
+constexpr std::array<SlotView, 4> kTeskViews{{
+    {0, "Gas", "Gas", 1, 2000},
+    {1, "T", "Temp", 2, 50, -50},
+    {2, "Q", "Light", 0, 5000},
+    {3, "P", "Pressure", 3, 200},
+}};
 constexpr std::string_view kColumns =
     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tGas\tTemp\tLight\tPressure\r\n";
 
@@ -64,18 +80,41 @@ InstrumentProfile Tesk9() {
     p.liveSlotMap = &kTeskSlotMap;
     p.transferColumns = kColumns;
     p.logColumns = kColumns;
+    p.exportLayout = &kTeskExport;
+    p.slotViews = kTeskViews;
     return p;
 }
 
 class SeventhModelTest : public EngineTest {
   protected:
     static void SetUpTestSuite() { ASSERT_EQ(RegisterProfile(Tesk9()), ""); }
+
+    // Checks the data file "run.dat" with the reader and exports it to
+    // "run.tab"; returns the exported bytes.
+    std::string CheckAndExport(const std::string& summary) {
+        DataFileReader reader;
+        ExportPass pass(reader);
+        EXPECT_EQ(reader.Open(Path("run.dat")), 1);
+        EXPECT_EQ(reader.Prescan(nullptr), 1) << reader.Summary();
+        EXPECT_EQ(reader.Summary(), summary);
+        ExportOptions options;
+        options.seedYear = kSeedYearNone;
+        const FakeClock clock(LocalDateTime{2026, 11, 23, 12, 0, 0, 0});
+        EXPECT_EQ(pass.Run(Path("run.tab"), nullptr, options, clock), 1)
+            << pass.Failure(Path("run.tab"));
+        return ReadFile(Path("run.tab"));
+    }
 };
 
 const std::string kBody1 = "0100122311140512345002570030000001013250";
 const std::string kBody2 = "0200132311140612346102570031000001013260";
 const std::string kLine1 = "01\t0012\t23\t11\t14\t05\t1234.5\t+02.57\t003000\t000101.3250";
 const std::string kLine2 = "02\t0013\t23\t11\t14\t06\t1234.6\t-02.57\t003100\t000101.3260";
+// The export of both records: one date column, then the fields after it.
+const std::string kExported =
+    "Date\tPlot\tRecNo\tGas\tTemp\tLight\tPressure\r\n"
+    "23/11 14:05:00\t01\t0012\t1234.5\t+02.57\t003000\t000101.3250\r\n"
+    "23/11 14:06:00\t02\t0013\t1234.6\t-02.57\t003100\t000101.3260\r\n";
 
 TEST_F(SeventhModelTest, IsListedAndNamedLikeABuiltInModel) {
     EXPECT_EQ(InstrumentNames().back(), "TESK-9");
@@ -97,6 +136,8 @@ TEST_F(SeventhModelTest, TransferIsFramedConvertedAndStored) {
                          "\r\nZ\r\n;Received 2 record(s)\r\n");
     ASSERT_EQ(host.records.size(), 2u);
     EXPECT_EQ(host.records[1], (RecordCall{kTesk9, kLine2, 0, 1}));
+
+    EXPECT_EQ(CheckAndExport("TESK-9 [Data Dump]\r\n2 Records"), kExported);
 }
 
 TEST_F(SeventhModelTest, CaptureAllLogIsFramedConvertedAndStored) {
@@ -120,6 +161,54 @@ TEST_F(SeventhModelTest, CaptureAllLogIsFramedConvertedAndStored) {
     EXPECT_EQ(values.values[0], 1234.6f);
     EXPECT_EQ(values.values[1], -2.57f);
     EXPECT_EQ(values.values[3], 101.326f);
+
+    EXPECT_EQ(CheckAndExport("TESK-9 [Logged Data]\r\n2 Records"), kExported);
+
+    // The review reads the file back and draws it with the profile's axes.
+    ReviewSeries series;
+    const ReviewOpenResult opened = series.Open(
+        Path("run.dat"), FakeClock(LocalDateTime{2026, 11, 23, 15, 0, 0, 0}), kSeedYearPc);
+    ASSERT_TRUE(opened.ok) << opened.message;
+    EXPECT_EQ(series.Instrument(), kTesk9);
+    ASSERT_EQ(series.Detail().size(), 2u);
+    GraphSettings graph;
+    graph.graphVar = VariableCatalogue::DefaultTraces(kTesk9, 0);
+    EXPECT_EQ(graph.graphVar, (VariableCatalogue::Traces{0, 1, 2, 3}));
+    ReviewView view(series, graph);
+    view.Resize(800, 400);
+    RecordingCanvas canvas;
+    view.Paint(canvas);
+    const auto& traces = view.TracesFor(0);
+    EXPECT_EQ(traces[1].name, "T");
+    EXPECT_EQ(traces[1].axisMax, 50);
+    EXPECT_EQ(traces[1].axisMin, -50);
+    // Each trace runs from the first record's value to the second's.
+    for (size_t i = 0; i < traces.size(); ++i) {
+        const size_t slot = static_cast<size_t>(traces[i].slot);
+        const int from = view.MapY(traces[i], series.Detail()[0].values.values[slot]);
+        const int to = view.MapY(traces[i], series.Detail()[1].values.values[slot]);
+        bool drawn = false;
+        for (const RecordingCanvas::Op& op : canvas.Of(RecordingCanvas::Kind::Line)) {
+            drawn = drawn || (op.colour == kTraceColours[i] && op.from.y == from && op.to.y == to);
+        }
+        EXPECT_TRUE(drawn) << i;
+    }
+    std::vector<std::string> panel;
+    for (const ValueLine& line : view.ValuePanel(series.Detail()[1]).lines) {
+        panel.push_back(line.name + "=" + line.text);
+    }
+    EXPECT_EQ(panel, (std::vector<std::string>{"Gas=1234.6", "T=-2.57", "Q=3100", "P=101.326"}));
+}
+
+// The model's column lines are taken only in a file of the model.
+TEST_F(SeventhModelTest, ItsColumnLineBelongsToItsFilesOnly) {
+    WriteFile(Path("run.dat"),
+              ";KOLVA-3 Data\r\n" + std::string(kColumns) + ";Received 0 record(s)\r\n");
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(Path("run.dat")), 1);
+    EXPECT_EQ(reader.Prescan(nullptr), 0) << reader.Summary();
+    EXPECT_EQ(reader.Status(), kReaderLineError);
+    EXPECT_EQ(reader.LineNumber(), 2);
 }
 
 }  // namespace
