@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -61,8 +62,8 @@ InstrumentProfile Tesk9() {
     InstrumentProfile p;
     p.id = kTesk9;
     p.name = "TESK-9";
-    p.graphOptions.boxSlots = {0,      1,      2,      3,      kNoBox, kNoBox,
-                               kNoBox, kNoBox, kNoBox, kNoBox, kNoBox, kNoBox};
+    // One Graph Options box per value; the dialog's other boxes stay unused.
+    std::copy_n(std::array{0, 1, 2, 3}.begin(), 4, p.graphOptions.boxSlots.begin());
     p.transfer = true;
     p.log = true;
     p.instruction = "Put TESK-9 on line";
