@@ -478,7 +478,8 @@ void Connection::OnWrongInstrument(ConnectionResult code) {
         return;
     }
     state_.result = ConnectionResult::PorometerMissing;
-    events_.Alert(WrongInstrumentMessage(ResultMessage(ConnectionResult::PorometerMissing)));
+    events_.Alert(WrongInstrumentMessage(ResultMessage(ConnectionResult::PorometerMissing),
+                                         state_.instrument));
 }
 
 void Connection::StartInactivityTimer() {

@@ -32,7 +32,7 @@ namespace harvold {
 
 // The state of the current or last connection, for hosts and tests to read.
 struct ConnectionState {
-    InstrumentType instrument = kKolva3;
+    InstrumentType instrument = kDefaultInstrument;
     std::string instrumentName;
     int comPort = 1;
     bool saveOrgFile = false;

@@ -4,13 +4,14 @@
 
 #include "common/file_io.h"
 #include "common/text_format.h"
+#include "instrument/instrument_registry.h"
 #include "serial/serial_port.h"
 
 namespace harvold {
 namespace {
 
 constexpr const char* kWrongInstrumentFormat =
-    "'%s'\r\n\r\nPlease connect the DYK-2 or switch to %s Mode";
+    "'%s'\r\n\r\nPlease connect the %s or switch to %s Mode";
 
 struct CompletionRow {
     ConnectionMode mode;
@@ -49,8 +50,11 @@ std::string PortFailureDetail(const PortOpenResult& status, const std::string& d
     return "\r\n" + OpenFailureDetail(shownDevice, status.error);
 }
 
-std::string WrongInstrumentMessage(const std::string& reason) {
-    return FormatText(kWrongInstrumentFormat, reason.c_str(), InstrumentName(kWid7).c_str());
+std::string WrongInstrumentMessage(const std::string& reason, InstrumentType instrument) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    const InstrumentType other = profile != nullptr ? profile->otherProbesModel : kNoInstrument;
+    return FormatText(kWrongInstrumentFormat, reason.c_str(), InstrumentName(instrument).c_str(),
+                      InstrumentName(other).c_str());
 }
 
 std::string CompletionMessage(const CompletionFacts& facts) {

@@ -41,9 +41,10 @@ const char* CloseQuestion(ConnectionMode mode, LoggingOption option);
 // status: the serial link's Open result (AlreadyOpen, or Failed with its errno).
 std::string PortFailureDetail(const PortOpenResult& status, const std::string& device);
 
-// A DYK-2 log received a record without the porometer: `reason` is the
-// result's message.
-std::string WrongInstrumentMessage(const std::string& reason);
+// A porometer's log (the DYK-2's) received a record of another probe:
+// `reason` is the result's message; the text names the model that sends such
+// records (the profile's otherProbesModel).
+std::string WrongInstrumentMessage(const std::string& reason, InstrumentType instrument);
 
 // What the end of a connection tells the user about.
 struct CompletionFacts {

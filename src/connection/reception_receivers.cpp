@@ -341,7 +341,8 @@ void Connection::ReconfigureForProbe(int probe) {
     }
     PreferenceSettings scratch;
     scratch.LoadPreferences(iniPath_);
-    scratch.instrument = kWid7;
+    // The probe type's variables, kept in the settings of the model itself.
+    scratch.instrument = state_.instrument;
     if (scratch.ReadProbeGraphVariables(probe) == 1) {
         events_.ConfigureDisplay(DisplayConfiguration{.instrument = state_.instrument,
                                                       .probe = probe,

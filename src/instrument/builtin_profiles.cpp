@@ -30,6 +30,18 @@ constexpr TransferFraming RTransferFraming(NoRecordStart noRecordStart) {
     return TransferFraming{kNoInstrument, 'R', noRecordStart, false, true};
 }
 
+// The Graph Options rows. The KOLVA-3 and VOQ share a layout, as do the WID-7
+// and DYK-2.
+constexpr GraphOptionsRow kKolva3Options{
+    {0, 1, 2, 3, 4, 5, 7, 8, kNoBox, 10, 11, 12}, false, false};
+constexpr GraphOptionsRow kMab6Options{
+    {0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, kNoBox}, true, false};
+constexpr GraphOptionsRow kWid7Options{
+    {0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, true};
+constexpr GraphOptionsRow kLun3Options{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kNoBox}, true, false};
+constexpr GraphOptionsRow kDyk2Options{
+    {0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, false};
+
 // How the records fill the display's value slots.
 constexpr std::array kKolva3Slots{
     SlotFrom(0, 6, 999999),      SlotFrom(1, 7, 999999),         PositiveSlotFrom(4, 8, 99999),
@@ -148,6 +160,7 @@ InstrumentProfile Kolva3() {
     p.liveSlotMap = &kKolva3SlotMap;
     p.id = kKolva3;
     p.name = "KOLVA-3";
+    p.graphOptions = kKolva3Options;
     p.transfer = true;
     p.directionOnApply = ConnectionMode::Transfer;
     p.instruction =
@@ -207,6 +220,7 @@ InstrumentProfile Mab6() {
     p.liveSlotMap = &kMab6SlotMap;
     p.id = kMab6;
     p.name = "MAB-6";
+    p.graphOptions = kMab6Options;
     p.transfer = true;
     p.log = true;
     p.instruction =
@@ -287,6 +301,7 @@ InstrumentProfile Wid7() {
     p.liveSlotMap = &kWid7SlotMap;
     p.id = kWid7;
     p.name = "WID-7";
+    p.graphOptions = kWid7Options;
     p.transfer = true;
     p.log = true;
     p.instruction =
@@ -317,6 +332,8 @@ InstrumentProfile Dyk2() {
     p.liveSlotMap = &kWid7SlotMap;
     p.id = kDyk2;
     p.name = "DYK-2";
+    p.graphOptions = kDyk2Options;
+    p.otherProbesModel = kWid7;
     p.transfer = true;
     p.log = true;
     p.instruction =
@@ -382,6 +399,7 @@ InstrumentProfile Voq() {
     p.liveSlotMap = &kVoqLiveSlotMap;
     p.id = kVoq;
     p.name = "VOQ";
+    p.graphOptions = kKolva3Options;
     p.transfer = true;
     p.log = true;
     p.directionOnApply = ConnectionMode::Transfer;
@@ -426,6 +444,7 @@ InstrumentProfile Lun3() {
     p.liveSlotMap = &kLun3SlotMap;
     p.id = kLun3;
     p.name = "LUN-3";
+    p.graphOptions = kLun3Options;
     p.log = true;
     p.directionOnApply = ConnectionMode::Log;
     p.instruction = "Connect LUN-3 to RS232";

@@ -30,6 +30,10 @@ inline constexpr int kInstrumentCount = 6;
 inline constexpr std::array<InstrumentType, kInstrumentCount> kAllInstruments{
     kKolva3, kMab6, kWid7, kVoq, kLun3, kDyk2};
 
+// The model taken until the user picks one: the first run's question, the
+// settings' first value and the engine's state before any model is applied.
+inline constexpr InstrumentType kDefaultInstrument = kKolva3;
+
 // Held before any instrument is known.
 inline constexpr InstrumentType kNoInstrument = static_cast<InstrumentType>(-1);
 

@@ -6,6 +6,7 @@
 
 #include "instrument/display_rules.h"
 #include "instrument/export_layout.h"
+#include "instrument/graph_options_row.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/reception_rules.h"
@@ -24,6 +25,13 @@ struct InstrumentProfile {
     InstrumentType id = kNoInstrument;
     // Shown in every instrument list and written in the data file's header.
     std::string_view name;
+
+    // The Graph Options dialog's boxes and lists for this model.
+    GraphOptionsRow graphOptions;
+    // A record of another probe than the porometer's, which a porometer
+    // model refuses in a Log, tells the user to switch to this model
+    // (kNoInstrument: the model refuses none).
+    InstrumentType otherProbesModel = kNoInstrument;
 
     bool transfer = false;
     bool log = false;

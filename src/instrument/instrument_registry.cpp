@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "common/text_format.h"
+#include "instrument/record_formats.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -50,6 +51,15 @@ std::string DirectionProblem(const InstrumentProfile& p, ConnectionMode mode) {
             (layout->bodyLength != kProbeRecordBodyLength || fields != kProbeRecordFields ||
              !p.traits.hasProbe)) {
             return FormatText("its %s layout takes probe rules but has no probe layout", direction);
+        }
+        if (layout->probeRules != ProbeRules::None && !ProbeDecimalsFit(layout->fields)) {
+            return FormatText("its %s layout puts a probe decimal outside its field", direction);
+        }
+        if (layout->probeRules == ProbeRules::Dyk2 && p.otherProbesModel == kNoInstrument) {
+            return FormatText(
+                "its %s layout refuses other probes' records but names no model "
+                "for them",
+                direction);
         }
     }
     const bool transferReceiver = transfer || p.traits.logUsesTransferReceiver;
@@ -108,6 +118,16 @@ std::string SlotMapProblem(const InstrumentProfile& p, const SlotMap* map) {
           map->header.month, map->header.hour, map->header.minute, map->header.second}) {
         if (field >= count) {
             return FormatText("its slot map reads header field %d of %d", field, count);
+        }
+    }
+    return {};
+}
+
+// Why a Graph Options box stands for a slot the display lacks.
+std::string GraphOptionsProblem(const InstrumentProfile& p) {
+    for (const int slot : p.graphOptions.boxSlots) {
+        if (slot != kNoBox && (slot < 0 || slot >= kDisplaySlots)) {
+            return FormatText("has a Graph Options box for slot %d, which the display lacks", slot);
         }
     }
     return {};
@@ -198,7 +218,7 @@ std::string ProfileProblem(const InstrumentProfile& p) {
         for (const std::string& found :
              {DirectionProblem(p, ConnectionMode::Transfer),
               DirectionProblem(p, ConnectionMode::Log), SlotMapProblem(p, p.slotMap),
-              SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p)}) {
+              SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p), GraphOptionsProblem(p)}) {
             if (problem.empty()) {
                 problem = found;
             }

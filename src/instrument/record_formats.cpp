@@ -76,6 +76,21 @@ constexpr ProbeDecimal kWid7ProbeDecimals[] = {
     {kInputF, Probes({8, 11}), 47},
 };
 
+}  // namespace
+
+bool ProbeDecimalsFit(std::span<const Field> fields) {
+    if (fields.size() != static_cast<size_t>(kWid7FieldCount)) {
+        return false;
+    }
+    return std::all_of(std::begin(kWid7ProbeDecimals), std::end(kWid7ProbeDecimals),
+                       [&](const ProbeDecimal& rule) {
+                           const Field& f = fields[static_cast<size_t>(rule.field)];
+                           return rule.decimalAfter >= f.first && rule.decimalAfter < f.last;
+                       });
+}
+
+namespace {
+
 // Probe type 11: Input E is followed by a zero decimal, with a further zero
 // before it when Input G is "10".
 constexpr int kScaledInputEProbe = 11;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "instrument/connection_result.h"
 #include "instrument/instrument_catalogue.h"
 #include "instrument/instrument_traits.h"
+#include "instrument/record_layout.h"
 
 // The instruments' fixed-width record lines and what the program makes of
 // them: the checks on a received record, its tab-separated record line, its
@@ -30,6 +32,10 @@ inline constexpr std::string_view kWid7ColumnLine =
 inline constexpr int kNoProbe = -1;
 // The probe type of a DYK-2 porometer record.
 inline constexpr int kPorometerProbe = kDyk2PorometerProbe;
+
+// The decimal places that the probe rules put into the fields of a record
+// lie inside those fields (and the layout has the fields of a probe record).
+bool ProbeDecimalsFit(std::span<const Field> fields);
 
 // What a conversion needs from the connection, and the probe type it carries
 // from one record to the next. The reception engine keeps one per connection.

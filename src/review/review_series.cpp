@@ -20,6 +20,7 @@
 #include "datafile/data_file_lines.h"
 #include "datafile/data_file_reader.h"
 #include "datafile/line_classifier.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/instrument_traits.h"
 
 namespace harvold {
@@ -636,7 +637,9 @@ ReviewSeconds SpreadTime(ReviewSeconds stamp, std::size_t position, std::size_t 
 }
 
 bool SpreadsStamps(InstrumentType instrument) {
-    return instrument != kLun3;
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    return profile == nullptr ||
+           (profile->slotMap->header.second < 0 && profile->liveSlotMap->header.second < 0);
 }
 
 void ReviewSeries::AddRecord(const ReviewRecord& record, bool spread) {

@@ -2,7 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
-#include "instrument/record_formats.h"
+#include "instrument/instrument_traits.h"
 #include "settings/export_settings.h"
 #include "settings/preference_settings.h"
 
@@ -27,9 +27,10 @@ GraphSettings ReviewGraphSettings(const std::string& iniPath, InstrumentType ins
     }
     GraphSettings graph{settings.plotSpan, settings.analyserRange, settings.probe,
                         settings.graphVar};
-    // A DYK-2 connection always starts on the porometer's traces.
-    if (instrument == kDyk2) {
-        graph.probe = kPorometerProbe;
+    // A porometer's (the DYK-2's) connection always starts on the porometer's
+    // traces.
+    if (IsPorometer(instrument)) {
+        graph.probe = TraitsOf(instrument).porometerProbe;
     }
     return graph;
 }

@@ -5,7 +5,6 @@
 
 #include "common/text_format.h"
 #include "instrument/instrument_registry.h"
-#include "instrument/model_tables.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -13,28 +12,6 @@ namespace {
 
 constexpr int kNone = PreferenceSettings::kNoVariable;
 constexpr int kVariableCount = static_cast<int>(std::tuple_size_v<GraphVariables>);
-// A box that the instrument does not use.
-constexpr int kNoBox = -1;
-
-struct InstrumentOptionsRow {
-    // Slot per box, in the layout order of the boxes.
-    std::array<int, GraphOptionsLogic::kBoxCount> boxSlots;
-    // False: the instrument has one fixed range and the list only shows it.
-    bool rangeSelectable;
-    bool probeSelectable;
-};
-
-// Rows in id order. The KOLVA-3 and VOQ share a layout, as do the WID-7 and DYK-2.
-constexpr auto kInstrumentOptions = std::to_array<InstrumentOptionsRow>({
-    {{0, 1, 2, 3, 4, 5, 7, 8, kNoBox, 10, 11, 12}, false, false},              // KOLVA-3
-    {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, kNoBox}, true, false},  // MAB-6
-    {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, true},       // WID-7
-    {{0, 1, 2, 3, 4, 5, 7, 8, kNoBox, 10, 11, 12}, false, false},              // VOQ
-    {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, kNoBox}, true, false},                 // LUN-3
-    {{0, kNoBox, 2, kNoBox, kNoBox, 5, 6, 7, 8, 9, 10, 11}, true, false},      // DYK-2
-});
-static_assert(OneRowPerModel(kInstrumentOptions));
-
 constexpr std::array<const char*, 6> kAnalyserRanges = {"1000 ppm",   "2000 ppm",   "5000 ppm",
                                                         "10,000 ppm", "20,000 ppm", "50,000 ppm"};
 constexpr const char* kFixedAnalyserRange = "2000 ppm";
@@ -46,10 +23,11 @@ constexpr std::array<const char*, 12> kProbeTypes = {
 constexpr std::array<const char*, 4> kPlotSpans = {"80 Records", "150 Records", "300 Records",
                                                    "600 Records"};
 
-// An unknown instrument is never edited (CanEdit); it reads as the first row so that no
-// lookup leaves the table.
-const InstrumentOptionsRow& Row(InstrumentType instrument) {
-    return kInstrumentOptions[ModelIndex(IsBuiltInModel(instrument) ? instrument : kKolva3)];
+// An unknown instrument is never edited (CanEdit); it reads as a row without boxes.
+const GraphOptionsRow& Row(InstrumentType instrument) {
+    static const GraphOptionsRow kNoOptions;
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    return profile != nullptr ? profile->graphOptions : kNoOptions;
 }
 
 // Moves the filled entries to the front, keeping their order.
@@ -79,18 +57,19 @@ void RemoveGraphVariable(GraphVariables& variables, int slot) {
 }
 
 bool GraphOptionsLogic::CanEdit(InstrumentType instrument) {
-    return IsBuiltInModel(instrument);
+    const std::array<int, kBoxCount>& slots = Row(instrument).boxSlots;
+    return std::any_of(slots.begin(), slots.end(), [](int slot) { return slot != kNoBox; });
 }
 
 void SettingsProbeStore::Write(int probe, const GraphVariables& variables) {
     PreferenceSettings scratch = settings_;
-    scratch.instrument = kWid7;
+    scratch.instrument = instrument_;
     scratch.WriteGraphVariables(probe, variables);
 }
 
 std::optional<GraphVariables> SettingsProbeStore::Read(int probe) {
     PreferenceSettings scratch = settings_;
-    scratch.instrument = kWid7;
+    scratch.instrument = instrument_;
     if (scratch.ReadProbeGraphVariables(probe) != 1) {
         return std::nullopt;
     }

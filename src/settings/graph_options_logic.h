@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "instrument/graph_options_row.h"
 #include "instrument/instrument_catalogue.h"
 #include "settings/preference_settings.h"
 
 // What the graph options dialog decides: which record slot each of its twelve
 // check boxes stands for, how the four plotted variables change when a box is
-// clicked, and what a change of the WID-7 probe type does to them. The dialog
+// clicked, and what a change of the probe type does to them. The dialog
 // only shows this state and forwards the user's actions.
 
 namespace harvold {
 
-// Where the four variables of each WID-7 probe type are kept between runs.
+// Where the four variables of each probe type are kept between runs.
 class ProbeVariableStore {
   public:
     virtual ~ProbeVariableStore() = default;
@@ -28,12 +29,15 @@ class ProbeVariableStore {
 // the caller's own variables stay those of its probe type until the dialog is accepted.
 class SettingsProbeStore : public ProbeVariableStore {
   public:
-    explicit SettingsProbeStore(const PreferenceSettings& settings) : settings_(settings) {}
+    // Keeps the variables in the probe sections of `instrument`.
+    SettingsProbeStore(const PreferenceSettings& settings, InstrumentType instrument)
+        : settings_(settings), instrument_(instrument) {}
     void Write(int probe, const GraphVariables& variables) override;
     std::optional<GraphVariables> Read(int probe) override;
 
   private:
     const PreferenceSettings& settings_;
+    InstrumentType instrument_;
 };
 
 inline constexpr const char* kTooManyVariablesMessage = "Only 4 Variables can be selected";
@@ -49,7 +53,7 @@ void RemoveGraphVariable(GraphVariables& variables, int slot);
 class GraphOptionsLogic {
   public:
     // Boxes in layout order: the first six form the left column, the rest the right.
-    static constexpr int kBoxCount = 12;
+    static constexpr int kBoxCount = kGraphOptionBoxes;
 
     struct Box {
         bool visible = false;
@@ -80,7 +84,7 @@ class GraphOptionsLogic {
     bool AnalyserRangeEnabled() const;
     void SelectAnalyserRange(int position);
 
-    // Empty for every instrument but the WID-7.
+    // Empty unless the profile lets the probe type be chosen (the WID-7).
     std::vector<std::string> ProbeItems() const;
     bool ProbeEnabled() const;
     int ProbeSelection() const { return options_.probe; }

@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "common/text_format.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/instrument_traits.h"
 #include "instrument/variable_catalogue.h"
 
@@ -24,7 +25,8 @@ struct SettingKey {
 };
 
 constexpr SettingKey kComPort{"ComPort", 1000, 1, 9, 1};
-constexpr SettingKey kLastInstrument{"LastInstrument", 1000, 0, kInstrumentCount - 1, 0};
+// Any registered model; its upper bound is set when read (LastInstrumentKey).
+constexpr SettingKey kLastInstrument{"LastInstrument", 1000, 0, 0, 0};
 constexpr SettingKey kSaveOrgFile{"SaveOrgFile", 1000, 0, 1, 0};
 constexpr SettingKey kDecimalSep{"DecimalSep", 1000, 0, 1, 0};
 constexpr SettingKey kInterval{"Interval", 32001, 2, 32000, 60};
@@ -55,6 +57,13 @@ constexpr GraphVarKey kGraphVarKeys[] = {
     {"GraphVar3", true, PreferenceSettings::kNoVariable},
 };
 static_assert(std::size(kGraphVarKeys) == std::tuple_size_v<GraphVariables>);
+
+// Ids of registered models follow one another from 0.
+SettingKey LastInstrumentKey() {
+    SettingKey key = kLastInstrument;
+    key.highest = static_cast<int>(RegisteredModels().size()) - 1;
+    return key;
+}
 
 bool InRange(int value, const SettingKey& key) {
     return value >= key.lowest && value <= key.highest;
@@ -97,10 +106,10 @@ void PreferenceSettings::ReadProgramSettings(IniFile& ini) {
     const std::string section = kProgramSection;
     comPort = CheckedRead(ini, section, kComPort, kComPort.replacement, dirty);
     // A first run has no file yet: the instrument picked by the user is kept.
-    const InstrumentType current = IsKnownInstrument(instrument) ? instrument : kKolva3;
-    // The read keeps to 0..5, so the number always names a model.
+    const InstrumentType current = IsKnownInstrument(instrument) ? instrument : kDefaultInstrument;
+    // The read keeps to the registered ids, so the number always names a model.
     instrument =
-        InstrumentFromNumber(CheckedRead(ini, section, kLastInstrument, ToInt(current), dirty))
+        InstrumentFromNumber(CheckedRead(ini, section, LastInstrumentKey(), ToInt(current), dirty))
             .value_or(current);
     saveOrgFile = CheckedRead(ini, section, kSaveOrgFile, kSaveOrgFile.replacement, dirty);
     decimalSepIndex = CheckedRead(ini, section, kDecimalSep, kDecimalSep.replacement, dirty);

@@ -27,7 +27,7 @@ using GraphVariables = std::array<int, 4>;
 
 // What the graph options dialog edits for one instrument.
 struct GraphOptions {
-    InstrumentType instrument = kKolva3;
+    InstrumentType instrument = kDefaultInstrument;
     int probe = 0;
     int analyserRange = 1;
     GraphVariables graphVar = {0, 2, 11, 12};
@@ -46,7 +46,7 @@ class PreferenceSettings {
 
     // '.' for index 0, ',' for any other index.
     static char DecimalCharFor(int decimalSepIndex);
-    // "KOLVA-3", ..., "UNKNOWN Instrument" outside 0..5.
+    // The model's name; "UNKNOWN Instrument" for an id no model is registered under.
     static std::string InstrumentSection(InstrumentType instrument);
     // "WID-7_Var<probe>" for the WID-7, "<instrument>_Var" for the others.
     static std::string GraphVariableSection(InstrumentType instrument, int probe);
@@ -67,7 +67,8 @@ class PreferenceSettings {
     void ReadInstrumentSettings(InstrumentType instrument);
     // Reads and repairs GraphVar0..3 of the instrument's (and probe's) section.
     void ReadGraphVariables(InstrumentType instrument, int probe);
-    // WID-7 only: reads the probe's variables when its section exists.
+    // Models with variables per probe type only (the WID-7): reads the probe's
+    // variables when its section exists.
     // Returns 1 when it did, 0 otherwise (variables unchanged).
     int ReadProbeGraphVariables(int probe);
     // Empties the graph-variable section of `instrument` (and `probe`) and
@@ -81,7 +82,7 @@ class PreferenceSettings {
     void SetDecimalSepIndex(int index);
 
     int comPort = 1;
-    InstrumentType instrument = kKolva3;
+    InstrumentType instrument = kDefaultInstrument;
     int saveOrgFile = 0;
     int decimalSepIndex = 0;
     char decimalChar = '.';

@@ -47,7 +47,7 @@ GraphOptionsRunner GraphOptionsDialog::Runner(QWidget* parent) {
 
 GraphOptionsDialog::GraphOptionsDialog(const PreferenceSettings& settings,
                                        const GraphOptions& current, QWidget* parent)
-    : NoEscapeDialog(parent), logic_(current), store_(settings) {
+    : NoEscapeDialog(parent), logic_(current), store_(settings, current.instrument) {
     setWindowTitle(WidgetText(logic_.Caption()));
 
     grid_ = new QGridLayout;

@@ -14,7 +14,8 @@ class InstrumentSelectDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit InstrumentSelectDialog(InstrumentType selection = kKolva3, QWidget* parent = nullptr);
+    explicit InstrumentSelectDialog(InstrumentType selection = kDefaultInstrument,
+                                    QWidget* parent = nullptr);
 
     InstrumentType selection() const { return selection_; }
 

@@ -350,7 +350,7 @@ void MainWindow::AskFirstRunQuestions() {
     // The first run: the settings file is made for the instrument picked here,
     // whichever way the question was left.
     PreferenceSettings settings;
-    InstrumentSelectDialog select(kKolva3, this);
+    InstrumentSelectDialog select(kDefaultInstrument, this);
     select.exec();
     settings.instrument = select.selection();
     settings.LoadPreferences(iniPath_);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +46,15 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
     // An empty axis would scale the chart by a division by zero.
     const SlotView flatAxis[] = {{0, "Cr", "CO2 Ref.", 0, 100, 0}, {1, "T", "Temp", 2, 5, 5}};
     const SlotView offDisplay[] = {{16, "X", "X", 0, 100}};
+    // A probe record whose Input B (field 10) ends before the decimal the
+    // probe rules put after position 32.
+    const InstrumentProfile wid7 = BuiltInProfiles()[ToInt(kWid7)];
+    std::array<Field, kProbeRecordFields> inputBCut{};
+    std::copy(wid7.logLayout->fields.begin(), wid7.logLayout->fields.end(), inputBCut.begin());
+    inputBCut[10] = {30, 32};
+    RecordLayout probeDecimalOutside = *wid7.logLayout;
+    probeDecimalOutside.fields = inputBCut;
+    const RecordLayout* porometerLog = BuiltInProfiles()[ToInt(kDyk2)].logLayout;
 
     struct Case {
         const char* what;
@@ -80,6 +91,15 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
         {"a slot shown that the display lacks",
          [&](InstrumentProfile& p) { p.slotViews = offDisplay; },
          "shows slot 16, which the display lacks"},
+        {"a probe decimal outside its field",
+         [&](InstrumentProfile& p) { p.logLayout = &probeDecimalOutside; },
+         "log layout puts a probe decimal outside its field"},
+        {"porometer records refused with no model named for the others",
+         [&](InstrumentProfile& p) { p.logLayout = porometerLog; },
+         "log layout refuses other probes' records but names no model"},
+        {"a Graph Options box for a slot the display lacks",
+         [](InstrumentProfile& p) { p.graphOptions.boxSlots[3] = 16; },
+         "Graph Options box for slot 16"},
     };
     for (const Case& c : cases) {
         InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];

@@ -267,7 +267,7 @@ TEST(SettingsProbeStoreTest, KeepsEachProbesVariablesAndLeavesTheCallersRecordAl
     settings.LoadPreferences(dir.File("Harvold.ini"));
     const GraphVariables before = settings.graphVar;
 
-    SettingsProbeStore store(settings);
+    SettingsProbeStore store(settings, kWid7);
     EXPECT_EQ(store.Read(3), std::nullopt);
     store.Write(3, {0, 7, 8, kNone});
     store.Write(5, {0, 6, kNone, kNone});

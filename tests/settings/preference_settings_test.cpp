@@ -137,6 +137,25 @@ TEST_F(PreferenceSettingsTest, OutOfRangeValuesAreReplacedAndWrittenBack) {
     }
 }
 
+// The last instrument must name a registered model; any other number reads
+// as the default and is written back.
+TEST_F(PreferenceSettingsTest, LastInstrumentNamesARegisteredModel) {
+    const struct {
+        const char* stored;
+        InstrumentType expected;
+        int written;
+    } cases[] = {{"5", kDyk2, 5}, {"6", kKolva3, 0}, {"-1", kKolva3, 0}, {"x", kKolva3, 0}};
+    for (const auto& c : cases) {
+        IniFile ini = IniFile::Parse(kFreshFile);
+        ini.SetString("HARVOLD", "LastInstrument", c.stored);
+        Write(ini.Serialize());
+        PreferenceSettings settings;
+        settings.LoadPreferences(path_);
+        EXPECT_EQ(settings.instrument, c.expected) << c.stored;
+        EXPECT_EQ(Ini().GetInt("HARVOLD", "LastInstrument", -1), c.written) << c.stored;
+    }
+}
+
 TEST_F(PreferenceSettingsTest, GraphVariablesMustNameASlotAndOnlyLaterTracesMayBeEmpty) {
     struct Case {
         const char* stored[4];

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "common/clock.h"
+#include "common/ini_file.h"
 #include "connection/engine_fixture.h"
 #include "datafile/data_file_reader.h"
 #include "export/export_pass.h"
@@ -14,6 +16,8 @@
 #include "instrument/variable_catalogue.h"
 #include "review/review_series.h"
 #include "review/review_view.h"
+#include "settings/graph_options_logic.h"
+#include "settings/preference_settings.h"
 
 // A model no file of the program knows, registered here only: a 40-digit
 // instrument that can transfer and log. It runs through the engine and the
@@ -58,6 +62,8 @@ InstrumentProfile Tesk9() {
     InstrumentProfile p;
     p.id = kTesk9;
     p.name = "TESK-9";
+    // One Graph Options box per value; the dialog's other boxes stay unused.
+    std::copy_n(std::array{0, 1, 2, 3}.begin(), 4, p.graphOptions.boxSlots.begin());
     p.transfer = true;
     p.log = true;
     p.instruction = "Put TESK-9 on line";
@@ -198,6 +204,35 @@ TEST_F(SeventhModelTest, CaptureAllLogIsFramedConvertedAndStored) {
         panel.push_back(line.name + "=" + line.text);
     }
     EXPECT_EQ(panel, (std::vector<std::string>{"Gas=1234.6", "T=-2.57", "Q=3100", "P=101.326"}));
+}
+
+// The settings file remembers the model as the last instrument, with its own
+// sections, and the Graph Options dialog shows the boxes of its profile.
+TEST_F(SeventhModelTest, SettingsRememberItAndEditItsGraphOptions) {
+    PreferenceSettings first;
+    first.instrument = kTesk9;
+    first.LoadPreferences(iniPath);
+    PreferenceSettings settings;
+    settings.LoadPreferences(iniPath);
+    EXPECT_EQ(settings.instrument, kTesk9);
+    const IniFile ini = IniFile::Load(iniPath);
+    EXPECT_EQ(ini.GetInt("HARVOLD", "LastInstrument", -1), 6);
+    EXPECT_TRUE(ini.SectionHasKeys("TESK-9"));
+    EXPECT_EQ(ini.GetInt("TESK-9_Var", "GraphVar3", -1), 3);
+
+    ASSERT_TRUE(GraphOptionsLogic::CanEdit(kTesk9));
+    GraphOptionsLogic logic(settings.CurrentGraphOptions());
+    std::vector<std::string> shown;
+    for (const GraphOptionsLogic::Box& box : logic.Boxes()) {
+        if (box.visible) {
+            shown.push_back(box.label + (box.checked ? "+" : ""));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Gas+", "Temp+", "Light+", "Pressure+"}));
+    EXPECT_FALSE(logic.AnalyserRangeEnabled());
+    EXPECT_TRUE(logic.ProbeItems().empty());
+    EXPECT_EQ(logic.ClickBox(1, false), GraphOptionsLogic::ClickResult::Accepted);
+    EXPECT_EQ(logic.options().graphVar, (GraphVariables{0, 2, 3, PreferenceSettings::kNoVariable}));
 }
 
 // The model's column lines are taken only in a file of the model.
