@@ -24,6 +24,10 @@ inline constexpr std::size_t kTabScanSpare = 16;
 std::size_t FindTabs(std::string_view text, std::uint32_t* out, std::size_t room,
                      std::size_t readableAfter = 0);
 
+// FindTabs that also tells whether text holds a ';', in the same scan.
+std::size_t FindTabsNotingSemicolon(std::string_view text, std::uint32_t* out, std::size_t room,
+                                    std::size_t readableAfter, bool& semicolon);
+
 // FindTabs eight bytes at a time in plain integer arithmetic: what FindTabs
 // runs where SSE2 is missing.
 std::size_t FindTabsByWords(std::string_view text, std::uint32_t* out, std::size_t room);

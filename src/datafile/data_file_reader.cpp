@@ -375,11 +375,20 @@ FileLineKind DataFileReader::AcceptMarker(FileLineKind kind) {
     return StopWithStatus(kReaderMisplacedMarker);
 }
 
-FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
+bool DataFileReader::CountsFields() {
+    if (knownChecked_ != instrument_) {
+        // Looked up when the instrument changes, not per line.
+        knownChecked_ = instrument_;
+        known_ = IsKnownInstrument(instrument_);
+    }
+    return blockState_ != kBlockDiagnostics && known_;
+}
+
+FileLineKind DataFileReader::AcceptRecord(size_t tabs) {
     // A line torn by a full disk or a crash is refused here, in the checking
     // pass, so that a file that checks is a file that exports whole.
     recordTabsKept_ = false;
-    if (blockState_ != kBlockDiagnostics && IsKnownInstrument(instrument_)) {
+    if (CountsFields()) {
         if (needInstrument_ != instrument_ || needBlock_ != blockState_) {
             need_ = NeededFieldCount(instrument_, blockState_);
             needInstrument_ = instrument_;
@@ -388,7 +397,6 @@ FileLineKind DataFileReader::AcceptRecord(std::string_view line) {
         const FieldCountNeed& need = need_;
         // The tabs' places are kept for the export's formatter, which then
         // need not look for them again.
-        const size_t tabs = FindTabs(line, recordTabs_.data(), kKeptTabs, ReadableAfterLine());
         recordTabCount_ = tabs;
         recordTabsKept_ = tabs <= kKeptTabs;
         const size_t count = 1 + tabs;
@@ -459,6 +467,18 @@ FileLineKind DataFileReader::NextLine() {
         }
         return atEnd_ ? FileLineKind::EmptyLastLine : FileLineKind::PassStopped;
     }
+    if (line.front() != ';' && CountsFields()) {
+        // Most lines are records: one scan finds the tabs and tells that no
+        // ';' makes the line something else.
+        bool semicolon = false;
+        const size_t tabs = FindTabsNotingSemicolon(line, recordTabs_.data(), kKeptTabs,
+                                                    ReadableAfterLine(), semicolon);
+        if (!semicolon) {
+            classifier_.TakeRecord(line);
+            lastLineKind_ = FileLineKind::Record;
+            return AcceptRecord(tabs);
+        }
+    }
     const FileLineKind kind = classifier_.Classify(line);
     lastLineKind_ = kind;
     switch (kind) {
@@ -482,7 +502,8 @@ FileLineKind DataFileReader::NextLine() {
         case FileLineKind::Wid7DataEnd:
             return AcceptMarker(kind);
         case FileLineKind::Record:
-            return AcceptRecord(line);
+            // Only a record whose fields are not counted comes here.
+            return AcceptRecord(0);
         case FileLineKind::Malformed:
         case FileLineKind::UnknownComment:
             return StopWithStatus(kReaderLineError);
@@ -590,11 +611,11 @@ std::string DataFileReader::Summary() const {
 }
 
 std::string DataFileReader::QuotedLine() const {
-    const std::string& line = classifier_.RawLine();
+    const std::string_view line = classifier_.RawLine();
     if (line.size() <= kQuotedWidth) {
         return EscapeControls(line);
     }
-    return EscapeControls(std::string_view(line).substr(0, kQuotedWidth)) + "...";
+    return EscapeControls(line.substr(0, kQuotedWidth)) + "...";
 }
 
 std::string DataFileReader::StopCause() const {

@@ -148,7 +148,10 @@ class DataFileReader {
     FileLineKind StopWithStatus(int status, std::string cause = {});
     FileLineKind AcceptHeader(FileLineKind kind);
     FileLineKind AcceptMarker(FileLineKind kind);
-    FileLineKind AcceptRecord(std::string_view line);
+    // Records of a known model outside a Diagnostics block have their fields counted.
+    bool CountsFields();
+    // Takes a record line; `tabs` is its tab count where CountsFields().
+    FileLineKind AcceptRecord(size_t tabs);
     FileLineKind AcceptColumnHeader(FileLineKind kind);
     bool Rewind();
 
@@ -175,6 +178,9 @@ class DataFileReader {
     FieldCountNeed need_{kNotSet, 0, 0};
     InstrumentType needInstrument_ = kNotSet;
     int needBlock_ = kBlockNone;
+    // Whether the instrument last looked up is known.
+    InstrumentType knownChecked_ = kNotSet;
+    bool known_ = false;
     std::string cause_;
     int readErrorNumber_ = 0;
     int openErrorNumber_ = 0;

@@ -102,6 +102,7 @@ bool IsColumnHeaderKind(FileLineKind kind) {
 
 FileLineKind LineClassifier::Classify(std::string_view line) {
     raw_.assign(line);
+    record_ = std::string_view();
     valueStart_ = valueLength_ = 0;
     const FileLineKind kind = ClassifyCommentLine(raw_);
     previousKind_ = kind_;

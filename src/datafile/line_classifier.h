@@ -67,12 +67,22 @@ class LineClassifier {
     // is the instrument name the header carries.
     FileLineKind Classify(std::string_view line);
 
-    // The whole line last classified, quoted in error texts.
-    const std::string& RawLine() const { return raw_; }
+    // The whole line last classified, quoted in error texts; a line taken
+    // by TakeRecord is valid as long as the text it was given.
+    std::string_view RawLine() const { return record_.data() != nullptr ? record_ : raw_; }
     // Keeps a line that is quoted in error texts without classifying it.
     void KeepRawLine(std::string_view line) {
         raw_.assign(line);
+        record_ = std::string_view();
         valueStart_ = valueLength_ = 0;
+    }
+    // Takes a non-empty line the caller found to be a record (no ';' in it)
+    // without copying it; `line` must stay valid while RawLine() may be asked for.
+    void TakeRecord(std::string_view line) {
+        record_ = line;
+        valueStart_ = valueLength_ = 0;
+        previousKind_ = kind_;
+        kind_ = FileLineKind::Record;
     }
     std::string_view Value() const {
         return std::string_view(raw_).substr(valueStart_, valueLength_);
@@ -92,7 +102,8 @@ class LineClassifier {
     void SetValue(size_t start, size_t length);
 
     std::string raw_;
-    size_t valueStart_ = 0;  // the header's instrument name, within raw_
+    std::string_view record_;  // a line taken by TakeRecord, in place of raw_
+    size_t valueStart_ = 0;    // the header's instrument name, within raw_
     size_t valueLength_ = 0;
     FileLineKind kind_ = FileLineKind::None;
     FileLineKind previousKind_ = FileLineKind::None;

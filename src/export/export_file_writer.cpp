@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "common/file_io.h"
@@ -17,8 +18,8 @@ namespace harvold {
 
 namespace {
 // What is written at once; a line is formatted in place when it needs at
-// most kLineRoom bytes, so the buffer holds kFlushSize + kLineRoom.
-constexpr size_t kFlushSize = 1024 * 1024;
+// most kLineRoom bytes, so a block holds kFlushSize + kLineRoom.
+constexpr size_t kFlushSize = 512 * 1024;
 constexpr size_t kLineRoom = 64 * 1024;
 constexpr size_t kBufferCapacity = kFlushSize + kLineRoom;
 
@@ -103,14 +104,33 @@ bool ExportFileWriter::Open(const std::string& path) {
         tempPath_.clear();
         return false;
     }
+    for (std::unique_ptr<char[]>& block : blocks_) {
+        if (!block) {
+            block = std::make_unique_for_overwrite<char[]>(kBufferCapacity);
+        }
+    }
     file_ = std::move(file);
-    status_ = kWriterOk;
+    block_ = blocks_[0].get();
     used_ = 0;
+    head_ = 0;
+    queued_ = 0;
+    ending_ = false;
+    dropping_ = false;
+    writeError_ = 0;
     offset_ = 0;
     syncedTo_ = 0;
-    if (!buffer_) {
-        buffer_ = std::make_unique_for_overwrite<char[]>(kBufferCapacity);
+    try {
+        thread_ = std::thread(&ExportFileWriter::WriteBlocks, this);
+    } catch (const std::system_error& error) {
+        file_.Reset();
+        if (replaces_) {
+            ::unlink(tempPath_.c_str());
+        }
+        tempPath_.clear();
+        errorNumber_ = error.code().value();
+        return false;
     }
+    status_ = kWriterOk;
     return true;
 }
 
@@ -127,14 +147,14 @@ bool ExportFileWriter::WriteLine(FileLineKind kind, ExportRecordFormatter& forma
         return false;
     }
     if (options.modifyFormat == 0 && formatter.FormattedRoom() + 2 <= kLineRoom) {
-        char* const at = buffer_.get() + used_;
+        char* const at = block_ + used_;
         char* end = formatter.FormatInto(kind, options, at);
         if (end == nullptr) {
             end = at;
         }
         end[0] = '\r';
         end[1] = '\n';
-        used_ = static_cast<size_t>(end + 2 - buffer_.get());
+        used_ = static_cast<size_t>(end + 2 - block_);
         return used_ < kFlushSize || Flush();
     }
     scratch_.clear();
@@ -152,15 +172,19 @@ bool ExportFileWriter::WriteBlankLine() {
 }
 
 bool ExportFileWriter::Append(std::string_view text) {
-    if (text.size() > kBufferCapacity - used_) {
+    // A text longer than a block goes out a block at a time.
+    while (text.size() > kBufferCapacity - used_) {
+        const size_t part = kBufferCapacity - used_;
+        std::memcpy(block_ + used_, text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
         if (!Flush()) {
             return false;
         }
-        if (text.size() > kBufferCapacity) {
-            return Put(text);
-        }
     }
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    if (!text.empty()) {
+        std::memcpy(block_ + used_, text.data(), text.size());
+    }
     used_ += text.size();
     return used_ < kFlushSize || Flush();
 }
@@ -172,14 +196,59 @@ bool ExportFileWriter::Fail(int errorNumber) {
 }
 
 bool ExportFileWriter::Flush() {
-    const size_t used = std::exchange(used_, 0);
-    return Put(std::string_view(buffer_.get(), used));
+    int error = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const size_t filled = (head_ + queued_) % kBlocks;
+        sizes_[filled] = std::exchange(used_, 0);
+        ++queued_;
+        changed_.notify_all();
+        // The next block is free once the thread took the oldest one.
+        changed_.wait(lock, [&] { return queued_ < kBlocks || writeError_ != 0; });
+        block_ = blocks_[(filled + 1) % kBlocks].get();
+        error = writeError_;
+    }
+    return error == 0 || Fail(error);
 }
 
-bool ExportFileWriter::Put(std::string_view text) {
-    const int error = WriteAll(file_.Get(), text);
-    if (error != 0) {
-        return Fail(error);
+void ExportFileWriter::WriteBlocks() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return queued_ > 0 || ending_; });
+        if (queued_ == 0) {
+            return;
+        }
+        const size_t index = head_;
+        const bool write = writeError_ == 0 && !dropping_;
+        lock.unlock();
+        const int error = write ? Put(std::string_view(blocks_[index].get(), sizes_[index])) : 0;
+        lock.lock();
+        if (writeError_ == 0) {
+            writeError_ = error;
+        }
+        head_ = (head_ + 1) % kBlocks;
+        --queued_;
+        changed_.notify_all();
+    }
+}
+
+bool ExportFileWriter::StopWriting(bool drop) {
+    if (!thread_.joinable()) {
+        return true;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+        dropping_ = drop;
+        changed_.notify_all();
+    }
+    thread_.join();
+    return writeError_ == 0 || Fail(writeError_);
+}
+
+int ExportFileWriter::Put(std::string_view text) {
+    if (const int error = WriteAll(file_.Get(), text); error != 0) {
+        return error;
     }
     offset_ += text.size();
     // The disk starts on what was written while the export goes on, so the
@@ -190,14 +259,15 @@ bool ExportFileWriter::Put(std::string_view text) {
                           static_cast<off_t>(offset_ - syncedTo_), SYNC_FILE_RANGE_WRITE);
         syncedTo_ = offset_;
     }
-    return true;
+    return 0;
 }
 
 bool ExportFileWriter::Close() {
     if (!file_.Valid()) {
         return true;
     }
-    bool ok = Flush();
+    bool ok = used_ == 0 || Flush();
+    ok = StopWriting(false) && ok;
     // The text must be on the disk before it takes the target's name.
     if (ok && replaces_ && ::fsync(file_.Get()) != 0) {
         ok = Fail(errno);
@@ -222,6 +292,12 @@ void ExportFileWriter::Abandon() {
     if (!file_.Valid()) {
         return;
     }
+    // What failed was reported already; what is dropped has no error to tell.
+    const int errorNumber = errorNumber_;
+    const int status = status_;
+    StopWriting(true);
+    errorNumber_ = errorNumber;
+    status_ = status;
     file_.Reset();
     used_ = 0;
     if (replaces_) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/file_io.h"
 #include "export/export_formatter.h"
@@ -13,6 +17,11 @@
 // which replaces the target only when Close succeeds: a failed or abandoned
 // export leaves no partial file and an earlier .tab as it was. A target that
 // another open holds locked (the export's own source) is refused.
+//
+// The text is gathered in a few fixed blocks that a thread of the writer's
+// own writes out, so the disk takes one block while the next is formatted;
+// a write that failed is reported by the next call that hands a block over,
+// or by Close.
 
 namespace harvold {
 
@@ -52,10 +61,19 @@ class ExportFileWriter {
     std::optional<FileLineKind> RefusedKind() const { return refusedKind_; }
 
   private:
+    static constexpr size_t kBlocks = 3;
+
     bool Append(std::string_view text);
+    // Hands the block being filled to the writing thread and takes the next
+    // free one; false when a write failed.
     bool Flush();
-    // Writes `text` to the file now.
-    bool Put(std::string_view text);
+    // Ends the writing thread once it wrote what it was given (or, with
+    // `drop`, as soon as it can); false when a write failed.
+    bool StopWriting(bool drop);
+    // The writing thread: writes the blocks in the order they were handed over.
+    void WriteBlocks();
+    // Writes `text` to the file now (on the writing thread); errno or 0.
+    int Put(std::string_view text);
     bool Fail(int errorNumber);
 
     FileDescriptor file_;
@@ -66,12 +84,27 @@ class ExportFileWriter {
     int status_ = kWriterNotOpen;
     int errorNumber_ = 0;
     std::optional<FileLineKind> refusedKind_;
-    // What is not written yet: used_ bytes of buffer_.
-    std::unique_ptr<char[]> buffer_;
+    // The blocks, used in turn; the one being filled is at block_, with
+    // used_ bytes in it.
+    std::array<std::unique_ptr<char[]>, kBlocks> blocks_;
+    char* block_ = nullptr;
     size_t used_ = 0;
-    std::string scratch_;  // a line formatted apart from the buffer
-    // Bytes written to the file, and how many of them the disk was asked
-    // to take so far.
+    std::string scratch_;  // a line formatted apart from the blocks
+
+    // Shared with the writing thread, under mutex_: `queued_` blocks from
+    // `head_` on wait to be written, sizes_ bytes each.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t head_ = 0;
+    size_t queued_ = 0;
+    std::array<size_t, kBlocks> sizes_{};
+    bool ending_ = false;
+    bool dropping_ = false;
+    int writeError_ = 0;
+    std::thread thread_;
+
+    // The writing thread's own: bytes written to the file, and how many of
+    // them the disk was asked to take so far.
     std::uint64_t offset_ = 0;
     std::uint64_t syncedTo_ = 0;
     static constexpr std::uint64_t kSyncStep = 8 * 1024 * 1024;

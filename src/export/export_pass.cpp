@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "common/text_escape.h"
 #include "common/text_format.h"
@@ -65,6 +66,8 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
             formatter_.SetYearSeed(*year);
         }
     }
+    // The instrument last found known, looked up again only when it changes.
+    std::optional<InstrumentType> knownInstrument;
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
             stopped_ = true;
@@ -81,11 +84,14 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
             End(writer, false);
             return 0;
         }
-        if (kind == FileLineKind::Record && !IsKnownInstrument(reader_.Instrument())) {
-            // No header named the instrument: nothing says how to read the line.
-            refused_ = true;
-            End(writer, false);
-            return 0;
+        if (kind == FileLineKind::Record && reader_.Instrument() != knownInstrument) {
+            if (!IsKnownInstrument(reader_.Instrument())) {
+                // No header named the instrument: nothing says how to read the line.
+                refused_ = true;
+                End(writer, false);
+                return 0;
+            }
+            knownInstrument = reader_.Instrument();
         }
         const int block = reader_.BlockState();
         if (block != blockBefore && !writer.WriteBlankLine()) {

@@ -62,7 +62,8 @@ std::vector<std::uint32_t> PlainTabs(std::string_view text) {
 
 // Both scans agree with a plain loop wherever the tabs fall, next to bytes
 // that differ from a tab in one bit or only in the high bit, with and without
-// bytes readable after the text, and with less room than tabs.
+// bytes readable after the text, and with less room than tabs; the scan that
+// notes a ';' finds one wherever it stands in the text, and none after it.
 TEST(SplitTextTest, TabScansAgreeWithAPlainLoop) {
     std::string mixed;
     for (int i = 0; i < 300; ++i) {
@@ -82,20 +83,34 @@ TEST(SplitTextTest, TabScansAgreeWithAPlainLoop) {
         "1\t2\t\t3.5\t-4\t\xc3\xa9\t\x89\t\x88\t\t",
         mixed,
         std::string(5000, 'y') + "\t" + std::string(3000, '\t') + "z",
+        std::string(200, '\t'),
+        std::string(63, 'x') + ";\t",                        // last byte of 64
+        std::string(64, 'x') + ";" + std::string(70, '\t'),  // first byte past 64
+        "1\t2\t3\t" + std::string(120, '5') + ";",           // last byte of the text
+        ";\t" + std::string(17, 'x'),
     };
     for (const std::string& text : cases) {
         const std::vector<std::uint32_t> expected = PlainTabs(text);
-        for (const size_t room : {size_t{0}, size_t{3}, size_t{10000}}) {
+        const bool semicolon = text.find(';') != std::string::npos;
+        for (const size_t room : {size_t{0}, size_t{3}, size_t{70}, size_t{10000}}) {
             SCOPED_TRACE(testing::Message() << "length " << text.size() << " room " << room);
             const size_t stored = std::min(room, expected.size());
             const std::vector<std::uint32_t> first(expected.begin(), expected.begin() + stored);
-            // The text with bytes after it, tabs among them, that must not count.
-            std::string padded = text + std::string(kTabScanSpare, '\t');
+            // The text with bytes after it, tabs and ';' among them, that must not count.
+            std::string padded = text;
+            for (size_t i = 0; i < kTabScanSpare / 2; ++i) {
+                padded += "\t;";
+            }
             const std::string_view view(padded.data(), text.size());
             std::vector<std::uint32_t> out(room + kTabScanSpare);
             for (const size_t readable : {size_t{0}, kTabScanSpare}) {
                 ASSERT_EQ(FindTabs(view, out.data(), room, readable), expected.size());
                 EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);
+                bool found = !semicolon;
+                ASSERT_EQ(FindTabsNotingSemicolon(view, out.data(), room, readable, found),
+                          expected.size());
+                EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);
+                EXPECT_EQ(found, semicolon) << readable;
             }
             ASSERT_EQ(FindTabsByWords(view, out.data(), room), expected.size());
             EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "export/export_file_writer.h"
 #include "export/export_formatter.h"
@@ -83,6 +85,46 @@ TEST(ExportReplaceTest, DevicesAreWrittenNotReplaced) {
     ASSERT_TRUE(WriteOneLine(writer));
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(writer.Status(), kWriterFailed);
+    EXPECT_EQ(writer.ErrorNumber(), ENOSPC);
+}
+
+// Lines go out in blocks that another thread writes: several megabytes, one
+// line longer than a block among them, arrive whole and in order, and a device
+// that fills up fails with its reason however many blocks were handed over.
+TEST(ExportReplaceTest, ManyBlocksArriveInOrderAndAFullDeviceFails) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i) {
+        lines.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<size_t>(i % 97), 'x'));
+        if (i == 20000) {
+            lines.push_back(std::string(1500 * 1024, 'L'));
+        }
+    }
+    std::string expected;
+    for (const std::string& line : lines) {
+        expected += line + "\r\n";
+    }
+    const auto writeAll = [&](ExportFileWriter& writer) {
+        ExportRecordFormatter formatter;
+        for (const std::string& line : lines) {
+            formatter.KeepAsIs(line);
+            if (!writer.WriteLine(FileLineKind::Record, formatter, ExportOptions())) {
+                return false;
+            }
+        }
+        return writer.Close();
+    };
+    TempDir dir;
+    ExportFileWriter writer;
+    ASSERT_TRUE(writer.Open(dir.File("big.tab")));
+    ASSERT_TRUE(writeAll(writer));
+    EXPECT_EQ(ReadFile(dir.File("big.tab")), expected);
+
+    ASSERT_TRUE(writer.Open("/dev/full"));
+    EXPECT_FALSE(writeAll(writer));
+    EXPECT_EQ(writer.Status(), kWriterFailed);
+    EXPECT_EQ(writer.ErrorNumber(), ENOSPC);
+    writer.Abandon();
     EXPECT_EQ(writer.ErrorNumber(), ENOSPC);
 }
 
