@@ -80,7 +80,17 @@ bool IsWritableKey(std::string_view key) {
 std::string ValueText(std::string_view value) {
     const bool needsQuotes = Trim(value) != value || (value.size() >= 2 && IsQuote(value.front()) &&
                                                       value.back() == value.front());
-    return needsQuotes ? "\"" + std::string(value) + "\"" : std::string(value);
+    if (!needsQuotes) {
+        return std::string(value);
+    }
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+    // the operator+ chain.
+    std::string quoted;
+    quoted.reserve(value.size() + 2);
+    quoted += '"';
+    quoted += value;
+    quoted += '"';
+    return quoted;
 }
 
 // Keeps a file we could not make sense of before it is replaced, so a wrong
