@@ -8,7 +8,7 @@
 #include "graph/chart_drawing.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
-#include "instrument/instrument_traits.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -29,13 +29,6 @@ int SpanForCode(int code) {
         }
     }
     return kDefaultSpan;
-}
-
-// The probe the DYK-2 reports when it is attached as a porometer.
-constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
-
-bool HasProbe(InstrumentType instrument) {
-    return TraitsOf(instrument).hasProbe;
 }
 
 }  // namespace
@@ -84,7 +77,8 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
     textPanelShown_ = false;
     std::string text = line;
     std::replace(text.begin(), text.end(), ',', '.');
-    if (!IsKnownInstrument(instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
         return false;
     }
     const bool parsed = ParseRecordFields(instrument, ToInt(mode_), SplitFields(text), record_);
@@ -92,10 +86,11 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
         statusText_ = "Unable to split data";
         statusShown_ = true;
     }
-    if (HasProbe(instrument)) {
+    if (profile->traits.hasProbe) {
         probe_ = static_cast<int>(record_.values[kProbeSlot]);
-        if (instrument == kDyk2 && mode_ == ConnectionMode::Log && probe_ != kDyk2Probe) {
-            statusText_ = "DYK-2 not connected to WID";
+        if (!profile->foreignProbeLogStatus.empty() && mode_ == ConnectionMode::Log &&
+            probe_ != profile->traits.porometerProbe) {
+            statusText_ = std::string(profile->foreignProbeLogStatus);
             statusShown_ = true;
         }
         if (probe_ != shownProbe_) {
