@@ -33,6 +33,15 @@ int SpanForCode(int code) {
 
 }  // namespace
 
+void ScaleTrace(PlotTrace& trace, InstrumentType shownAs, int analyserRange, int probe,
+                int chartHeight) {
+    const AxisRange range = LookUpAxisRange(shownAs, trace.slot, analyserRange, probe);
+    trace.axisMax = range.max;
+    trace.axisMin = range.min;
+    trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
+    trace.name = VariableCatalogue::SlotLabel(shownAs, probe, trace.slot, false);
+}
+
 GraphModel::GraphModel() {
     for (size_t i = 0; i < traces_.size(); ++i) {
         traces_[i].axisMin = static_cast<int>(i) * 100;
@@ -224,11 +233,7 @@ void GraphModel::SetScales(InstrumentType instrument, int probe) {
         if (!trace.Used()) {
             continue;
         }
-        const AxisRange range = LookUpAxisRange(instrument, trace.slot, analyserRange_, probe);
-        trace.axisMax = range.max;
-        trace.axisMin = range.min;
-        trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
-        trace.name = VariableCatalogue::SlotLabel(instrument, probe, trace.slot, false);
+        ScaleTrace(trace, instrument, analyserRange_, probe, chartHeight);
     }
     yLabelsDirty_ = true;
     namesDirty_ = true;
@@ -253,7 +258,8 @@ void GraphModel::StepToUsedTrace() {
     }
 }
 
-// A DYK-2 replaying records of another probe is scaled as the WID-7 it sat on.
+// Transfer records of another probe than the porometer's are scaled as the
+// model the profile names for them.
 InstrumentType GraphModel::ScaleInstrument() const {
     return LabelInstrument(instrument_, ToInt(mode_), probe_);
 }

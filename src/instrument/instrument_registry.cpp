@@ -151,6 +151,9 @@ std::string ChartRuleProblem(const InstrumentProfile& p) {
         !p.traits.hasProbe) {
         return "has probe rules for records without a probe";
     }
+    if (p.showsRecordErrors && p.traits.hasProbe) {
+        return "reads record errors from its probe slot";
+    }
     return {};
 }
 
