@@ -2,8 +2,8 @@
 
 #include "instrument/instrument_catalogue.h"
 
-// The value range each plotted slot is scaled to, per instrument, analyser
-// range code and (WID-7) probe type.
+// The value range each plotted slot is scaled to, as the model's profile
+// says per slot and probe type, and per analyser range code for CO2.
 
 namespace harvold {
 

@@ -1,23 +1,33 @@
 #include "graph/chart_drawing.h"
 
 #include "common/text_format.h"
+#include "graph/value_panel.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
+namespace {
+
+// The slot of the error code in records that carry one.
+constexpr int kErrorCodeSlot = 15;
+
+}  // namespace
 
 std::string RecordCounterText(InstrumentType instrument, const RecordValues& record) {
-    if (instrument == kLun3) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile != nullptr && !profile->showsRecordCounter) {
         return std::string();
     }
-    if (instrument == kMab6) {
+    if (profile != nullptr && profile->counterShowsChannel) {
         return FormatText("P %d [%d] [C %d]", record.plot, record.recordNo, record.channel);
     }
     return FormatText("P %d [%d]", record.plot, record.recordNo);
 }
 
 std::string RecordStatusText(InstrumentType instrument, const RecordValues& record) {
-    const int errorCode = static_cast<int>(record.values[15]);
-    if (instrument == kMab6 && errorCode != 0) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    const int errorCode = static_cast<int>(record.values[kErrorCodeSlot]);
+    if (profile != nullptr && profile->showsRecordErrors && errorCode != 0) {
         return VariableCatalogue::ErrorCodeText(instrument, errorCode);
     }
     return std::string();
@@ -25,13 +35,13 @@ std::string RecordStatusText(InstrumentType instrument, const RecordValues& reco
 
 std::optional<InstrumentType> ProbeTraceDefaults(InstrumentType instrument, int logFlag,
                                                  int probe) {
-    if (instrument == kWid7) {
-        return kWid7;
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr ||
+        !(logFlag == ToInt(ConnectionMode::Transfer) ? profile->probeTracesInTransfer
+                                                     : profile->probeTracesInLog)) {
+        return std::nullopt;
     }
-    if (instrument == kDyk2 && logFlag == 0) {
-        return probe == VariableCatalogue::kPorometerProbe ? kDyk2 : kWid7;
-    }
-    return std::nullopt;
+    return LabelInstrument(instrument, logFlag, probe);
 }
 
 void DrawValueAxisLabels(GraphCanvas& canvas, const Rect& plot, int left, int right, int lineHeight,

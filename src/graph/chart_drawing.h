@@ -19,18 +19,19 @@ constexpr int GridTenth(int i, int length) {
     return static_cast<int>(i * length * 0.1);
 }
 
-// The record counter of the value panel: "P 1 [47]", with the channel for the
-// MAB-6 and nothing for the LUN-3, whose records carry no counter.
+// The record counter of the value panel: "P 1 [47]", with the channel where
+// the profile asks for it ("P 1 [47] [C 2]"), and nothing for a model whose
+// records carry no counter.
 std::string RecordCounterText(InstrumentType instrument, const RecordValues& record);
 
-// The status a record brings to the chart: the text of the MAB-6's error code;
-// empty for every other record.
+// The status a record brings to the chart: the text of its non-zero error
+// code where the profile shows record errors; empty for every other record.
 std::string RecordStatusText(InstrumentType instrument, const RecordValues& record);
 
 // Records of another probe than the one the traces were chosen for bring that
 // probe's default traces, labelled and scaled as the model returned. nullopt
 // where the chosen traces stay whatever the probe (models without a probe, a
-// DYK-2's Log, which is always the porometer's).
+// porometer's Log).
 std::optional<InstrumentType> ProbeTraceDefaults(InstrumentType instrument, int logFlag, int probe);
 
 // The value axis of one trace, right-aligned in [left, right) beside the plot:

@@ -8,7 +8,7 @@
 #include "graph/chart_drawing.h"
 #include "graph/status_text.h"
 #include "graph/value_panel.h"
-#include "instrument/instrument_traits.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -31,14 +31,16 @@ int SpanForCode(int code) {
     return kDefaultSpan;
 }
 
-// The probe the DYK-2 reports when it is attached as a porometer.
-constexpr int kDyk2Probe = VariableCatalogue::kPorometerProbe;
-
-bool HasProbe(InstrumentType instrument) {
-    return TraitsOf(instrument).hasProbe;
-}
-
 }  // namespace
+
+void ScaleTrace(PlotTrace& trace, InstrumentType shownAs, int analyserRange, int probe,
+                int chartHeight) {
+    const AxisRange range = LookUpAxisRange(shownAs, trace.slot, analyserRange, probe);
+    trace.axisMax = range.max;
+    trace.axisMin = range.min;
+    trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
+    trace.name = VariableCatalogue::SlotLabel(shownAs, probe, trace.slot, false);
+}
 
 GraphModel::GraphModel() {
     for (size_t i = 0; i < traces_.size(); ++i) {
@@ -84,7 +86,8 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
     textPanelShown_ = false;
     std::string text = line;
     std::replace(text.begin(), text.end(), ',', '.');
-    if (!IsKnownInstrument(instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr) {
         return false;
     }
     const bool parsed = ParseRecordFields(instrument, ToInt(mode_), SplitFields(text), record_);
@@ -92,10 +95,11 @@ bool GraphModel::AddRecord(InstrumentType instrument, const std::string& line, R
         statusText_ = "Unable to split data";
         statusShown_ = true;
     }
-    if (HasProbe(instrument)) {
+    if (profile->traits.hasProbe) {
         probe_ = static_cast<int>(record_.values[kProbeSlot]);
-        if (instrument == kDyk2 && mode_ == ConnectionMode::Log && probe_ != kDyk2Probe) {
-            statusText_ = "DYK-2 not connected to WID";
+        if (!profile->foreignProbeLogStatus.empty() && mode_ == ConnectionMode::Log &&
+            probe_ != profile->traits.porometerProbe) {
+            statusText_ = std::string(profile->foreignProbeLogStatus);
             statusShown_ = true;
         }
         if (probe_ != shownProbe_) {
@@ -229,11 +233,7 @@ void GraphModel::SetScales(InstrumentType instrument, int probe) {
         if (!trace.Used()) {
             continue;
         }
-        const AxisRange range = LookUpAxisRange(instrument, trace.slot, analyserRange_, probe);
-        trace.axisMax = range.max;
-        trace.axisMin = range.min;
-        trace.yScale = static_cast<float>(chartHeight) / static_cast<float>(range.max - range.min);
-        trace.name = VariableCatalogue::SlotLabel(instrument, probe, trace.slot, false);
+        ScaleTrace(trace, instrument, analyserRange_, probe, chartHeight);
     }
     yLabelsDirty_ = true;
     namesDirty_ = true;
@@ -258,7 +258,8 @@ void GraphModel::StepToUsedTrace() {
     }
 }
 
-// A DYK-2 replaying records of another probe is scaled as the WID-7 it sat on.
+// Transfer records of another probe than the porometer's are scaled as the
+// model the profile names for them.
 InstrumentType GraphModel::ScaleInstrument() const {
     return LabelInstrument(instrument_, ToInt(mode_), probe_);
 }

@@ -31,6 +31,11 @@ struct PlotTrace {
     bool Used() const { return slot != kNoSlot; }
 };
 
+// Scales and names a drawn trace as the profile of `shownAs` shows its slot
+// for records of `probe`; the live chart and the review scale alike.
+void ScaleTrace(PlotTrace& trace, InstrumentType shownAs, int analyserRange, int probe,
+                int chartHeight);
+
 // Each plotted value's name in the panel takes its trace's colour, so none of
 // them may be the black or grey of the other names.
 inline constexpr std::array<Colour, kTraceCount> kTraceColours{

@@ -50,8 +50,8 @@ std::optional<double> ParseDecimalField(std::string_view field, bool decimalComm
 
 // Applies the instrument's slot map to the fields. Fields are taken in map
 // order and the first bad one stops the parse; what was stored before it stays
-// stored, so `record` is updated in place. `logFlag` selects the VOQ's live
-// layout. Returns whether the whole record parsed; false for an unknown
+// stored, so `record` is updated in place. `logFlag` selects the live slot
+// map of a Log. Returns whether the whole record parsed; false for an unknown
 // instrument or a wrong number of fields, which store nothing.
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record);

@@ -4,13 +4,11 @@
 
 #include "common/text_format.h"
 #include "graph/record_slots.h"
+#include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
 namespace {
-
-// Kinds 1..4 carry the version of the instrument they name.
-constexpr std::array<InstrumentType, 4> kVersionInstruments{kLun3, kWid7, kMab6, kDyk2};
 
 struct StatusFormat {
     LineKind kind;
@@ -42,8 +40,12 @@ std::string VersionText(InstrumentType instrument, const std::string& text) {
 
 std::string StatusLineText(LineKind kind, const std::string& text) {
     if (IsBanner(kind)) {
-        const int version = ToInt(kind) - ToInt(LineKind::Lun3Banner);
-        return VersionText(kVersionInstruments[static_cast<size_t>(version)], text);
+        // A banner kind carries the version of the model whose banner it is.
+        for (const InstrumentType model : RegisteredModels()) {
+            if (ProfileOf(model)->banner.kind == kind) {
+                return VersionText(model, text);
+            }
+        }
     }
     for (const StatusFormat& format : kStatusFormats) {
         if (format.kind == kind) {

@@ -11,8 +11,9 @@
 
 namespace harvold {
 
-// A DYK-2 replaying records taken with another WID-7 probe names its values
-// as that WID-7 does.
+// The model whose views show the records: the instrument itself, or the
+// model its profile names for transfer records taken with another probe
+// than its porometer.
 InstrumentType LabelInstrument(InstrumentType instrument, int logFlag, int probe);
 
 struct ValueLine {

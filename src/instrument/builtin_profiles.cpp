@@ -118,6 +118,61 @@ constexpr SlotMap kLun3SlotMap{ConnectionMode::Log, {-1, -1, -1, 0, 1, 2, 3, 4},
 
 // --- KOLVA-3 ---------------------------------------------------------------
 
+// The KOLVA-3 and the VOQ name and scale their values alike; the VOQ lists
+// fewer of them.
+constexpr auto kKolva3Views = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{1, "Cd", "CO2 Diff.", 2, 100, -100},
+    SlotView{2, "Hr", "H2O Ref.", 2, 100},
+    SlotView{3, "mbd", "mb Diff.", 2, 10, -10},
+    SlotView{4, "Q", "PAR", 2, 2000},
+    SlotView{5, "AirT", "Air T", 2, 100},
+    SlotView{6, "LAR", "Leaf Area", 2, 1000},
+    SlotView{7, "V", "Flow", 2, 500},
+    SlotView{8, "E", "Evap.", 2, 25, -25},
+    SlotView{9, "LTC", "LT Cal.", 0, 1000},
+    SlotView{10, "LT", "Leaf T", 2, 100},
+    SlotView{11, "PN", "PN", 2, 200, -200},
+    SlotView{12, "Ci", "Ci", 2, 1000, -100},
+    SlotView{14, "ATMP", "ATMP", kHiddenValue, 1000},
+    SlotView{15, "EC", "ECode", kHiddenValue, 1000},
+});
+constexpr auto kVoqViews = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{1, "Cd", "CO2 Diff.", 2, 100, -100},
+    SlotView{2, "Hr", "H2O Ref.", 2, 100},
+    SlotView{3, "mbd", "mb Diff.", 2, 10, -10},
+    SlotView{4, "Q", "PAR", 2, 2000},
+    SlotView{5, "AirT", "Air T", 2, 100},
+    SlotView{6, "LAR", "Leaf Area", 2, 1000},
+    SlotView{7, "V", "Flow", 2, 500},
+    SlotView{8, "E", "Evap.", 2, 25, -25},
+    SlotView{9, "LTC", "LT Cal.", kHiddenValue, 1000},
+    SlotView{10, "LT", "Leaf T", 2, 100},
+    SlotView{11, "PN", "PN", 2, 200, -200},
+    SlotView{12, "Ci", "Ci", 2, 1000, -100},
+    SlotView{14, "ATMP", "ATMP", kHiddenValue, 1000},
+    SlotView{15, "EC", "ECode", kHiddenValue, 1000},
+});
+constexpr auto kVoqLiveViews = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{1, "Cd", "CO2 Diff.", 2, 100, -100},
+    SlotView{2, "Hr", "H2O Ref.", 2, 100},
+    SlotView{3, "mbd", "mb Diff.", 2, 10, -10},
+    SlotView{4, "Q", "PAR", 2, 2000},
+    SlotView{5, "AirT", "Air T", 2, 100},
+    SlotView{6, "LAR", "Leaf Area", 2, 1000},
+    SlotView{7, "V", "Flow", 2, 500},
+    SlotView{8, "E", "Evap.", 2, 25, -25},
+    SlotView{9, "LTC", "LT Cal.", kHiddenValue, 1000},
+    SlotView{10, "LT", "Leaf T", 2, 100},
+    SlotView{11, "PN", "PN", 2, 200, -200},
+    SlotView{12, "Ci", "Ci", 2, 1000, -100},
+    SlotView{14, "ATMP", "ATMP", 2, 1000},
+    SlotView{15, "EC", "ECode", kHiddenValue, 1000},
+});
+constexpr auto kGasExchangeTraces = std::to_array<TraceDefault>({{{}, {0, 2, 11, 12}}});
+
 constexpr std::array<Field, 20> kKolva3Fields = {{
     {0, 1},            // Plot
     {2, 3},            // RecNo
@@ -158,6 +213,8 @@ InstrumentProfile Kolva3() {
     InstrumentProfile p;
     p.slotMap = &kKolva3SlotMap;
     p.liveSlotMap = &kKolva3SlotMap;
+    p.slotViews = kKolva3Views;
+    p.defaultTraces = kGasExchangeTraces;
     p.id = kKolva3;
     p.name = "KOLVA-3";
     p.graphOptions = kKolva3Options;
@@ -185,6 +242,20 @@ InstrumentProfile Kolva3() {
 }
 
 // --- MAB-6 -----------------------------------------------------------------
+
+constexpr auto kMab6Views = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{2, "Hr", "H2O Ref.", 2, 100},
+    SlotView{5, "RHT", "RHT", 2, 100, -100},
+    SlotView{6, "mv A", "mVolt A", 0, 10000},
+    SlotView{7, "mv B", "mVolt B", 0, 10000},
+    SlotView{8, "mv C", "mVolt C", 0, 10000},
+    SlotView{9, "mv D", "mVolt D", 0, 10000},
+    SlotView{10, "mv E", "mVolt E", 0, 10000},
+    SlotView{14, "ATMP", "ATMP", 0, 1000},
+    SlotView{15, "EC", "ECode", 0, 1000},
+});
+constexpr auto kMab6Traces = std::to_array<TraceDefault>({{{}, {0, 6, 7, 8}}});
 
 constexpr std::array<Field, 17> kMab6Fields = {{
     {0, 0},            // Channel
@@ -218,6 +289,10 @@ InstrumentProfile Mab6() {
     InstrumentProfile p;
     p.slotMap = &kMab6SlotMap;
     p.liveSlotMap = &kMab6SlotMap;
+    p.slotViews = kMab6Views;
+    p.defaultTraces = kMab6Traces;
+    p.counterShowsChannel = true;
+    p.showsRecordErrors = true;
     p.id = kMab6;
     p.name = "MAB-6";
     p.graphOptions = kMab6Options;
@@ -250,6 +325,66 @@ InstrumentProfile Mab6() {
 }
 
 // --- WID-7 and DYK-2 -------------------------------------------------------
+
+// The values of slots 6..11 depend on the WID-7's probe type; the probe slot
+// itself is listed last, by the probe's name.
+constexpr auto kWid7Views = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{2, "Hr", "Ref mb", 2, 100, 0, ProbeTypesOf({11})},
+    SlotView{2, "Hr", "H2O Ref.", 2, 100, 0},
+    SlotView{5, "Ha", "AN mb", 1, 100, -100, ProbeTypesOf({11})},
+    SlotView{5, "RHT", "RHT", 1, 100, -100},
+    SlotView{6, "mV1", "mVolt 1", 2, 10000, 0, ProbeTypesOf({0})},
+    SlotView{6, "PAR", "PAR", 2, 2000, 0, ProbeTypesOf({2, 3, 4, 7, 8, 10})},
+    SlotView{6, "LUX", "LUX", 2, 2000, 0, ProbeTypesOf({5})},
+    SlotView{6, "mV1", "mVolt 1", 2, 2000, 0, ProbeTypesOf({6})},
+    SlotView{6, "O2%", "% O2", 2, 100, 0, ProbeTypesOf({9})},
+    SlotView{6, "PAR", "PAR", 2, 1000, 0, ProbeTypesOf({11})},
+    SlotView{7, "mV2", "mVolt 2", 2, 10000, 0, ProbeTypesOf({0})},
+    SlotView{7, "%RH", "%RH", 2, 100, 0, ProbeTypesOf({1, 2, 3, 8, 9, 10})},
+    SlotView{7, "%RHi", "%RH In", 2, 100, 0, ProbeTypesOf({7})},
+    SlotView{7, "E", "Evap", 2, 2000, 0, ProbeTypesOf({11})},
+    SlotView{8, "mV3", "mVolt 3", 2, 10000, 0, ProbeTypesOf({0})},
+    SlotView{8, "T", "Temp.", 2, 100, 0, ProbeTypesOf({1, 2, 3, 7, 8, 9, 10, 11})},
+    SlotView{9, "mV4", "mVolt 4", 2, 10000, 0, ProbeTypesOf({0})},
+    SlotView{9, "%RHo", "%RH Out", 2, 100, 0, ProbeTypesOf({7})},
+    SlotView{9, "DC", "Delta C", 2, 100, 0, ProbeTypesOf({8})},
+    SlotView{9, "Ca", "CO2 An", 2, 100, 0, ProbeTypesOf({11})},
+    SlotView{10, "mV5", "mVolt 5", 2, 10000, 0, ProbeTypesOf({0})},
+    SlotView{10, "V", "Flow", 2, 1000, 0, ProbeTypesOf({7})},
+    SlotView{10, "DT", "Time", 2, 10000, 0, ProbeTypesOf({8})},
+    SlotView{10, "V", "Flow", 0, 100000, 0, ProbeTypesOf({11})},
+    SlotView{11, "GS", "GS", 2, 10000, 0, ProbeTypesOf({7})},
+    SlotView{11, "SR", "Soil R.", 2, 100, -100, ProbeTypesOf({8, 11})},
+    SlotView{14, "ATMP", "ATMP", 0, 1000, 0},
+});
+constexpr int kNone = kNoTraceSlot;
+constexpr auto kWid7Traces = std::to_array<TraceDefault>({
+    {ProbeTypesOf({0}), {0, 2, 6, 7}},
+    {ProbeTypesOf({1}), {0, 7, 8, kNone}},
+    {ProbeTypesOf({2, 3, 9, 10}), {0, 6, 7, 8}},
+    {ProbeTypesOf({4, 5, 6}), {0, 6, kNone, kNone}},
+    {ProbeTypesOf({7}), {0, 7, 9, 11}},
+    {ProbeTypesOf({8}), {0, 8, 9, 11}},
+    {ProbeTypesOf({11}), {0, 9, 10, 11}},
+    {{}, {0, kNone, kNone, kNone}},
+});
+
+constexpr auto kDyk2Views = std::to_array<SlotView>({
+    Co2View(0, "Cr", "CO2 Ref.", 0),
+    SlotView{2, "E", "Evap", 2, 100},
+    SlotView{5, "DykT", "Dyk Temp", 1, 50},
+    SlotView{6, "PAR", "PAR", 2, 3000},
+    SlotView{7, "mbI", "mb In", 2, 50},
+    SlotView{8, "Tl", "Leaf Temp.", 2, 50},
+    SlotView{9, "mbO", "mb Out", 2, 50},
+    // Records of the WID-7's probe 11 in a Log list the flow as that probe does.
+    SlotView{10, "V", "Flow", 0, 250, 0, ProbeTypesOf({11})},
+    SlotView{10, "V", "Flow", 2, 250},
+    SlotView{11, "GS", "GS", 2, 1000},
+    SlotView{14, "ATMP", "ATMP", 0, 1000},
+});
+constexpr auto kDyk2Traces = std::to_array<TraceDefault>({{{}, {2, 11, 7, 9}}});
 
 // The DYK-2 sends the same layout; its porometer records only name the
 // fields differently.
@@ -299,6 +434,10 @@ InstrumentProfile Wid7() {
     InstrumentProfile p;
     p.slotMap = &kWid7SlotMap;
     p.liveSlotMap = &kWid7SlotMap;
+    p.slotViews = kWid7Views;
+    p.defaultTraces = kWid7Traces;
+    p.probeTracesInTransfer = true;
+    p.probeTracesInLog = true;
     p.id = kWid7;
     p.name = "WID-7";
     p.graphOptions = kWid7Options;
@@ -330,6 +469,10 @@ InstrumentProfile Dyk2() {
     InstrumentProfile p;
     p.slotMap = &kWid7SlotMap;
     p.liveSlotMap = &kWid7SlotMap;
+    p.slotViews = kDyk2Views;
+    p.defaultTraces = kDyk2Traces;
+    p.probeTracesInTransfer = true;
+    p.foreignProbeLogStatus = "DYK-2 not connected to WID";
     p.id = kDyk2;
     p.name = "DYK-2";
     p.graphOptions = kDyk2Options;
@@ -397,6 +540,9 @@ InstrumentProfile Voq() {
     InstrumentProfile p;
     p.slotMap = &kVoqSlotMap;
     p.liveSlotMap = &kVoqLiveSlotMap;
+    p.slotViews = kVoqViews;
+    p.liveSlotViews = kVoqLiveViews;
+    p.defaultTraces = kGasExchangeTraces;
     p.id = kVoq;
     p.name = "VOQ";
     p.graphOptions = kKolva3Options;
@@ -438,10 +584,29 @@ InstrumentProfile Voq() {
 
 // --- LUN-3 -----------------------------------------------------------------
 
+constexpr auto kLun3Views = std::to_array<SlotView>({
+    SlotView{0, "CO2Z", "CO2 Zero", 0, 65000},
+    SlotView{1, "CO2M", "Meas. CO2", 0, 65000},
+    Co2View(2, "CO2C", "CO2 Conc.", 0),
+    SlotView{3, "ANT", "An. Temp", 1, 60},
+    SlotView{4, "mb", "mb", 1, 100},
+    SlotView{5, "RHT", "RHT", 2, 100},
+    SlotView{6, "mv1", "mVolt 1", 0, 10000},
+    SlotView{7, "mv2", "mVolt 2", 0, 10000},
+    SlotView{8, "mv3", "mVolt 3", 0, 10000},
+    SlotView{9, "mv4", "mVolt 4", 0, 10000},
+    SlotView{10, "mv5", "mVolt 5", 0, 10000},
+    SlotView{14, "ATMP", "ATMP", 0, 1000},
+});
+constexpr auto kLun3Traces = std::to_array<TraceDefault>({{{}, {2, 4, 1, 0}}});
+
 InstrumentProfile Lun3() {
     InstrumentProfile p;
     p.slotMap = &kLun3SlotMap;
     p.liveSlotMap = &kLun3SlotMap;
+    p.slotViews = kLun3Views;
+    p.defaultTraces = kLun3Traces;
+    p.showsRecordCounter = false;
     p.id = kLun3;
     p.name = "LUN-3";
     p.graphOptions = kLun3Options;

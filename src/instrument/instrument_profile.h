@@ -28,9 +28,10 @@ struct InstrumentProfile {
 
     // The Graph Options dialog's boxes and lists for this model.
     GraphOptionsRow graphOptions;
-    // A record of another probe than the porometer's, which a porometer
-    // model refuses in a Log, tells the user to switch to this model
-    // (kNoInstrument: the model refuses none).
+    // The model a porometer's records taken with another probe belong to: a
+    // Log refuses them and tells the user to switch to it, and a Transfer
+    // shows them (labels, axes, value formats, default traces) as it shows
+    // its own. kNoInstrument: the model has no such records.
     InstrumentType otherProbesModel = kNoInstrument;
 
     bool transfer = false;
@@ -65,10 +66,27 @@ struct InstrumentProfile {
     const SlotMap* slotMap = nullptr;
     const SlotMap* liveSlotMap = nullptr;
 
-    // How the chart and the value panel show the slots, the first four
-    // being the traces drawn until others are chosen. The built-in models
-    // keep theirs in the display's tables and give none here.
+    // How the chart and the value panel show the slots, in the value panel's
+    // order. Slot labels come from these views too.
     std::span<const SlotView> slotViews;
+
+    // --- The chart's rules (the live chart and the review draw every model by these)
+    // The views of a Log's records where they list other values; empty: slotViews.
+    std::span<const SlotView> liveSlotViews;
+    // The traces drawn until others are chosen; the first that holds the
+    // probe type decides. Empty: the first four slot views.
+    std::span<const TraceDefault> defaultTraces;
+    // The value panel's record counter: "P plot [record]", with " [C channel]".
+    bool showsRecordCounter = true;
+    bool counterShowsChannel = false;
+    // A record's non-zero error code (slot 15) is shown as the status.
+    bool showsRecordErrors = false;
+    // A new probe type in the records of a Transfer or a Log brings that
+    // probe's default traces, labelled and scaled as the model shows them.
+    bool probeTracesInTransfer = false;
+    bool probeTracesInLog = false;
+    // The status of a Log record taken with another probe than the porometer's.
+    std::string_view foreignProbeLogStatus;
 
     // The data file's column line (";..." CR LF) per direction; empty where
     // the model has no such direction.

@@ -133,20 +133,46 @@ std::string GraphOptionsProblem(const InstrumentProfile& p) {
     return {};
 }
 
-// Why a slot view names a slot the display lacks or an empty axis.
-std::string SlotViewProblem(const InstrumentProfile& p) {
+// Why slot views name a slot the display lacks, an empty axis or a count of
+// decimals the value panel cannot show.
+std::string SlotViewProblem(std::span<const SlotView> views) {
     constexpr int kMostDecimals = 9;
-    for (const SlotView& view : p.slotViews) {
+    for (const SlotView& view : views) {
         if (view.slot < 0 || view.slot >= kDisplaySlots) {
             return FormatText("shows slot %d, which the display lacks", view.slot);
         }
-        if (view.axisMax <= view.axisMin) {
+        if (!view.axisFollowsAnalyserRange && view.axisMax <= view.axisMin) {
             return FormatText("scales slot %d to an empty axis (%d..%d)", view.slot, view.axisMin,
                               view.axisMax);
         }
-        if (view.decimals < 0 || view.decimals > kMostDecimals) {
+        if (view.decimals != kHiddenValue && (view.decimals < 0 || view.decimals > kMostDecimals)) {
             return FormatText("shows slot %d with %d decimals", view.slot, view.decimals);
         }
+    }
+    return {};
+}
+
+// Why the chart's rules of the profile would draw what the display lacks.
+std::string ChartRuleProblem(const InstrumentProfile& p) {
+    for (const TraceDefault& row : p.defaultTraces) {
+        for (const int slot : row.slots) {
+            if (slot != kNoTraceSlot && (slot < 0 || slot >= kDisplaySlots)) {
+                return FormatText("draws slot %d by default, which the display lacks", slot);
+            }
+        }
+    }
+    if (p.otherProbesModel != kNoInstrument && p.traits.porometerProbe == kNoPorometer) {
+        return "shows other probes' records as another model but has no porometer";
+    }
+    if (p.otherProbesModel == p.id) {
+        return "shows other probes' records as itself";
+    }
+    if ((p.probeTracesInTransfer || p.probeTracesInLog || !p.foreignProbeLogStatus.empty()) &&
+        !p.traits.hasProbe) {
+        return "has probe rules for records without a probe";
+    }
+    if (p.showsRecordErrors && p.traits.hasProbe) {
+        return "reads record errors from its probe slot";
     }
     return {};
 }
@@ -169,6 +195,14 @@ struct Registry {
             return problem;
         }
         const auto index = static_cast<size_t>(ToInt(profile.id));
+        const int foreign = ToInt(profile.otherProbesModel);
+        if (profile.otherProbesModel != kNoInstrument &&
+            (foreign < 0 || static_cast<size_t>(foreign) >= byId.size())) {
+            return FormatText(
+                "Instrument %d (%s) shows other probes' records as instrument %d, "
+                "which is not registered",
+                ToInt(profile.id), std::string(profile.name).c_str(), foreign);
+        }
         if (index < byId.size()) {
             return FormatText("id %d is taken by %s", ToInt(profile.id),
                               std::string(byId[index]->name).c_str());
@@ -218,7 +252,8 @@ std::string ProfileProblem(const InstrumentProfile& p) {
         for (const std::string& found :
              {DirectionProblem(p, ConnectionMode::Transfer),
               DirectionProblem(p, ConnectionMode::Log), SlotMapProblem(p, p.slotMap),
-              SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p), GraphOptionsProblem(p)}) {
+              SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p.slotViews),
+              SlotViewProblem(p.liveSlotViews), ChartRuleProblem(p), GraphOptionsProblem(p)}) {
             if (problem.empty()) {
                 problem = found;
             }

@@ -26,8 +26,7 @@ const InstrumentProfile* ProfileOf(InstrumentType id);
 std::vector<InstrumentType> RegisteredModels();
 
 // One of the six built-in models. Tables that still keep a row per model
-// (display axes and value formats, export layouts, graph options) have rows
-// for these only.
+// (export layouts, graph options) have rows for these only.
 constexpr bool IsBuiltInModel(InstrumentType id) {
     return ToInt(id) >= 0 && ToInt(id) < kInstrumentCount;
 }

@@ -55,6 +55,7 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
     RecordLayout probeDecimalOutside = *wid7.logLayout;
     probeDecimalOutside.fields = inputBCut;
     const RecordLayout* porometerLog = BuiltInProfiles()[ToInt(kDyk2)].logLayout;
+    const TraceDefault offDisplayTrace[] = {{{}, {0, 16, kNoTraceSlot, kNoTraceSlot}}};
 
     struct Case {
         const char* what;
@@ -100,6 +101,15 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
         {"a Graph Options box for a slot the display lacks",
          [](InstrumentProfile& p) { p.graphOptions.boxSlots[3] = 16; },
          "Graph Options box for slot 16"},
+        {"a Log's slot on an empty axis", [&](InstrumentProfile& p) { p.liveSlotViews = flatAxis; },
+         "scales slot 1 to an empty axis (5..5)"},
+        {"a default trace the display lacks",
+         [&](InstrumentProfile& p) { p.defaultTraces = offDisplayTrace; },
+         "draws slot 16 by default"},
+        {"other probes shown as another model without a porometer",
+         [](InstrumentProfile& p) { p.otherProbesModel = kDyk2; }, "has no porometer"},
+        {"record errors read from the probe slot",
+         [](InstrumentProfile& p) { p.showsRecordErrors = true; }, "reads record errors"},
     };
     for (const Case& c : cases) {
         InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];
@@ -108,6 +118,10 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
         EXPECT_NE(problem.find(c.expected), std::string::npos) << c.what << ": " << problem;
         EXPECT_EQ(problem.rfind("Instrument 2 (WID-7) ", 0), 0u) << problem;
     }
+    InstrumentProfile probeless = BuiltInProfiles()[ToInt(kKolva3)];
+    probeless.probeTracesInTransfer = true;
+    EXPECT_NE(ProfileProblem(probeless).find("has probe rules for records without a probe"),
+              std::string::npos);
 }
 
 TEST(InstrumentProfile, RegistrationKeepsIdsListPositions) {
@@ -120,6 +134,12 @@ TEST(InstrumentProfile, RegistrationKeepsIdsListPositions) {
         profile.id = static_cast<InstrumentType>(id);
         EXPECT_NE(RegisterProfile(profile).find("is outside 0..31"), std::string::npos) << id;
     }
+    // Records of other probes cannot be shown as a model not registered.
+    profile = BuiltInProfiles()[ToInt(kDyk2)];
+    profile.id = static_cast<InstrumentType>(6);
+    profile.otherProbesModel = static_cast<InstrumentType>(7);
+    EXPECT_NE(RegisterProfile(profile).find("as instrument 7, which is not registered"),
+              std::string::npos);
     EXPECT_EQ(RegisteredModels().size(), kAllInstruments.size());
 }
 

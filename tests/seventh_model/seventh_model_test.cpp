@@ -9,9 +9,12 @@
 #include "connection/engine_fixture.h"
 #include "datafile/data_file_reader.h"
 #include "export/export_pass.h"
+#include "graph/axis_ranges.h"
+#include "graph/chart_drawing.h"
 #include "graph/graph_model.h"
 #include "graph/record_slots.h"
 #include "graph/recording_canvas.h"
+#include "graph/value_panel.h"
 #include "instrument/instrument_registry.h"
 #include "instrument/variable_catalogue.h"
 #include "review/review_series.h"
@@ -244,6 +247,119 @@ TEST_F(SeventhModelTest, ItsColumnLineBelongsToItsFilesOnly) {
     EXPECT_EQ(reader.Prescan(nullptr), 0) << reader.Summary();
     EXPECT_EQ(reader.Status(), kReaderLineError);
     EXPECT_EQ(reader.LineNumber(), 2);
+}
+
+// An eighth model with a probe, also known to no file of the program: its
+// views and traces depend on the probe type and the direction, and transfer
+// records of another probe than its porometer are shown as the WID-7 shows
+// them. The live chart and the review draw it by these rules alone.
+constexpr InstrumentType kPoro8 = static_cast<InstrumentType>(7);
+constexpr int kPoro8Head = 7;
+constexpr int kLightProbe = 3;
+
+constexpr auto kPoroViews = std::to_array<SlotView>({
+    Co2View(0, "G", "Gas", 1),
+    SlotView{6, "Lx", "Lux", 0, 500, 0, ProbeTypesOf({kLightProbe})},
+    SlotView{6, "Q", "Light", 2, 2000},
+    SlotView{14, "P", "Pressure", kHiddenValue, 1100, 900},
+});
+constexpr auto kPoroLiveViews = std::to_array<SlotView>({
+    Co2View(0, "G", "Gas", 0),
+    SlotView{6, "Q", "Light", 1, 2000},
+});
+constexpr int kNone = kNoTraceSlot;
+constexpr auto kPoroTraces = std::to_array<TraceDefault>({
+    {ProbeTypesOf({kLightProbe}), {6, 0, kNone, kNone}},
+    {{}, {0, 6, 14, kNone}},
+});
+
+InstrumentProfile Poro8() {
+    InstrumentProfile p = BuiltInProfiles()[ToInt(kDyk2)];
+    p.id = kPoro8;
+    p.name = "PORO-8";
+    p.slotViews = kPoroViews;
+    p.liveSlotViews = kPoroLiveViews;
+    p.defaultTraces = kPoroTraces;
+    p.counterShowsChannel = true;
+    p.probeTracesInTransfer = true;
+    p.probeTracesInLog = false;
+    p.otherProbesModel = kWid7;
+    p.foreignProbeLogStatus = "PORO-8 off its head";
+    return p;
+}
+
+// A record of probe `probe` in the records' layout.
+std::string ProbeRecord(int probe) {
+    return "1\t5\t24\t12\t14\t30\t0412\t0998\t21.5\t0.123\t1.250\t0.000\t0.000\t0.000\t0.000\t0."
+           "500\t0.600\t1013\t" +
+           std::to_string(probe);
+}
+
+class EighthModelTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // The seventh model holds id 6 already when its tests ran first.
+        RegisterProfile(Tesk9());
+        ASSERT_EQ(RegisterProfile(Poro8()), "");
+    }
+};
+
+TEST_F(EighthModelTest, ChartRulesComeFromItsProfile) {
+    EXPECT_EQ(LookUpAxisRange(kPoro8, 6, 1, kLightProbe), (AxisRange{500, 0}));
+    EXPECT_EQ(LookUpAxisRange(kPoro8, 6, 1, kPoro8Head), (AxisRange{2000, 0}));
+    EXPECT_EQ(LookUpAxisRange(kPoro8, 0, 3, kPoro8Head), (AxisRange{10000, 0}));
+    EXPECT_EQ(LookUpAxisRange(kPoro8, 14, 1, kPoro8Head), (AxisRange{1100, 900}));
+    EXPECT_EQ(VariableCatalogue::SlotLabel(kPoro8, kLightProbe, 6, true), "Lux");
+    EXPECT_EQ(VariableCatalogue::DefaultTraces(kPoro8, kLightProbe),
+              (VariableCatalogue::Traces{6, 0, kNone, kNone}));
+    EXPECT_EQ(VariableCatalogue::DefaultTraces(kPoro8, kPoro8Head),
+              (VariableCatalogue::Traces{0, 6, 14, kNone}));
+
+    RecordValues record;
+    ASSERT_TRUE(ParseRecordLine(kPoro8, 0, ProbeRecord(kPoro8Head), false, record));
+    EXPECT_EQ(RecordCounterText(kPoro8, record), "P 1 [5] [C 0]");
+    auto panel = [&](int logFlag, int probe) {
+        record.values[kProbeSlot] = static_cast<float>(probe);
+        std::vector<std::string> lines;
+        for (const ValueLine& line : ValuePanelLines(kPoro8, logFlag, probe, record.values)) {
+            lines.push_back(line.name + "=" + line.text);
+        }
+        return lines;
+    };
+    // Hidden values stay off the panel; a Log lists its own views; the probe
+    // comes last by its name.
+    EXPECT_EQ(panel(0, kPoro8Head), (std::vector<std::string>{"G=412.0", "Q=0.12", "=DYK [7]"}));
+    EXPECT_EQ(panel(1, kLightProbe), (std::vector<std::string>{"G=412", "Q=0.1", "=KAP1 [3]"}));
+    // Transfer records of another probe are shown as the WID-7 shows them.
+    EXPECT_EQ(LabelInstrument(kPoro8, 0, kLightProbe), kWid7);
+    EXPECT_EQ(LabelInstrument(kPoro8, 1, kLightProbe), kPoro8);
+    EXPECT_EQ(ValuePanelLines(kPoro8, 0, kLightProbe, record.values).size(),
+              ValuePanelLines(kWid7, 0, kLightProbe, record.values).size());
+    EXPECT_EQ(ProbeTraceDefaults(kPoro8, 0, kLightProbe), kWid7);
+    EXPECT_EQ(ProbeTraceDefaults(kPoro8, 0, kPoro8Head), kPoro8);
+    EXPECT_EQ(ProbeTraceDefaults(kPoro8, 1, kLightProbe), std::nullopt);
+}
+
+TEST_F(EighthModelTest, LiveChartFollowsItsProbeRules) {
+    GraphModel transfer;
+    transfer.Configure({kPoro8, kPoro8Head, ConnectionMode::Transfer, 0, 1, {0, 6, kNone, kNone}});
+    ASSERT_TRUE(transfer.AddRecord(kPoro8, ProbeRecord(kLightProbe), {}));
+    // The WID-7's traces of the light probe, named as it names them.
+    const std::array<int, 4> widTraces = VariableCatalogue::DefaultTraces(kWid7, kLightProbe);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(transfer.Trace(i).slot, widTraces[static_cast<size_t>(i)]) << i;
+        if (transfer.Trace(i).Used()) {
+            EXPECT_EQ(
+                transfer.Trace(i).name,
+                VariableCatalogue::SlotLabel(kWid7, kLightProbe, transfer.Trace(i).slot, false));
+        }
+    }
+
+    GraphModel log;
+    log.Configure({kPoro8, kPoro8Head, ConnectionMode::Log, 0, 1, {0, 6, kNone, kNone}});
+    ASSERT_TRUE(log.AddRecord(kPoro8, ProbeRecord(kLightProbe), {}));
+    EXPECT_EQ(log.StatusText(), "PORO-8 off its head");
+    EXPECT_EQ(log.Trace(1).slot, 6);
 }
 
 }  // namespace
