@@ -80,6 +80,19 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
         {"a slot shown that the display lacks",
          [&](InstrumentProfile& p) { p.slotViews = offDisplay; },
          "shows slot 16, which the display lacks"},
+        // Its capture-all logs would hold blocks its files are refused for.
+        {"diagnostics logged without blocks",
+         [](InstrumentProfile& p) { p.diagnosticsBlocks = false; },
+         "logs diagnostics lines but has no diagnostics blocks"},
+        {"an alternate column line of two lines",
+         [](InstrumentProfile& p) { p.alternateColumns = ";Day\r\n;Month\r\n"; },
+         "alternate column line is not one ';' line"},
+        {"a fenced model whose records are never fenced",
+         [](InstrumentProfile& p) {
+             p.fencedBlockModel = kWid7;
+             p.fenceMarker = ";WID7Data=";
+         },
+         "fenced model, its fence marker and its fenced records do not go together"},
     };
     for (const Case& c : cases) {
         InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];
@@ -87,6 +100,12 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
         const std::string problem = ProfileProblem(profile);
         EXPECT_NE(problem.find(c.expected), std::string::npos) << c.what << ": " << problem;
         EXPECT_EQ(problem.rfind("Instrument 2 (WID-7) ", 0), 0u) << problem;
+    }
+    // The DYK-2 writes its fences with one marker; another would not read back.
+    for (const std::string_view marker : {";WID7Data", ";Diagnostics=", ""}) {
+        InstrumentProfile profile = BuiltInProfiles()[ToInt(kDyk2)];
+        profile.fenceMarker = marker;
+        EXPECT_NE(ProfileProblem(profile).find("fence"), std::string::npos) << marker;
     }
 }
 

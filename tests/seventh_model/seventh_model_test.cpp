@@ -82,6 +82,7 @@ InstrumentProfile Tesk9() {
     p.logColumns = kColumns;
     p.exportLayout = &kTeskExport;
     p.slotViews = kTeskViews;
+    p.diagnosticsBlocks = true;
     return p;
 }
 
@@ -207,7 +208,7 @@ TEST_F(SeventhModelTest, ItsColumnLineBelongsToItsFilesOnly) {
     DataFileReader reader;
     ASSERT_EQ(reader.Open(Path("run.dat")), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 0) << reader.Summary();
-    EXPECT_EQ(reader.Status(), kReaderLineError);
+    EXPECT_EQ(reader.Status(), kReaderWrongColumns);
     EXPECT_EQ(reader.LineNumber(), 2);
 }
 
