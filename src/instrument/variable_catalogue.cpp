@@ -148,8 +148,6 @@ constexpr SlotLabelRow kSlotLabels[] = {
 constexpr const char* kProbeNames[] = {"IRGA", "WEL", "KAP2", "KAP1", "PAR", "LUX",
                                        "RUV",  "DYK", "RUS",  "OP",   "J4X", "MOB/ZIT"};
 
-constexpr InstrumentSet kWithDiagnostics = Instruments({kMab6, kWid7, kDyk2});
-
 constexpr const char* kDiagnosticsLabels[VariableCatalogue::kDiagnosticsCount] = {
     "CO2Z A/D", "CO2M A/D", "ANT*10", "RH A/D", "RHT", "mvA", "mvB", "mvC", "mvD", "mvE", "ATMP"};
 
@@ -228,7 +226,8 @@ std::string VariableCatalogue::ProbeName(int probe) {
 }
 
 std::string VariableCatalogue::DiagnosticsLabel(InstrumentType instrument, int index) {
-    if (!Contains(kWithDiagnostics, instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr || !profile->diagnosticsBlocks) {
         return "Bad Mode";
     }
     if (index < 0 || index >= kDiagnosticsCount) {
