@@ -51,20 +51,8 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
     options.fieldSepChar = (selector & 0x80) != 0 ? ',' : '\t';
     options.decimalChar = (selector & 0x10) != 0 ? ',' : '.';
     options.dropFlags = selector & kDropFieldsGH;
-    constexpr FileLineKind kinds[] = {FileLineKind::Record,
-                                      FileLineKind::Kolva3Columns,
-                                      FileLineKind::Mab6Columns,
-                                      FileLineKind::Wid7Columns,
-                                      FileLineKind::VoqColumns,
-                                      FileLineKind::Dyk2Columns,
-                                      FileLineKind::Mab6LogColumns,
-                                      FileLineKind::Wid7LogColumns,
-                                      FileLineKind::VoqLogColumns,
-                                      FileLineKind::Dyk2LogColumns,
-                                      FileLineKind::Lun3Columns,
-                                      FileLineKind::SecondsColumns,
-                                      FileLineKind::DiagnosticsColumns,
-                                      FileLineKind::ModelColumns};
+    constexpr FileLineKind kinds[] = {FileLineKind::Record, FileLineKind::Columns,
+                                      FileLineKind::DiagnosticsColumns};
     std::string out;
     std::string atTabs;
     // The line where it stands with readable bytes after it, as the export
@@ -79,13 +67,24 @@ void FormatOneLine(std::string_view line, uint8_t selector) {
     }
     ExportRecordFormatter inPlace;
     inPlace.SetYearSeed(2006);
+    ExportRecordFormatter columns;
+    columns.SetYearSeed(2006);
     // The six models and an unknown id on either side.
     for (int number = -1; number <= kInstrumentCount; ++number) {
-        const int block = (selector & 0x20) != 0 ? kBlockWid7Data : kBlockNone;
+        const int block = (selector & 0x20) != 0 ? kBlockFenced : kBlockNone;
         formatter.Split(line, static_cast<InstrumentType>(number), block);
         inPlace.SplitAt(std::string_view(held.data(), line.size()), tabs,
                         ExportRecordFormatter::kFieldPadding, static_cast<InstrumentType>(number),
                         block);
+        // The line as a column line of the model whose layout the block takes.
+        const auto model = static_cast<InstrumentType>(number);
+        columns.SplitColumns(line, model, block, NeededFieldCount(model, block).layoutOf);
+        out.clear();
+        columns.Format(FileLineKind::Columns, options, out);
+        if (out.find_first_of("\r\n") != std::string::npos &&
+            line.find_first_of("\r\n") == std::string_view::npos) {
+            __builtin_trap();
+        }
         for (const FileLineKind kind : kinds) {
             out.clear();
             atTabs.clear();

@@ -37,12 +37,8 @@ inline constexpr const char* kLoggingStoppedTrailerFormat =
 inline constexpr const char* kLoggingFailedTrailerFormat = ";Logging Stopped [%s]\r\n";
 inline constexpr const char* kLoggingFailedCause = "Error";
 
-// Column lines that the writer never produces but that files from other
-// sources carry and the data-file reader accepts.
-inline constexpr const char* kLun3AlternateColumnLine =
-    ";Day\tMonth\tHour\tMinute\tSecond\tZero\tCO2M\tCO2LIN\tCO2AV\tMB\tAnT\tInput A\tInput "
-    "B\tInput C\tInput D\tInput E\tATMP\r\n";
-// Also the label line that follows ";Diagnostics=Start" for the MAB-6, WID-7 and DYK-2.
+// The label line that follows ";Diagnostics=Start" in the files of every
+// model whose profile has diagnostics blocks.
 inline constexpr const char* kDiagnosticsColumnLine =
     ";CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE\tATMP\r\n";
 

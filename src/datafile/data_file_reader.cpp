@@ -30,45 +30,18 @@ constexpr size_t kBufferSize = 256 * 1024;
 // How much of an over-long line an error text quotes.
 constexpr size_t kQuotedPrefix = 256;
 
-constexpr unsigned Bit(InstrumentType instrument) {
-    return 1u << ToInt(instrument);
+// The profile gives this column line (";..." without CR LF) for the model's
+// files.
+bool HasColumnLine(const InstrumentProfile& profile, std::string_view text) {
+    for (const std::string_view line :
+         {profile.transferColumns, profile.logColumns, profile.alternateColumns}) {
+        if (!line.empty() &&
+            (line.ends_with("\r\n") ? line.substr(0, line.size() - 2) : line) == text) {
+            return true;
+        }
+    }
+    return false;
 }
-
-struct ColumnAcceptance {
-    FileLineKind kind;
-    unsigned instruments;
-};
-
-// Which instruments a column header line belongs to. The WID-7 columns are
-// also accepted in a DYK-2 file inside a WID7Data block.
-constexpr std::array<ColumnAcceptance, 12> kColumnAcceptance{{
-    {FileLineKind::Kolva3Columns, Bit(kKolva3)},
-    {FileLineKind::Mab6Columns, Bit(kMab6)},
-    {FileLineKind::Wid7Columns, Bit(kWid7)},
-    {FileLineKind::VoqColumns, Bit(kVoq)},
-    {FileLineKind::Dyk2Columns, Bit(kDyk2)},
-    {FileLineKind::Mab6LogColumns, Bit(kMab6)},
-    {FileLineKind::Wid7LogColumns, Bit(kWid7)},
-    {FileLineKind::VoqLogColumns, Bit(kVoq)},
-    {FileLineKind::Dyk2LogColumns, Bit(kDyk2)},
-    {FileLineKind::Lun3Columns, Bit(kLun3)},
-    {FileLineKind::SecondsColumns, Bit(kMab6) | Bit(kLun3)},
-    {FileLineKind::DiagnosticsColumns, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
-}};
-
-struct BlockMarker {
-    FileLineKind kind;
-    int block;
-    bool start;
-    unsigned instruments;
-};
-
-constexpr std::array<BlockMarker, 4> kBlockMarkers{{
-    {FileLineKind::DiagnosticsStart, kBlockDiagnostics, true, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
-    {FileLineKind::DiagnosticsEnd, kBlockDiagnostics, false, Bit(kMab6) | Bit(kWid7) | Bit(kDyk2)},
-    {FileLineKind::Wid7DataStart, kBlockWid7Data, true, Bit(kDyk2)},
-    {FileLineKind::Wid7DataEnd, kBlockWid7Data, false, Bit(kDyk2)},
-}};
 
 struct StatusCause {
     int status;
@@ -85,12 +58,6 @@ constexpr std::array<StatusCause, 7> kStatusCauses{{
     {kReaderWrongColumns, "The column line belongs to another instrument."},
     {kReaderMisplacedMarker, "A block marker is out of place."},
 }};
-
-bool InstrumentIn(InstrumentType instrument, unsigned instruments) {
-    constexpr int kBits = 32;
-    return ToInt(instrument) >= 0 && ToInt(instrument) < kBits &&
-           (instruments & Bit(instrument)) != 0;
-}
 
 }  // namespace
 
@@ -160,7 +127,8 @@ bool DataFileReader::Restart() {
 }
 
 void DataFileReader::Reset() {
-    classifier_.ForgetModelColumns();
+    classifier_.Refresh();
+    columnsOf_ = kNoInstrument;
     status_ = kReaderNoHeader;
     cause_.clear();
     lastKind_ = FileLineKind::None;
@@ -347,32 +315,28 @@ FileLineKind DataFileReader::AcceptHeader(FileLineKind kind) {
     }
     instrument_ = found->id;
     loggingType_ = kind;
-    // The built-in models' column lines have kinds of their own; a
-    // registered model's are looked for from here on.
-    if (IsBuiltInModel(found->id)) {
-        classifier_.ForgetModelColumns();
-    } else {
-        classifier_.ExpectModelColumns(found->transferColumns, found->logColumns);
-    }
     status_ = kReaderOk;
     lastKind_ = kind;
     return kind;
 }
 
+// A model's files carry diagnostics blocks, and blocks fenced by its marker,
+// where its profile says so; blocks do not nest.
 FileLineKind DataFileReader::AcceptMarker(FileLineKind kind) {
-    for (const BlockMarker& marker : kBlockMarkers) {
-        if (marker.kind != kind) {
-            continue;
-        }
-        const bool allowed = InstrumentIn(instrument_, marker.instruments) &&
-                             blockState_ == (marker.start ? kBlockNone : marker.block);
-        if (!allowed) {
-            return StopWithStatus(kReaderMisplacedMarker);
-        }
-        blockState_ = marker.start ? marker.block : kBlockNone;
-        return kind;
+    const InstrumentProfile* profile = ProfileOf(instrument_);
+    const bool diagnostics =
+        kind == FileLineKind::DiagnosticsStart || kind == FileLineKind::DiagnosticsEnd;
+    const bool start = kind == FileLineKind::DiagnosticsStart || kind == FileLineKind::FencedStart;
+    const int block = diagnostics ? kBlockDiagnostics : kBlockFenced;
+    const bool carried = profile != nullptr &&
+                         (diagnostics ? profile->diagnosticsBlocks
+                                      : !profile->fenceMarker.empty() &&
+                                            profile->fenceMarker == classifier_.Matched().text);
+    if (!carried || blockState_ != (start ? kBlockNone : block)) {
+        return StopWithStatus(kReaderMisplacedMarker);
     }
-    return StopWithStatus(kReaderMisplacedMarker);
+    blockState_ = start ? block : kBlockNone;
+    return kind;
 }
 
 bool DataFileReader::CountsFields() {
@@ -413,7 +377,7 @@ FileLineKind DataFileReader::AcceptRecord(size_t tabs) {
     }
     if (blockState_ == kBlockDiagnostics) {
         ++diagnosticsCount_;
-    } else if (blockState_ == kBlockWid7Data) {
+    } else if (blockState_ == kBlockFenced) {
         ++zavRecordCount_;
     } else {
         ++recordCount_;
@@ -422,17 +386,22 @@ FileLineKind DataFileReader::AcceptRecord(size_t tabs) {
 }
 
 FileLineKind DataFileReader::AcceptColumnHeader(FileLineKind kind) {
-    // Only the header's model's own lines are classified so.
-    if (kind == FileLineKind::ModelColumns) {
-        return kind;
-    }
     const InstrumentProfile* profile = ProfileOf(instrument_);
-    bool accepted = kind == FileLineKind::Wid7Columns && blockState_ == kBlockWid7Data &&
-                    profile != nullptr && profile->fencedBlockModel == kWid7;
-    for (const ColumnAcceptance& row : kColumnAcceptance) {
-        if (row.kind == kind && InstrumentIn(instrument_, row.instruments)) {
-            accepted = true;
+    columnsOf_ = kNoInstrument;
+    bool accepted = false;
+    if (profile != nullptr && kind == FileLineKind::DiagnosticsColumns) {
+        accepted = profile->diagnosticsBlocks;
+    } else if (profile != nullptr) {
+        // Inside a fenced block the fenced model's lines come first.
+        const InstrumentProfile* fenced =
+            blockState_ == kBlockFenced ? ProfileOf(profile->fencedBlockModel) : nullptr;
+        const std::string_view text = classifier_.Matched().text;
+        if (fenced != nullptr && HasColumnLine(*fenced, text)) {
+            columnsOf_ = fenced->id;
+        } else if (HasColumnLine(*profile, text)) {
+            columnsOf_ = profile->id;
         }
+        accepted = columnsOf_ != kNoInstrument;
     }
     if (!accepted) {
         return StopWithStatus(kReaderWrongColumns);
@@ -498,8 +467,8 @@ FileLineKind DataFileReader::NextLine() {
             return kind;
         case FileLineKind::DiagnosticsStart:
         case FileLineKind::DiagnosticsEnd:
-        case FileLineKind::Wid7DataStart:
-        case FileLineKind::Wid7DataEnd:
+        case FileLineKind::FencedStart:
+        case FileLineKind::FencedEnd:
             return AcceptMarker(kind);
         case FileLineKind::Record:
             // Only a record whose fields are not counted comes here.
@@ -507,19 +476,8 @@ FileLineKind DataFileReader::NextLine() {
         case FileLineKind::Malformed:
         case FileLineKind::UnknownComment:
             return StopWithStatus(kReaderLineError);
-        case FileLineKind::Kolva3Columns:
-        case FileLineKind::Mab6Columns:
-        case FileLineKind::Wid7Columns:
-        case FileLineKind::VoqColumns:
-        case FileLineKind::Dyk2Columns:
-        case FileLineKind::Mab6LogColumns:
-        case FileLineKind::Wid7LogColumns:
-        case FileLineKind::VoqLogColumns:
-        case FileLineKind::Dyk2LogColumns:
-        case FileLineKind::Lun3Columns:
-        case FileLineKind::SecondsColumns:
+        case FileLineKind::Columns:
         case FileLineKind::DiagnosticsColumns:
-        case FileLineKind::ModelColumns:
             return AcceptColumnHeader(kind);
         case FileLineKind::Received:
         case FileLineKind::LoggingStoppedAfter:
@@ -604,8 +562,11 @@ std::string DataFileReader::Summary() const {
     if (diagnosticsCount_ != 0) {
         text += FormatText("\r\n%d Diagnostics", diagnosticsCount_);
     }
-    if (zavRecordCount_ != 0) {
-        text += FormatText("\r\n%d WID-7 Records", zavRecordCount_);
+    // Records inside fenced blocks exist only where the profile fences some.
+    if (const InstrumentProfile* profile = ProfileOf(instrument_);
+        zavRecordCount_ != 0 && profile != nullptr) {
+        text += FormatText("\r\n%d %s Records", zavRecordCount_,
+                           InstrumentName(profile->fencedBlockModel).c_str());
     }
     return text;
 }

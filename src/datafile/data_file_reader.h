@@ -111,6 +111,9 @@ class DataFileReader {
     InstrumentType Instrument() const { return instrument_; }
     FileLineKind LoggingType() const { return loggingType_; }
     int BlockState() const { return blockState_; }
+    // The model whose column line the last Columns line is: inside a fenced
+    // block the fenced model, where the line is one of its own.
+    InstrumentType ColumnsOf() const { return columnsOf_; }
     int LineNumber() const { return lineNumber_; }
     std::uint64_t LineStart() const { return lineStart_; }
     bool AtEnd() const { return atEnd_; }
@@ -187,6 +190,7 @@ class DataFileReader {
 
     int lineNumber_ = 0;
     int blockState_ = kBlockNone;
+    InstrumentType columnsOf_ = kNoInstrument;
     FileLineKind loggingType_ = FileLineKind::None;
     bool atEnd_ = false;
     std::uint64_t lineStart_ = 0;

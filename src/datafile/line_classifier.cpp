@@ -3,42 +3,15 @@
 #include <array>
 
 #include "datafile/data_file_lines.h"
+#include "instrument/instrument_registry.h"
 
 namespace harvold {
 
 namespace {
 
-struct ColumnHeader {
-    FileLineKind kind;
-    std::string text;  // leading ';' included, CR LF removed
-};
-
-ColumnHeader Header(FileLineKind kind, std::string_view line) {
-    if (line.ends_with("\r\n")) {
-        line.remove_suffix(2);
-    }
-    return ColumnHeader{kind, std::string(line)};
-}
-
-// The column lines the writer produces, plus two that files from other sources
-// carry. Searched in this order; the first text that begins with the whole line
-// wins, so a second text equal to the first of its instrument is never found.
-const std::array<ColumnHeader, 12>& ColumnHeaders() {
-    static const std::array<ColumnHeader, 12> headers{{
-        Header(FileLineKind::Kolva3Columns, ColumnLine(kKolva3, ConnectionMode::Transfer)),
-        Header(FileLineKind::Mab6Columns, ColumnLine(kMab6, ConnectionMode::Transfer)),
-        Header(FileLineKind::Wid7Columns, ColumnLine(kWid7, ConnectionMode::Transfer)),
-        Header(FileLineKind::VoqColumns, ColumnLine(kVoq, ConnectionMode::Transfer)),
-        Header(FileLineKind::Dyk2Columns, ColumnLine(kDyk2, ConnectionMode::Transfer)),
-        Header(FileLineKind::Mab6LogColumns, ColumnLine(kMab6, ConnectionMode::Log)),
-        Header(FileLineKind::Wid7LogColumns, ColumnLine(kWid7, ConnectionMode::Log)),
-        Header(FileLineKind::VoqLogColumns, ColumnLine(kVoq, ConnectionMode::Log)),
-        Header(FileLineKind::Dyk2LogColumns, ColumnLine(kDyk2, ConnectionMode::Log)),
-        Header(FileLineKind::Lun3Columns, ColumnLine(kLun3, ConnectionMode::Log)),
-        Header(FileLineKind::SecondsColumns, kLun3AlternateColumnLine),
-        Header(FileLineKind::DiagnosticsColumns, kDiagnosticsColumnLine),
-    }};
-    return headers;
+// A ";..." line without its CR LF.
+std::string_view WithoutLineEnd(std::string_view line) {
+    return line.ends_with("\r\n") ? line.substr(0, line.size() - 2) : line;
 }
 
 // Lines with these prefixes are free text (paths, comments, versions) and are
@@ -70,15 +43,10 @@ constexpr std::array<TrailerRule, 5> kTrailerRules{{
     {";Logging Stopped [", "]", FileLineKind::LoggingStoppedError},
 }};
 
-struct MarkerRule {
-    std::string_view prefix;
-    FileLineKind startKind;
-    FileLineKind endKind;
-};
-constexpr std::array<MarkerRule, 2> kMarkerRules{{
-    {";Diagnostics=", FileLineKind::DiagnosticsStart, FileLineKind::DiagnosticsEnd},
-    {";WID7Data=", FileLineKind::Wid7DataStart, FileLineKind::Wid7DataEnd},
-}};
+constexpr std::string_view kDiagnosticsMarker = ";Diagnostics=";
+constexpr std::string_view kDiagnosticsColumns =
+    std::string_view(kDiagnosticsColumnLine)
+        .substr(0, std::string_view(kDiagnosticsColumnLine).size() - 2);
 
 // True when the first occurrence of `needle` in `text` ends it.
 bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
@@ -89,15 +57,7 @@ bool FirstOccurrenceEnds(std::string_view text, std::string_view needle) {
 }  // namespace
 
 bool IsColumnHeaderKind(FileLineKind kind) {
-    if (kind == FileLineKind::ModelColumns) {
-        return true;
-    }
-    for (const ColumnHeader& header : ColumnHeaders()) {
-        if (header.kind == kind) {
-            return true;
-        }
-    }
-    return false;
+    return kind == FileLineKind::Columns || kind == FileLineKind::DiagnosticsColumns;
 }
 
 FileLineKind LineClassifier::Classify(std::string_view line) {
@@ -108,14 +68,6 @@ FileLineKind LineClassifier::Classify(std::string_view line) {
     previousKind_ = kind_;
     kind_ = kind;
     return kind;
-}
-
-void LineClassifier::ExpectModelColumns(std::string_view transfer, std::string_view log) {
-    const auto cut = [](std::string_view line) {
-        return line.ends_with("\r\n") ? line.substr(0, line.size() - 2) : line;
-    };
-    modelColumns_[0] = cut(transfer);
-    modelColumns_[1] = cut(log);
 }
 
 void LineClassifier::SetValue(size_t start, size_t length) {
@@ -168,14 +120,15 @@ FileLineKind LineClassifier::ClassifyCommentLine(std::string_view line) {
         SetValue(1, line.size() - 1 - kData.size());
         return FileLineKind::TransferHeader;
     }
-    for (const MarkerRule& rule : kMarkerRules) {
-        if (line.starts_with(rule.prefix)) {
-            const std::string_view rest = line.substr(rule.prefix.size());
-            if (rest == "Start") {
-                return rule.startKind;
-            }
-            return rest == "End" ? rule.endKind : FileLineKind::Malformed;
+    if (line.starts_with(kDiagnosticsMarker)) {
+        const std::string_view rest = line.substr(kDiagnosticsMarker.size());
+        if (rest == "Start") {
+            return FileLineKind::DiagnosticsStart;
         }
+        return rest == "End" ? FileLineKind::DiagnosticsEnd : FileLineKind::Malformed;
+    }
+    if (const FileLineKind fence = ClassifyFence(line); fence != FileLineKind::None) {
+        return fence;
     }
     for (const TrailerRule& rule : kTrailerRules) {
         if (line.starts_with(rule.prefix)) {
@@ -187,15 +140,65 @@ FileLineKind LineClassifier::ClassifyCommentLine(std::string_view line) {
     if (line == ";Logging Stopped") {
         return FileLineKind::LoggingStopped;
     }
-    for (const std::string_view columns : modelColumns_) {
-        if (!columns.empty() && columns.starts_with(line)) {
-            return FileLineKind::ModelColumns;
+    return ClassifyColumns(line);
+}
+
+void LineClassifier::TakeRegisteredLines() {
+    linesTaken_ = true;
+    columns_.clear();
+    fences_.clear();
+    const std::vector<InstrumentType> models = RegisteredModels();
+    for (const ColumnsRole role :
+         {ColumnsRole::Transfer, ColumnsRole::Log, ColumnsRole::Alternate}) {
+        for (const InstrumentType model : models) {
+            const InstrumentProfile& profile = *ProfileOf(model);
+            const std::string_view text = role == ColumnsRole::Transfer ? profile.transferColumns
+                                          : role == ColumnsRole::Log    ? profile.logColumns
+                                                                        : profile.alternateColumns;
+            if (!text.empty()) {
+                columns_.push_back({model, role, WithoutLineEnd(text)});
+            }
         }
     }
-    for (const ColumnHeader& header : ColumnHeaders()) {
-        if (header.text.starts_with(line)) {
-            return header.kind;
+    for (const InstrumentType model : models) {
+        if (!ProfileOf(model)->fenceMarker.empty()) {
+            fences_.push_back({model, ColumnsRole::Transfer, ProfileOf(model)->fenceMarker});
         }
+    }
+}
+
+FileLineKind LineClassifier::ClassifyFence(std::string_view line) {
+    if (!linesTaken_) {
+        TakeRegisteredLines();
+    }
+    for (const ColumnsMatch& fence : fences_) {
+        if (line.starts_with(fence.text)) {
+            matched_ = fence;
+            const std::string_view rest = line.substr(fence.text.size());
+            if (rest == "Start") {
+                return FileLineKind::FencedStart;
+            }
+            return rest == "End" ? FileLineKind::FencedEnd : FileLineKind::Malformed;
+        }
+    }
+    return FileLineKind::None;
+}
+
+// The first registered column line that begins with the whole line wins, so
+// a line equal to an earlier one (a model's log line that is its transfer
+// line) is found as the earlier one; the diagnostics label line comes last.
+FileLineKind LineClassifier::ClassifyColumns(std::string_view line) {
+    if (!linesTaken_) {
+        TakeRegisteredLines();
+    }
+    for (const ColumnsMatch& columns : columns_) {
+        if (columns.text.starts_with(line)) {
+            matched_ = columns;
+            return FileLineKind::Columns;
+        }
+    }
+    if (kDiagnosticsColumns.starts_with(line)) {
+        return FileLineKind::DiagnosticsColumns;
     }
     return FileLineKind::UnknownComment;
 }

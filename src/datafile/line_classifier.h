@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "instrument/instrument_catalogue.h"
 
 // Recognises every kind of line that a data file can hold: record lines,
 // instrument headers, markers, trailers and column header lines.
@@ -24,8 +27,8 @@ enum class FileLineKind : int {
     ContinuedFrom = 32,
     DiagnosticsStart = 33,
     DiagnosticsEnd = 34,
-    Wid7DataStart = 35,
-    Wid7DataEnd = 36,
+    FencedStart = 35,
+    FencedEnd = 36,
     Received = 37,
     TransferStopped = 38,
     LoggingStoppedAfter = 40,
@@ -33,21 +36,11 @@ enum class FileLineKind : int {
     LoggingStopped = 42,
     Record = 1000,
 
-    Kolva3Columns = 1100,
-    Mab6Columns = 1101,
-    Wid7Columns = 1102,
-    VoqColumns = 1103,
-    Dyk2Columns = 1104,
-    Mab6LogColumns = 1201,
-    Wid7LogColumns = 1202,
-    VoqLogColumns = 1203,
-    Dyk2LogColumns = 1204,
-    Lun3Columns = 1205,
-    SecondsColumns = 1305,
+    // A column line of a registered model: LineClassifier::Matched() tells
+    // whose and which.
+    Columns = 1100,
+    // The label line of a diagnostics block, the same for every model.
     DiagnosticsColumns = 1306,
-    // A column line of a model that is registered rather than built in: one
-    // of the lines its profile gives, in a file whose header names it.
-    ModelColumns = 1400,
 
     // What the reader's NextLine gives beside the kinds of the lines; the
     // classifier never returns these.
@@ -60,6 +53,18 @@ constexpr int ToInt(FileLineKind kind) {
 }
 
 bool IsColumnHeaderKind(FileLineKind kind);
+
+// Which of a model's column lines a line is.
+enum class ColumnsRole { Transfer, Log, Alternate };
+
+// The registered line a Columns line or a fence marker was taken for: the
+// model whose line it is, and for a column line its role and whole text
+// (";..." without CR LF), which the line begins.
+struct ColumnsMatch {
+    InstrumentType model = kNoInstrument;
+    ColumnsRole role = ColumnsRole::Transfer;
+    std::string_view text;
+};
 
 class LineClassifier {
   public:
@@ -89,16 +94,20 @@ class LineClassifier {
     }
     FileLineKind Kind() const { return kind_; }
 
-    // The column lines (each ";..." with or without its CR LF) that are
-    // classified as ModelColumns until the next call; none after Forget.
-    // They are looked at before the built-in ones, so a registered model may
-    // share a built-in model's column line.
-    void ExpectModelColumns(std::string_view transfer, std::string_view log);
-    void ForgetModelColumns() { modelColumns_[0] = modelColumns_[1] = std::string_view(); }
+    // For a Columns line, the first registered column line it begins (the
+    // transfer lines in id order, then the log lines, then the alternate
+    // ones); for a fence marker, the model whose marker it is.
+    const ColumnsMatch& Matched() const { return matched_; }
+    // Takes the registered models' lines afresh at the next line that needs
+    // them (after a model has been registered).
+    void Refresh() { linesTaken_ = false; }
     FileLineKind PreviousKind() const { return previousKind_; }
 
   private:
     FileLineKind ClassifyCommentLine(std::string_view line);
+    FileLineKind ClassifyColumns(std::string_view line);
+    FileLineKind ClassifyFence(std::string_view line);
+    void TakeRegisteredLines();
     void SetValue(size_t start, size_t length);
 
     std::string raw_;
@@ -107,7 +116,12 @@ class LineClassifier {
     size_t valueLength_ = 0;
     FileLineKind kind_ = FileLineKind::None;
     FileLineKind previousKind_ = FileLineKind::None;
-    std::string_view modelColumns_[2];
+    ColumnsMatch matched_;
+    // The registered column lines in search order, taken from the registry
+    // when first needed; the fence markers of the models that have one.
+    std::vector<ColumnsMatch> columns_;
+    std::vector<ColumnsMatch> fences_;
+    bool linesTaken_ = false;
 };
 
 }  // namespace harvold

@@ -9,7 +9,7 @@ FieldCountNeed NeededFieldCount(InstrumentType instrument, int blockState) {
     if (profile == nullptr) {
         return FieldCountNeed{instrument, 0, kAnyFieldCount};
     }
-    if (blockState == kBlockWid7Data && profile->fencedBlockModel != kNoInstrument) {
+    if (blockState == kBlockFenced && profile->fencedBlockModel != kNoInstrument) {
         profile = ProfileOf(profile->fencedBlockModel);
         if (profile == nullptr) {
             return FieldCountNeed{instrument, 0, kAnyFieldCount};

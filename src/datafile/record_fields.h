@@ -10,15 +10,16 @@
 
 namespace harvold {
 
-// Reader block states; a DYK-2 file's WID7Data block holds WID-7 records.
+// Reader block states. A fenced block holds records of the fenced model of
+// the file's model (a DYK-2 transfer's WID-7 records).
 inline constexpr int kBlockNone = 0;
 inline constexpr int kBlockDiagnostics = 1001;
-inline constexpr int kBlockWid7Data = 1002;
+inline constexpr int kBlockFenced = 1002;
 
 inline constexpr size_t kAnyFieldCount = std::numeric_limits<size_t>::max();
 
-// How many fields a record needs: a DYK-2 inside a WID7Data block takes the
-// WID-7's count; the MAB-6 takes any.
+// How many fields a record needs: inside a fenced block the fenced model's
+// count; a model whose records have any count takes any.
 struct FieldCountNeed {
     InstrumentType layoutOf;  // the model whose records the line must match
     size_t minFields;

@@ -1,12 +1,10 @@
 #include "export/export_formatter.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "common/numbers.h"
 #include "common/split_text.h"
@@ -14,7 +12,6 @@
 #include "datafile/line_classifier.h"
 #include "datafile/record_fields.h"
 #include "instrument/instrument_registry.h"
-#include "instrument/model_tables.h"
 #include "settings/export_settings.h"
 
 namespace harvold {
@@ -23,22 +20,6 @@ namespace {
 
 constexpr int kNoField = kNoExportField;
 constexpr int kToLastField = kToLastExportField;
-
-// The built-in models' column lines formatted like records, in model order;
-// a registered model's are those of ModelColumns.
-using HeaderKinds = std::array<std::optional<FileLineKind>, 3>;
-constexpr std::optional<FileLineKind> kNoKind;
-constexpr auto kBuiltInHeaderKinds = std::to_array<HeaderKinds>({
-    {FileLineKind::Kolva3Columns, kNoKind, kNoKind},
-    {FileLineKind::Mab6Columns, FileLineKind::Mab6LogColumns, FileLineKind::SecondsColumns},
-    // also a DYK-2 inside a WID7Data block
-    {FileLineKind::Wid7Columns, FileLineKind::Wid7LogColumns, kNoKind},
-    {FileLineKind::VoqColumns, FileLineKind::VoqLogColumns, kNoKind},
-    {FileLineKind::Lun3Columns, FileLineKind::SecondsColumns, kNoKind},
-    {FileLineKind::Dyk2Columns, FileLineKind::Dyk2LogColumns, kNoKind},
-});
-static_assert(OneRowPerModel(kBuiltInHeaderKinds));
-constexpr HeaderKinds kModelHeaderKinds{FileLineKind::ModelColumns, kNoKind, kNoKind};
 
 // The layout of a Diagnostics block line: the line as it stands.
 constexpr int kLayoutAsIs = 100;
@@ -273,6 +254,7 @@ int ExportRecordFormatter::SplitAt(std::string_view line, std::span<const std::u
 int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState) {
     state_ = kFormatterReset;
     layout_ = -100;
+    columnsOf_ = kNoInstrument;
     // The layout is looked up when the instrument or block changes, not per line.
     if (needInstrument_ != instrument || needBlock_ != blockState) {
         needInstrument_ = instrument;
@@ -282,20 +264,23 @@ int ExportRecordFormatter::TakeLayout(InstrumentType instrument, int blockState)
             need_ = NeededFieldCount(instrument, blockState);
             const InstrumentProfile* layoutOf = ProfileOf(need_.layoutOf);
             needRow_ = layoutOf != nullptr ? layoutOf->exportLayout : nullptr;
-            needKinds_ = IsBuiltInModel(need_.layoutOf)
-                             ? &kBuiltInHeaderKinds[ModelIndex(need_.layoutOf)]
-                             : &kModelHeaderKinds;
         }
     }
     layoutRow_ = needRow_;
     if (layoutRow_ == nullptr) {
         return static_cast<int>(fieldCount_);
     }
-    headerKinds_ = needKinds_;
     layout_ = ToInt(need_.layoutOf);
     const bool countFits = fieldCount_ >= need_.minFields && fieldCount_ <= need_.maxFields;
     state_ = countFits ? kFormatterOk : kFormatterBadFieldCount;
     return static_cast<int>(fieldCount_);
+}
+
+int ExportRecordFormatter::SplitColumns(std::string_view line, InstrumentType instrument,
+                                        int blockState, InstrumentType columnsOf) {
+    const int count = Split(line, instrument, blockState);
+    columnsOf_ = columnsOf;
+    return count;
 }
 
 void ExportRecordFormatter::KeepAsIs(std::string_view line) {
@@ -313,8 +298,9 @@ bool ExportRecordFormatter::LineFormatted(FileLineKind kind) const {
         return false;
     }
     const ExportLayout& layout = *layoutRow_;
+    // A column line is formatted like the records of its own model only.
     if (kind != FileLineKind::Record &&
-        std::find(headerKinds_->begin(), headerKinds_->end(), kind) == headerKinds_->end()) {
+        (kind != FileLineKind::Columns || columnsOf_ != need_.layoutOf)) {
         return false;
     }
     if (layout.checksProbe) {

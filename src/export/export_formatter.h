@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +59,11 @@ class ExportRecordFormatter {
     // is formatted.
     int SplitAt(std::string_view line, std::span<const std::uint32_t> tabs, size_t readableAfter,
                 InstrumentType instrument, int blockState);
+    // Split for a column line that is one of `columnsOf`'s (the reader's
+    // ColumnsOf): it is formatted, as Columns, only where the block's records
+    // have that model's layout.
+    int SplitColumns(std::string_view line, InstrumentType instrument, int blockState,
+                     InstrumentType columnsOf);
     // Takes a line of a Diagnostics block (or its column line without the
     // ';'): it is written whole, without a date column, with the separator
     // rules alone, since its fields are not those of a record.
@@ -115,13 +118,14 @@ class ExportRecordFormatter {
     InstrumentType needInstrument_ = static_cast<InstrumentType>(-100);
     int needBlock_ = 0;
     const ExportLayout* needRow_ = nullptr;
-    const std::array<std::optional<FileLineKind>, 3>* needKinds_ = nullptr;
     int state_ = kFormatterReset;
     int layout_ = -100;
-    // The layout of the line last split, and its column lines' kinds; null
-    // where it has none (and for a line kept as it is).
+    // The layout of the line last split; null where it has none (and for a
+    // line kept as it is).
     const ExportLayout* layoutRow_ = nullptr;
-    const std::array<std::optional<FileLineKind>, 3>* headerKinds_ = nullptr;
+    // The model whose column line the line last split is; kNoInstrument for
+    // a record.
+    InstrumentType columnsOf_ = kNoInstrument;
     RecordYearCounter yearCounter_;
 };
 

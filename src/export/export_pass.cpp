@@ -110,8 +110,10 @@ int ExportPass::Run(const std::string& outputPath, ProgressTarget* progress,
                 // The reader found the tabs as it counted the fields.
                 formatter_.SplitAt(line, *tabs, reader_.ReadableAfterLine(), reader_.Instrument(),
                                    block);
-            } else {
+            } else if (record) {
                 formatter_.Split(line, reader_.Instrument(), block);
+            } else {
+                formatter_.SplitColumns(line, reader_.Instrument(), block, reader_.ColumnsOf());
             }
             if (result == 1 && !writer.WriteLine(kind, formatter_, options)) {
                 result = 0;

@@ -16,6 +16,18 @@ constexpr std::string_view kReadyLog =
 constexpr std::string_view kReadyBoth =
     "\r\nReady to connect to %s on ComPort %d\r\n\r\n\tSelect Transfer or Log to begin.";
 
+// A column line that LUN-3 and MAB-6 files from other sources carry; the
+// program never writes it.
+constexpr std::string_view kLun3AlternateColumns =
+    ";Day\tMonth\tHour\tMinute\tSecond\tZero\tCO2M\tCO2LIN\tCO2AV\tMB\tAnT\tInput A\tInput "
+    "B\tInput C\tInput D\tInput E\tATMP\r\n";
+// The marker of the blocks of WID-7 records in a DYK-2 transfer.
+constexpr std::string_view kWid7DataMarker = ";WID7Data=";
+static_assert(kWid7DataStartLine.substr(0, kWid7DataMarker.size()) == kWid7DataMarker &&
+              kWid7DataStartLine.substr(kWid7DataMarker.size()) == "Start\r\n" &&
+              kWid7DataEndLine.substr(0, kWid7DataMarker.size()) == kWid7DataMarker &&
+              kWid7DataEndLine.substr(kWid7DataMarker.size()) == "End\r\n");
+
 // The MAB-6, WID-7 and DYK-2 share the receivers' byte sets and framing.
 constexpr CharacterSet kStatusLineCharacters{"\r\nZ", " +,-.BDEGIMW", "R", false};
 constexpr LogFraming MLogFraming(LineKind recordKind) {
@@ -321,6 +333,8 @@ InstrumentProfile Mab6() {
     // fields) export too.
     p.anyFieldCount = true;
     p.exportLayout = &kMab6Export;
+    p.alternateColumns = kLun3AlternateColumns;
+    p.diagnosticsBlocks = true;
     return p;
 }
 
@@ -462,6 +476,7 @@ InstrumentProfile Wid7() {
     p.transferColumns = kWid7ColumnLine;
     p.logColumns = kWid7ColumnLine;
     p.exportLayout = &kWid7Export;
+    p.diagnosticsBlocks = true;
     return p;
 }
 
@@ -502,6 +517,8 @@ InstrumentProfile Dyk2() {
     p.logColumns = kColumns;
     p.fencedBlockModel = kWid7;
     p.exportLayout = &kDyk2Export;
+    p.diagnosticsBlocks = true;
+    p.fenceMarker = kWid7DataMarker;
     return p;
 }
 
@@ -632,6 +649,7 @@ InstrumentProfile Lun3() {
         ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput A\tInput "
         "B\tInput C\tInput D\tInput E\tATMP\r\n";
     p.exportLayout = &kLun3Export;
+    p.alternateColumns = kLun3AlternateColumns;
     return p;
 }
 

@@ -102,6 +102,17 @@ struct InstrumentProfile {
     // Records inside a fenced block of a transfer have this model's layout
     // (kNoInstrument: the model fences none).
     InstrumentType fencedBlockModel = kNoInstrument;
+
+    // --- What the data file reader and the export take from the model's files.
+    // A column line (";..." CR LF) that files from other sources carry for
+    // this model beside its own; empty where there is none.
+    std::string_view alternateColumns;
+    // Its files hold diagnostics blocks (";Diagnostics=Start" ... "=End")
+    // headed by the diagnostics column line.
+    bool diagnosticsBlocks = false;
+    // The marker (";...=") whose "Start" and "End" lines fence the records of
+    // fencedBlockModel in its transfers; empty where it fences none.
+    std::string_view fenceMarker;
 };
 
 }  // namespace harvold

@@ -177,6 +177,36 @@ std::string ChartRuleProblem(const InstrumentProfile& p) {
     return {};
 }
 
+// Why the lines the data file reader takes from the profile would not read
+// back the model's files; empty when they would.
+std::string FileLinesProblem(const InstrumentProfile& p) {
+    const std::string_view alternate = p.alternateColumns;
+    if (!alternate.empty() && (alternate.front() != ';' || !alternate.ends_with("\r\n") ||
+                               alternate.find_first_of("\r\n") != alternate.size() - 2)) {
+        return "its alternate column line is not one ';' line ending in CR LF";
+    }
+    // The writer fences the records of a transfer layout with probe rules of
+    // that kind in these lines.
+    const bool writesFences =
+        p.transferLayout != nullptr && p.transferLayout->probeRules == ProbeRules::Dyk2;
+    if (writesFences != (p.fencedBlockModel != kNoInstrument) ||
+        p.fenceMarker.empty() != (p.fencedBlockModel == kNoInstrument)) {
+        return "its fenced model, its fence marker and its fenced records do not go together";
+    }
+    if (writesFences && std::string(p.fenceMarker) + "Start\r\n" != kWid7DataStartLine) {
+        return "its fence marker is not the one its fenced records are written in";
+    }
+    // The diagnostics ("D") lines of a capture-all log are written in blocks.
+    const bool readsDiagnostics =
+        p.log && p.logFraming && p.logFraming->classifier == LogClassifier::MRecord &&
+        (p.characters.printable || p.characters.always.find('D') != std::string_view::npos ||
+         p.characters.logOnly.find('D') != std::string_view::npos);
+    if (readsDiagnostics && !p.diagnosticsBlocks) {
+        return "logs diagnostics lines but has no diagnostics blocks";
+    }
+    return {};
+}
+
 struct Registry {
     // A deque keeps the profiles where they are as more are added.
     std::deque<InstrumentProfile> profiles;
@@ -253,7 +283,8 @@ std::string ProfileProblem(const InstrumentProfile& p) {
              {DirectionProblem(p, ConnectionMode::Transfer),
               DirectionProblem(p, ConnectionMode::Log), SlotMapProblem(p, p.slotMap),
               SlotMapProblem(p, p.liveSlotMap), SlotViewProblem(p.slotViews),
-              SlotViewProblem(p.liveSlotViews), ChartRuleProblem(p), GraphOptionsProblem(p)}) {
+              SlotViewProblem(p.liveSlotViews), ChartRuleProblem(p), GraphOptionsProblem(p),
+              FileLinesProblem(p)}) {
             if (problem.empty()) {
                 problem = found;
             }

@@ -33,8 +33,6 @@ constexpr InstrumentSet kWid7Only = Instruments({kWid7});
 constexpr const char* kProbeNames[] = {"IRGA", "WEL", "KAP2", "KAP1", "PAR", "LUX",
                                        "RUV",  "DYK", "RUS",  "OP",   "J4X", "MOB/ZIT"};
 
-constexpr InstrumentSet kWithDiagnostics = Instruments({kMab6, kWid7, kDyk2});
-
 constexpr const char* kDiagnosticsLabels[VariableCatalogue::kDiagnosticsCount] = {
     "CO2Z A/D", "CO2M A/D", "ANT*10", "RH A/D", "RHT", "mvA", "mvB", "mvC", "mvD", "mvE", "ATMP"};
 
@@ -82,7 +80,8 @@ std::string VariableCatalogue::ProbeName(int probe) {
 }
 
 std::string VariableCatalogue::DiagnosticsLabel(InstrumentType instrument, int index) {
-    if (!Contains(kWithDiagnostics, instrument)) {
+    const InstrumentProfile* profile = ProfileOf(instrument);
+    if (profile == nullptr || !profile->diagnosticsBlocks) {
         return "Bad Mode";
     }
     if (index < 0 || index >= kDiagnosticsCount) {

@@ -42,8 +42,9 @@ class VariableCatalogue {
     // WID-7 probe type name; "Error" outside 0..11.
     static std::string ProbeName(int probe);
 
-    // Column name of a diagnostics ("D") value for the MAB-6, WID-7 and DYK-2;
-    // "Bad Mode" for other instruments, "Bad Index" outside 0..10.
+    // Column name of a diagnostics ("D") value for a model whose profile has
+    // diagnostics blocks; "Bad Mode" for other instruments, "Bad Index"
+    // outside 0..10.
     static std::string DiagnosticsLabel(InstrumentType instrument, int index);
 
     // Text of an error code as carried in records and "E" lines, e.g. "OK [0]";

@@ -898,9 +898,9 @@ class RangeReader {
             headerSeen_ = true;
         } else if (kind == FileLineKind::DiagnosticsStart) {
             blockState_ = kBlockDiagnostics;
-        } else if (kind == FileLineKind::Wid7DataStart) {
-            blockState_ = kBlockWid7Data;
-        } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::Wid7DataEnd) {
+        } else if (kind == FileLineKind::FencedStart) {
+            blockState_ = kBlockFenced;
+        } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::FencedEnd) {
             blockState_ = kBlockNone;
         } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
                    headerSeen_) {
@@ -1150,9 +1150,9 @@ ReviewAppendResult ReviewSeries::ReadAppended() {
                 text.empty() ? FileLineKind::Malformed : classifier.Classify(text);
             if (kind == FileLineKind::DiagnosticsStart) {
                 endBlockState_ = kBlockDiagnostics;
-            } else if (kind == FileLineKind::Wid7DataStart) {
-                endBlockState_ = kBlockWid7Data;
-            } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::Wid7DataEnd) {
+            } else if (kind == FileLineKind::FencedStart) {
+                endBlockState_ = kBlockFenced;
+            } else if (kind == FileLineKind::DiagnosticsEnd || kind == FileLineKind::FencedEnd) {
                 endBlockState_ = kBlockNone;
             }
             if (SeriesTakes(kind)) {

@@ -227,6 +227,9 @@ struct PassCase {
 TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
     const std::string& cols = test::kWid7Columns;
     const std::string& rec = test::kWid7Record;
+    const std::string alternate =
+        ";Day\tMonth\tHour\tMinute\tSecond\tZero\tCO2M\tCO2LIN\tCO2AV\tMB\tAnT\tInput A\tInput "
+        "B\tInput C\tInput D\tInput E\tATMP";
     std::vector<std::string> twelve = {";WID-7 Data", ";SoftwareVersion=1.05", cols};
     for (int i = 0; i < 12; ++i) {
         twelve.push_back(rec);
@@ -273,6 +276,13 @@ TEST(DataFileReaderTest, CheckingPassStatusesAndSummaries) {
          error(3, 1005, ";Diagnostics=Start", misplaced)},
         {"wid7 columns outside block", Lines({";DYK-2 Data", cols, rec}), 0,
          error(2, 1003, cols, wrongColumns)},
+        // the column line other sources write for the LUN-3 and the MAB-6 only
+        {"alternate columns in a lun3 log", Lines({";Logged LUN-3 Data", alternate}), 1,
+         "LUN-3 [Logged Data]\r\n0 Records"},
+        {"alternate columns in a mab6 log", Lines({";Logged MAB-6 Data", alternate}), 1,
+         "MAB-6 [Logged Data]\r\n0 Records"},
+        {"alternate columns in a voq log", Lines({";Logged VOQ Data", alternate, rec}), 0,
+         error(2, 1003, alternate, wrongColumns)},
         {"semicolon in record", Lines({";WID-7 Data", "1\t2;3", rec}), 0,
          error(2, 0, "1\t2;3", unknownLine)},
         {"unknown comment line", Lines({";WID-7 Data", ";note", rec}), 0,

@@ -16,12 +16,6 @@ struct ClassifyCase {
 };
 
 TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
-    const std::string lun3 =
-        ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput "
-        "A\tInput B\tInput C\tInput D\tInput E\tATMP";
-    const std::string voq =
-        ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
-        "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int";
     const ClassifyCase cases[] = {
         {"", FileLineKind::Malformed, ""},
         {"1\t2\t3", FileLineKind::Record, ""},
@@ -53,8 +47,8 @@ TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
         {";Diagnostics=End", FileLineKind::DiagnosticsEnd, ""},
         {";Diagnostics=start", FileLineKind::Malformed, ""},
         {";Diagnostics=", FileLineKind::Malformed, ""},
-        {";WID7Data=Start", FileLineKind::Wid7DataStart, ""},
-        {";WID7Data=End", FileLineKind::Wid7DataEnd, ""},
+        {";WID7Data=Start", FileLineKind::FencedStart, ""},
+        {";WID7Data=End", FileLineKind::FencedEnd, ""},
         {";WID7Data=End ", FileLineKind::Malformed, ""},
         // trailers
         {";Received 12 record(s)", FileLineKind::Received, ""},
@@ -68,18 +62,10 @@ TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
         {";Logging Stopped [Error] ", FileLineKind::Malformed, ""},
         {";Logging Stopped", FileLineKind::LoggingStopped, ""},
         {";Logging Stopped.", FileLineKind::UnknownComment, ""},
-        // column headers: whole texts and prefixes of them, in table order
-        {test::kWid7Columns, FileLineKind::Wid7Columns, ""},
-        {";Plot\tRecNo", FileLineKind::Kolva3Columns, ""},
-        {";Channel\tMAB ID", FileLineKind::Mab6Columns, ""},
-        {voq, FileLineKind::VoqColumns, ""},
-        {voq + "\tATMP", FileLineKind::VoqLogColumns, ""},
-        {";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap", FileLineKind::Dyk2Columns, ""},
-        {lun3, FileLineKind::Lun3Columns, ""},
-        {";Day\tMonth\tHour\tMinute\tSecond\tZero", FileLineKind::SecondsColumns, ""},
+        // column lines (whose they are: below)
+        {test::kWid7Columns, FileLineKind::Columns, ""},
         {";CO2Z A/D\tCO2M A/D", FileLineKind::DiagnosticsColumns, ""},
         {test::kWid7Columns + "\tExtra", FileLineKind::UnknownComment, ""},
-        {";", FileLineKind::Kolva3Columns, ""},
         {";anything else", FileLineKind::UnknownComment, ""},
     };
     for (const ClassifyCase& c : cases) {
@@ -87,6 +73,42 @@ TEST(LineClassifierTest, EveryKindAndMalformedVariant) {
         EXPECT_EQ(ToInt(classifier.Classify(c.line)), ToInt(c.kind)) << c.line;
         EXPECT_EQ(classifier.Value(), c.value) << c.line;
         EXPECT_EQ(classifier.RawLine(), c.line);
+    }
+}
+
+// A column line is the first registered line it begins: every model's
+// transfer line in id order, then the log lines, then the alternate ones.
+TEST(LineClassifierTest, ColumnLinesAreTheFirstRegisteredLineTheyBegin) {
+    const std::string lun3 =
+        ";Day\tMonth\tHour\tMinute\tSecond\tCO2 Zero\tCO2M\tCO2Conc\tAnT\tRH\tRHT\tInput "
+        "A\tInput B\tInput C\tInput D\tInput E\tATMP";
+    const std::string voq =
+        ";Plot\tRecord\tDay\tMonth\tHour\tMinute\tCO2 Ref\tCO2 Diff\tPAR\tmb Ref\tmb Diff\tAir "
+        "Temp\tLeaf Area\tFlow\tEvap\tGS\tLeaf Temp\tPN\tC Int";
+    struct Case {
+        std::string line;
+        InstrumentType model;
+        ColumnsRole role;
+    };
+    const Case cases[] = {
+        {test::kWid7Columns, kWid7, ColumnsRole::Transfer},
+        {";Plot\tRecNo", kKolva3, ColumnsRole::Transfer},
+        {";", kKolva3, ColumnsRole::Transfer},
+        {";Channel\tMAB ID", kMab6, ColumnsRole::Transfer},
+        {voq, kVoq, ColumnsRole::Transfer},
+        {voq + "\tATMP", kVoq, ColumnsRole::Log},
+        {";Plot\tRecNo\tDay\tMonth\tHour\tMin\tCO2 Ref\tEvap", kDyk2, ColumnsRole::Transfer},
+        {lun3, kLun3, ColumnsRole::Log},
+        {";Day\tMonth\tHour\tMinute\tSecond\t", kLun3, ColumnsRole::Log},
+        // the line LUN-3 and MAB-6 files from other sources carry
+        {";Day\tMonth\tHour\tMinute\tSecond\tZero", kMab6, ColumnsRole::Alternate},
+    };
+    for (const Case& c : cases) {
+        LineClassifier classifier;
+        ASSERT_EQ(classifier.Classify(c.line), FileLineKind::Columns) << c.line;
+        EXPECT_EQ(classifier.Matched().model, c.model) << c.line;
+        EXPECT_EQ(classifier.Matched().role, c.role) << c.line;
+        EXPECT_TRUE(classifier.Matched().text.starts_with(c.line)) << c.line;
     }
 }
 

@@ -27,15 +27,22 @@ ExportOptions Options(int dateTime, int seedYear, int modify = 0, char fieldSep 
     return options;
 }
 
+// A record line of the instrument, or a column line of `columnsOf` in its
+// file where that is a model.
 std::string FormatRecord(const std::string& line, InstrumentType instrument,
-                         const ExportOptions& options, FileLineKind kind = FileLineKind::Record) {
+                         const ExportOptions& options, InstrumentType columnsOf = kNoInstrument) {
     ExportRecordFormatter formatter;
     formatter.SetYearSeed(2006);
-    formatter.Split(line, instrument, kBlockNone);
+    const bool columns = columnsOf != kNoInstrument;
+    if (columns) {
+        formatter.SplitColumns(line, instrument, kBlockNone, columnsOf);
+    } else {
+        formatter.Split(line, instrument, kBlockNone);
+    }
     // Earlier text in the buffer is left alone, separators included.
     const std::string earlier = "1.5,\t";
     std::string out = earlier;
-    formatter.Format(kind, options, out);
+    formatter.Format(columns ? FileLineKind::Columns : FileLineKind::Record, options, out);
     EXPECT_EQ(out.substr(0, earlier.size()), earlier);
     return out.substr(earlier.size());
 }
@@ -115,23 +122,19 @@ TEST(ExportFormatterTest, ColumnHeaderLines) {
     const std::string names =
         "Plot\tRecNo\tCO2 Ref\tmb Ref\tmbR Temp\tInput A\tInput B\tInput C\tInput D\tInput "
         "E\tInput F\tATMP\tProbe Type";
-    EXPECT_EQ(
-        FormatRecord(columns, kWid7, Options(1, 0, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
-        "Date\t" + names);
-    EXPECT_EQ(
-        FormatRecord(columns, kWid7, Options(10, 0, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
-        names);
-    // A layout formats only its own header kinds.
-    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0), FileLineKind::Dyk2Columns), "");
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0, 0, '\t', '.', 2), kWid7),
+              "Date\t" + names);
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(10, 0, 0, '\t', '.', 2), kWid7), names);
+    // A layout formats only its own model's column lines.
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(1, 0), kDyk2), "");
     // The header gets a date column exactly when the records get a date.
-    EXPECT_EQ(
-        FormatRecord(columns, kWid7, Options(0, 2, 0, '\t', '.', 2), FileLineKind::Wid7Columns),
-        "Date\t" + names);
+    EXPECT_EQ(FormatRecord(columns, kWid7, Options(0, 2, 0, '\t', '.', 2), kWid7),
+              "Date\t" + names);
     EXPECT_EQ(FormatRecord(test::kWid7Record, kWid7, Options(0, 2)).substr(0, 15),
               "24/12 14:30:00\t");
     // A '.' in a column name follows the decimal separator.
     EXPECT_EQ(FormatRecord("Ch.\tID\tRecNo\tDay\tMonth\tHour\tMin\tCO2", kMab6,
-                           Options(4, 0, 1, '\t', ','), FileLineKind::Mab6Columns),
+                           Options(4, 0, 1, '\t', ','), kMab6),
               "Date\tCh,\tID\tRecNo\tCO2");
 }
 
@@ -155,8 +158,8 @@ TEST(ExportFormatterTest, FieldCountsPerInstrument) {
         {kVoq, kBlockNone, 21, 1007, 3},
         {kLun3, kBlockNone, 17, kFormatterOk, 4},
         {kDyk2, kBlockNone, 19, kFormatterOk, 5},
-        {kDyk2, kBlockWid7Data, 19, kFormatterOk, 2},
-        {kDyk2, kBlockWid7Data, 18, 1007, 2},
+        {kDyk2, kBlockFenced, 19, kFormatterOk, 2},
+        {kDyk2, kBlockFenced, 18, 1007, 2},
         {kNotSet, kBlockNone, 19, kFormatterReset, -100},
     };
     for (const CountCase& c : cases) {
@@ -401,12 +404,11 @@ TEST(ExportFormatterTest, SplitAtKnownTabsWritesWhatSplitWrites) {
                         const std::string buffer =
                             line + std::string(ExportRecordFormatter::kFieldPadding, '#');
                         const std::string_view held(buffer.data(), line.size());
-                        const int count = copied.Split(line, instrument, kBlockWid7Data);
+                        const int count = copied.Split(line, instrument, kBlockFenced);
                         ASSERT_EQ(inPlace.SplitAt(held, tabs, ExportRecordFormatter::kFieldPadding,
-                                                  instrument, kBlockWid7Data),
+                                                  instrument, kBlockFenced),
                                   count);
-                        ASSERT_EQ(unpadded.SplitAt(line, tabs, 0, instrument, kBlockWid7Data),
-                                  count);
+                        ASSERT_EQ(unpadded.SplitAt(line, tabs, 0, instrument, kBlockFenced), count);
                         EXPECT_EQ(inPlace.State(), copied.State());
                         std::string expected;
                         const bool formatted =

@@ -110,6 +110,19 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
          [](InstrumentProfile& p) { p.otherProbesModel = kDyk2; }, "has no porometer"},
         {"record errors read from the probe slot",
          [](InstrumentProfile& p) { p.showsRecordErrors = true; }, "reads record errors"},
+        // Its capture-all logs would hold blocks its files are refused for.
+        {"diagnostics logged without blocks",
+         [](InstrumentProfile& p) { p.diagnosticsBlocks = false; },
+         "logs diagnostics lines but has no diagnostics blocks"},
+        {"an alternate column line of two lines",
+         [](InstrumentProfile& p) { p.alternateColumns = ";Day\r\n;Month\r\n"; },
+         "alternate column line is not one ';' line"},
+        {"a fenced model whose records are never fenced",
+         [](InstrumentProfile& p) {
+             p.fencedBlockModel = kWid7;
+             p.fenceMarker = ";WID7Data=";
+         },
+         "fenced model, its fence marker and its fenced records do not go together"},
     };
     for (const Case& c : cases) {
         InstrumentProfile profile = BuiltInProfiles()[ToInt(kWid7)];
@@ -122,6 +135,12 @@ TEST(InstrumentProfile, InconsistentProfilesAreRefused) {
     probeless.probeTracesInTransfer = true;
     EXPECT_NE(ProfileProblem(probeless).find("has probe rules for records without a probe"),
               std::string::npos);
+    // The DYK-2 writes its fences with one marker; another would not read back.
+    for (const std::string_view marker : {";WID7Data", ";Diagnostics=", ""}) {
+        InstrumentProfile profile = BuiltInProfiles()[ToInt(kDyk2)];
+        profile.fenceMarker = marker;
+        EXPECT_NE(ProfileProblem(profile).find("fence"), std::string::npos) << marker;
+    }
 }
 
 TEST(InstrumentProfile, RegistrationKeepsIdsListPositions) {

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/ini_file.h"
 #include "connection/engine_fixture.h"
+#include "datafile/data_file_lines.h"
 #include "datafile/data_file_reader.h"
 #include "export/export_pass.h"
 #include "graph/axis_ranges.h"
@@ -91,6 +92,7 @@ InstrumentProfile Tesk9() {
     p.logColumns = kColumns;
     p.exportLayout = &kTeskExport;
     p.slotViews = kTeskViews;
+    p.diagnosticsBlocks = true;
     return p;
 }
 
@@ -245,7 +247,7 @@ TEST_F(SeventhModelTest, ItsColumnLineBelongsToItsFilesOnly) {
     DataFileReader reader;
     ASSERT_EQ(reader.Open(Path("run.dat")), 1);
     EXPECT_EQ(reader.Prescan(nullptr), 0) << reader.Summary();
-    EXPECT_EQ(reader.Status(), kReaderLineError);
+    EXPECT_EQ(reader.Status(), kReaderWrongColumns);
     EXPECT_EQ(reader.LineNumber(), 2);
 }
 
@@ -360,6 +362,27 @@ TEST_F(EighthModelTest, LiveChartFollowsItsProbeRules) {
     ASSERT_TRUE(log.AddRecord(kPoro8, ProbeRecord(kLightProbe), {}));
     EXPECT_EQ(log.StatusText(), "PORO-8 off its head");
     EXPECT_EQ(log.Trace(1).slot, 6);
+}
+
+// A capture-all log keeps its diagnostics lines in a block, which the reader
+// takes and the export writes as it stands.
+TEST_F(SeventhModelTest, DiagnosticsBlocksOfItsLogsReadBackAndExport) {
+    Apply(kTesk9);
+    StartLog(LoggingOption::CaptureAll);
+    Feed("M" + kBody1 + "\r D,1,2,3,4,5,6,7,8,9,10,11\rM" + kBody2 + "\r");
+    Stop();
+
+    const std::string block = ";Diagnostics=Start\r\n" + std::string(kDiagnosticsColumnLine) +
+                              "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\r\n;Diagnostics=End\r\n";
+    EXPECT_EQ(Dat(), ";Logged TESK-9 Data\r\n;SoftwareVersion=1.05\r\n" + std::string(kColumns) +
+                         kLine1 + "\r\n" + block + kLine2 +
+                         "\r\n;Logging Stopped after 3 record(s)\r\n");
+    const std::string exported =
+        CheckAndExport("TESK-9 [Logged Data]\r\n2 Records\r\n1 Diagnostics");
+    EXPECT_NE(exported.find("\r\nCO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC\tmvD\tmvE"
+                            "\tATMP\r\n1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\r\n"),
+              std::string::npos)
+        << exported;
 }
 
 }  // namespace
