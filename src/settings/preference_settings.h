@@ -10,7 +10,8 @@
 
 // The connection, logging and graph preferences kept in the settings file:
 // [HARVOLD], one section per instrument, and the graph-variable sections
-// ("<instrument>_Var", and "WID-7_Var<probe>" per WID-7 probe type).
+// ("<instrument>_Var", or "<instrument>_Var<probe>" per probe type for a
+// model whose traits keep graph variables per probe, such as the WID-7).
 //
 // Every read checks its value; a missing or out-of-range value is replaced by
 // a fixed one, which is written back to the file before the operation returns.
@@ -48,7 +49,8 @@ class PreferenceSettings {
     static char DecimalCharFor(int decimalSepIndex);
     // The model's name; "UNKNOWN Instrument" for an id no model is registered under.
     static std::string InstrumentSection(InstrumentType instrument);
-    // "WID-7_Var<probe>" for the WID-7, "<instrument>_Var" for the others.
+    // "<instrument>_Var<probe>" for a model that keeps graph variables per
+    // probe type (the WID-7), "<instrument>_Var" for the others.
     static std::string GraphVariableSection(InstrumentType instrument, int probe);
 
     // Reads and repairs [HARVOLD], the section of the instrument read and its
