@@ -1,13 +1,17 @@
 #include "graph/record_slots.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
+#include <type_traits>
 
 #include "common/numbers.h"
 #include "common/split_text.h"
+#include "common/word_numbers.h"
 #include "instrument/instrument_registry.h"
 
 namespace harvold {
@@ -71,6 +75,27 @@ struct LineFields {
     std::string_view operator[](size_t i) const {
         return line.substr(starts[i], starts[i + 1] - starts[i] - 1);
     }
+    // Field i when it is 1 to kWordFieldBytes bytes long: its bytes in the
+    // low bytes of `word`, first byte lowest (the bytes above are zero), and
+    // its size. Zero for another field, or where a word cannot be loaded.
+    [[gnu::always_inline]] size_t Word(size_t i, std::uint64_t& word) const {
+        const size_t start = starts[i];
+        const size_t size = starts[i + 1] - start - 1;
+        if (std::endian::native != std::endian::little || size == 0 || size > kWordFieldBytes ||
+            line.size() < kWordFieldBytes) {
+            return 0;
+        }
+        // Near the end of the line the word is the line's last bytes, moved
+        // down to the field.
+        if (start + kWordFieldBytes <= line.size()) {
+            std::memcpy(&word, line.data() + start, kWordFieldBytes);
+        } else {
+            std::memcpy(&word, line.data() + line.size() - kWordFieldBytes, kWordFieldBytes);
+            word >>= 8 * (start + kWordFieldBytes - line.size());
+        }
+        word &= word_field::Low(size);
+        return size;
+    }
 };
 
 template <typename FieldList>
@@ -78,33 +103,111 @@ std::string_view FieldAt(const FieldList& fields, int index) {
     return index < 0 ? std::string_view() : fields[static_cast<size_t>(index)];
 }
 
+// A field read as one word, for the memo: its bytes, and its size (0 for a
+// field that is not read as a word).
+struct FieldWord {
+    std::uint64_t word = 0;
+    size_t size = 0;
+    bool Matches(const RecordFieldMemo& memo) const {
+        return size != 0 && memo.size == size && memo.word == word;
+    }
+    void Remember(RecordFieldMemo& memo) const {
+        memo.size = static_cast<std::uint32_t>(size);
+        memo.word = word;
+    }
+};
+
 template <typename FieldList>
-bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record) {
-    for (const HeaderCheck& check : kHeaderChecks) {
-        const std::optional<long> value = ParseIntegerField(FieldAt(fields, map.*check.field));
+[[gnu::always_inline]] inline FieldWord WordAt(const FieldList& fields, int index) {
+    FieldWord word;
+    if constexpr (std::is_same_v<FieldList, LineFields>) {
+        if (index >= 0) {
+            word.size = fields.Word(static_cast<size_t>(index), word.word);
+        }
+    }
+    return word;
+}
+
+// ParseIntegerField of field `index` (none for -1).
+template <typename FieldList>
+[[gnu::always_inline]] inline std::optional<long> IntegerFieldAt(const FieldList& fields, int index,
+                                                                 const FieldWord& word) {
+    std::uint64_t value = 0;
+    if (word.size > 0 && WordDigits(word.word, word.size, value)) {
+        return static_cast<long>(value);
+    }
+    return ParseIntegerField(FieldAt(fields, index));
+}
+
+// ReadDecimal of field `index` (0 or more).
+template <typename FieldList>
+[[gnu::always_inline]] inline bool DecimalFieldAt(const FieldList& fields, int index,
+                                                  const FieldWord& word, bool decimalComma,
+                                                  double& value) {
+    if (word.size > 0 && WordDecimal(word.word, word.size, decimalComma, value)) {
+        return true;
+    }
+    return ReadDecimal(FieldAt(fields, index), decimalComma, value);
+}
+
+// The memo's entry for item `i`, or nullptr where there is none.
+template <size_t N>
+[[gnu::always_inline]] inline RecordFieldMemo* EntryOf(std::array<RecordFieldMemo, N>* entries,
+                                                       size_t i) {
+    return entries != nullptr && i < N ? &(*entries)[i] : nullptr;
+}
+
+template <typename FieldList>
+bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record,
+                 RecordParseMemo* memo = nullptr) {
+    for (size_t i = 0; i < kHeaderChecks.size(); ++i) {
+        const HeaderCheck& check = kHeaderChecks[i];
+        const int index = map.*check.field;
+        const FieldWord word = WordAt(fields, index);
+        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->headerValues : nullptr, i);
+        if (entry != nullptr && word.Matches(*entry)) {
+            record.*check.target = entry->integer;
+            continue;
+        }
+        const std::optional<long> value = IntegerFieldAt(fields, index, word);
         if (!value || *value < 0 || *value > check.max) {
             return false;
         }
         record.*check.target = static_cast<int>(*value);
+        if (entry != nullptr) {
+            word.Remember(*entry);
+            entry->integer = record.*check.target;
+        }
     }
     return true;
 }
 
 template <typename FieldList>
 bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool decimalComma,
-                RecordValues& record) {
-    for (const SlotRule& rule : rules) {
+                RecordValues& record, RecordParseMemo* memo = nullptr) {
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const SlotRule& rule = rules[i];
         float& slot = record.values[static_cast<size_t>(rule.slot)];
         if (rule.field < 0) {
             slot = 0.0f;
             continue;
         }
+        const FieldWord word = WordAt(fields, rule.field);
+        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->slotValues : nullptr, i);
+        if (entry != nullptr && word.Matches(*entry)) {
+            slot = entry->value;
+            continue;
+        }
         double value = 0.0;
-        if (!ReadDecimal(FieldAt(fields, rule.field), decimalComma, value) ||
+        if (!DecimalFieldAt(fields, rule.field, word, decimalComma, value) ||
             !InRange(value, rule.min, rule.max)) {
             return false;
         }
         slot = static_cast<float>(value);
+        if (entry != nullptr) {
+            word.Remember(*entry);
+            entry->value = slot;
+        }
     }
     return true;
 }
@@ -130,11 +233,21 @@ LineMap MapOf(InstrumentType instrument, int logFlag) {
 
 template <typename FieldList>
 bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimalComma,
-                       RecordValues& record) {
-    if (!ParseHeader(map.header, fields, record) && map.headerFailureFails) {
+                       RecordValues& record, RecordParseMemo* memo = nullptr) {
+    if (!ParseHeader(map.header, fields, record, memo) && map.headerFailureFails) {
         return false;
     }
-    return ParseSlots(map.slots, fields, decimalComma, record);
+    return ParseSlots(map.slots, fields, decimalComma, record, memo);
+}
+
+// The memo for lines of `map`, forgetting what another map read.
+RecordParseMemo* MemoFor(RecordParseMemo* memo, const SlotMap* map, bool decimalComma) {
+    if (memo != nullptr && (memo->map != map || memo->decimalComma != decimalComma)) {
+        *memo = RecordParseMemo{};
+        memo->map = map;
+        memo->decimalComma = decimalComma;
+    }
+    return memo;
 }
 
 }  // namespace
@@ -221,23 +334,27 @@ void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view li
 }
 
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record) {
+                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record,
+                        RecordParseMemo* memo) {
     const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
     if (map == nullptr) {
         return false;
     }
-    return ParseMappedFields(*map, LineFields{line, cuts.starts.data()}, decimalComma, record);
+    return ParseMappedFields(*map, LineFields{line, cuts.starts.data()}, decimalComma, record,
+                             MemoFor(memo, map, decimalComma));
 }
 
 bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values) {
+                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values,
+                             RecordParseMemo* memo) {
     const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
     if (map == nullptr) {
         return false;
     }
     const LineFields fields{line, cuts.starts.data()};
-    return ParseHeader(map->header, fields, values) &&
-           ParseSlots(map->slots, fields, decimalComma, values);
+    memo = MemoFor(memo, map, decimalComma);
+    return ParseHeader(map->header, fields, values, memo) &&
+           ParseSlots(map->slots, fields, decimalComma, values, memo);
 }
 
 void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues& values,
@@ -256,10 +373,10 @@ void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues
 }
 
 bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                     bool decimalComma, RecordValues& record) {
+                     bool decimalComma, RecordValues& record, RecordParseMemo* memo) {
     RecordLineCuts cuts;
     CutRecordLine(instrument, logFlag, line, cuts);
-    return ParseCutRecordLine(instrument, logFlag, line, cuts, decimalComma, record);
+    return ParseCutRecordLine(instrument, logFlag, line, cuts, decimalComma, record, memo);
 }
 
 }  // namespace harvold

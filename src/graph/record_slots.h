@@ -19,6 +19,8 @@
 
 namespace harvold {
 
+struct SlotMap;
+
 inline constexpr int kValueSlotCount = VariableCatalogue::kSlotCount;
 // A trace or variable index that names no slot.
 inline constexpr int kNoSlot = VariableCatalogue::kNoVariable;
@@ -56,12 +58,31 @@ std::optional<double> ParseDecimalField(std::string_view field, bool decimalComm
 bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record);
 
+// What one reader of record lines remembers of the lines it read: for each
+// header value and slot of the map, the bytes of its field (up to eight) in
+// the last line where it read well, and the value read. A field whose bytes
+// are the same reads the same, so it is not read again: most fields of a log
+// repeat from one record to the next. A memo serves one thread.
+struct RecordFieldMemo {
+    std::uint64_t word = 0;
+    std::uint32_t size = 0;  // 0: nothing remembered
+    int integer = 0;
+    float value = 0.0f;
+};
+struct RecordParseMemo {
+    const SlotMap* map = nullptr;  // the map the entries were read with
+    bool decimalComma = false;
+    std::array<RecordFieldMemo, 8> headerValues{};
+    std::array<RecordFieldMemo, kValueSlotCount> slotValues{};
+};
+
 // ParseRecordFields over SplitFields(line), with the same result and the same
 // values stored, without a field list: this runs for every record of a file
 // read back. With `decimalComma` every ',' of the line reads as '.', as where
-// the file was written with a decimal comma.
+// the file was written with a decimal comma. A memo, when given, spares the
+// reading of fields that repeat; the result is the same.
 bool ParseRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                     bool decimalComma, RecordValues& record);
+                     bool decimalComma, RecordValues& record, RecordParseMemo* memo = nullptr);
 
 // The most fields a record line of any model has.
 inline constexpr std::size_t kMostLineFields = static_cast<std::size_t>(kMostRecordFields);
@@ -83,7 +104,8 @@ void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line
 void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,
                      std::span<const std::uint32_t> tabs, RecordLineCuts& cuts);
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record);
+                        const RecordLineCuts& cuts, bool decimalComma, RecordValues& record,
+                        RecordParseMemo* memo = nullptr);
 
 // ParseCutRecordLine for a line whose every value reads, the date and
 // counters included, so that what it stores does not depend on the record
@@ -91,7 +113,8 @@ bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view
 // in any state: the line is then parsed over the record before. This lets the
 // numbers of some lines be read apart from the record they follow.
 bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
-                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values);
+                             const RecordLineCuts& cuts, bool decimalComma, RecordValues& values,
+                             RecordParseMemo* memo = nullptr);
 // Stores what ParseWholeCutRecordLine read into `values` over `record`, as
 // ParseCutRecordLine would have stored it.
 void StoreWholeRecord(InstrumentType instrument, int logFlag, const RecordValues& values,

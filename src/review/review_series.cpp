@@ -64,18 +64,19 @@ bool HasProbe(InstrumentType instrument) {
 // records that are read. The line may come cut, or with its values read whole.
 bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
                 RecordValues& carried, RecordYearCounter& year, ReviewRecord& record,
-                const RecordLineCuts* cuts = nullptr, const RecordValues* whole = nullptr) {
+                RecordParseMemo& memo, DayStartMemo& days, const RecordLineCuts* cuts = nullptr,
+                const RecordValues* whole = nullptr) {
     if (whole != nullptr) {
         StoreWholeRecord(instrument, logFlag, *whole, carried);
     } else if (cuts != nullptr
-                   ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried)
-                   : !ParseRecordLine(instrument, logFlag, line, true, carried)) {
+                   ? !ParseCutRecordLine(instrument, logFlag, line, *cuts, true, carried, &memo)
+                   : !ParseRecordLine(instrument, logFlag, line, true, carried, &memo)) {
         return false;
     }
     record.values = carried;
     record.probe = HasProbe(instrument) ? static_cast<int>(carried.values[kProbeSlot]) : 0;
     const int recordYear = year.Count(carried.month);
-    record.stamp = ToReviewSeconds(
+    record.stamp = days.Stamp(
         {recordYear, carried.month, carried.day, carried.hour, carried.minute, carried.second});
     record.time = record.stamp;
     return true;
@@ -145,7 +146,7 @@ class ReviewSeries::LineRelay {
             relayed.cut = true;
             if (++records_ % kReaderParsesOneIn == 0) {
                 relayed.whole = ParseWholeCutRecordLine(line.instrument, logFlag, line.text,
-                                                        relayed.cuts, true, relayed.values);
+                                                        relayed.cuts, true, relayed.values, &memo_);
             }
         }
         if (filling_->lines.size() >= kRelayLines) {
@@ -229,6 +230,7 @@ class ReviewSeries::LineRelay {
     std::vector<Batch> batches_;
     Batch* filling_ = nullptr;
     std::size_t records_ = 0;  // record lines cut on the reading thread
+    RecordParseMemo memo_;     // the reading thread's
     std::mutex mutex_;
     std::condition_variable ready_;
     std::condition_variable freed_;
@@ -498,7 +500,7 @@ void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::stri
         }
         ReviewRecord record;
         if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record,
-                       line.cuts, line.whole)) {
+                       parseMemo_, dayStarts_, line.cuts, line.whole)) {
             AddRecord(record, SpreadsStamps(line.instrument));
         } else {
             ++unreadable_;
@@ -905,7 +907,7 @@ class RangeReader {
         } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
                    headerSeen_) {
             ReviewRecord record;
-            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, record)) {
+            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, record, memo_, days_)) {
                 return;
             }
             Place(record);
@@ -979,6 +981,8 @@ class RangeReader {
     std::size_t groupSize_ = 0;
     std::size_t waiting_ = 0;
     bool headerSeen_ = true;
+    RecordParseMemo memo_;
+    DayStartMemo days_;
     LineClassifier classifier_;
     std::vector<ReviewRecord> loaded_;
 };

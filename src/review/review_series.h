@@ -306,6 +306,9 @@ class ReviewSeries {
     int lastProbe_ = 0;
     // The values of the record before, which a record's missing fields keep.
     RecordValues carried_;
+    // What the series' own parse of record lines remembers.
+    RecordParseMemo parseMemo_;
+    DayStartMemo dayStarts_;
     // Where the record being read starts, for the index.
     ReviewIndexEntry pendingEntry_;
     // The records that share the stamp of the last one, from groupStart_ on;

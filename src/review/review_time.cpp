@@ -130,13 +130,35 @@ std::vector<std::int64_t> MonthTicks(std::int64_t from, std::int64_t to, int mon
 
 }  // namespace
 
-ReviewSeconds ToReviewSeconds(const CalendarTime& time) {
+namespace {
+
+// The first second of the time's day, with ToReviewSeconds' fallbacks.
+std::int64_t DayStart(const CalendarTime& time) {
     const unsigned month =
         time.month >= 1 && time.month <= 12 ? static_cast<unsigned>(time.month) : 1;
     const int day = std::max(time.day, 1);
-    const std::int64_t days = DaysFromCivil(time.year, month, 1) + (day - 1);
-    return static_cast<ReviewSeconds>(days * kDay + time.hour * kHour + time.minute * kMinute +
-                                      time.second);
+    return (DaysFromCivil(time.year, month, 1) + (day - 1)) * kDay;
+}
+
+std::int64_t InDay(const CalendarTime& time) {
+    return time.hour * kHour + time.minute * kMinute + time.second;
+}
+
+}  // namespace
+
+ReviewSeconds ToReviewSeconds(const CalendarTime& time) {
+    return static_cast<ReviewSeconds>(DayStart(time) + InDay(time));
+}
+
+ReviewSeconds DayStartMemo::Stamp(const CalendarTime& time) {
+    if (!known_ || time.day != day_ || time.month != month_ || time.year != year_) {
+        dayStart_ = DayStart(time);
+        year_ = time.year;
+        month_ = time.month;
+        day_ = time.day;
+        known_ = true;
+    }
+    return static_cast<ReviewSeconds>(dayStart_ + InDay(time));
 }
 
 CalendarTime FromReviewSeconds(ReviewSeconds seconds) {

@@ -31,6 +31,20 @@ struct CalendarTime {
 // outside 1..12 or a day 0 is taken as 1, since a record without a real date
 // must still land somewhere on the axis.
 ReviewSeconds ToReviewSeconds(const CalendarTime& time);
+// ToReviewSeconds for one record after another: the start of a day is worked
+// out once for the records of that day.
+class DayStartMemo {
+  public:
+    ReviewSeconds Stamp(const CalendarTime& time);
+
+  private:
+    int year_ = 0;
+    int month_ = 0;
+    int day_ = 0;
+    bool known_ = false;
+    std::int64_t dayStart_ = 0;
+};
+
 // A fraction of a second is dropped.
 CalendarTime FromReviewSeconds(ReviewSeconds seconds);
 

@@ -1,11 +1,17 @@
 #include "common/numbers.h"
+#include "common/word_numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +70,65 @@ TEST(NumbersTest, ReadersByRule) {
     }
     // The limit cannot push the count past what a long long holds.
     EXPECT_EQ(LeadingInteger("99999999999999999999999", Blanks::Spaces, LLONG_MAX), kMaxSaturation);
+}
+
+// The word readers take a short field with any bytes above it, and must read
+// exactly what the byte readers read, or leave the field to them.
+TEST(NumbersTest, WordReadersAgreeWithTheByteReaders) {
+    const auto wordOf = [](const std::string& field, std::uint64_t above) {
+        std::uint64_t word = above;
+        std::memcpy(&word, field.data(), std::min(field.size(), sizeof word));
+        return word;
+    };
+    const auto check = [&](const std::string& field, std::uint64_t above) {
+        for (const bool comma : {false, true}) {
+            double plain = -1.0;
+            double fromWord = -1.0;
+            const bool plainRead = PlainDecimal(field, comma, plain);
+            const bool wordRead = WordDecimal(wordOf(field, above), field.size(), comma, fromWord);
+            if (wordRead) {
+                EXPECT_TRUE(plainRead) << field;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(fromWord),
+                          std::bit_cast<std::uint64_t>(plain))
+                    << field;
+            } else {
+                EXPECT_EQ(fromWord, -1.0) << field;
+            }
+        }
+        std::uint64_t digits = 0;
+        const bool allDigits = !field.empty() && field.size() <= kWordFieldBytes &&
+                               field.find_first_not_of("0123456789") == std::string::npos;
+        EXPECT_EQ(WordDigits(wordOf(field, above), field.size(), digits), allDigits) << field;
+        if (allDigits) {
+            EXPECT_EQ(digits, std::stoull(field)) << field;
+        }
+    };
+    // The forms a log holds, each taken by the word reader.
+    for (const std::string field :
+         {"0", "7", "01", "08.5", "+21.5", "-0", "-0.0", "045.6", "99999999", "12345678", ".25",
+          "3.", "-.75", "1,5", "0.000001"}) {
+        double value = 0.0;
+        EXPECT_TRUE(WordDecimal(wordOf(field, 0), field.size(), true, value)) << field;
+        check(field, 0);
+        check(field, ~std::uint64_t{0});
+    }
+    // What it must leave alone.
+    for (const std::string field : {"", "-", "+", ".", "-.", "1.2.3", "1,2.3", "+-1", "1e3", " 12",
+                                    "12 ", "0x1", "/", ":", "123456789"}) {
+        check(field, 0x3030303030303030);
+    }
+    // Every byte next to the digits and the point, in every place.
+    std::mt19937_64 random(29);
+    const std::string bytes = "0123456789.,+-/:eE \t\x80\xff";
+    for (int n = 0; n < 100000; ++n) {
+        std::string field;
+        const std::size_t size = 1 + random() % kWordFieldBytes;
+        for (std::size_t i = 0; i < size; ++i) {
+            field += random() % 3 == 0 ? bytes[random() % bytes.size()]
+                                       : static_cast<char>('0' + random() % 10);
+        }
+        check(field, random());
+    }
 }
 
 TEST(NumbersTest, ParseInt) {

@@ -47,6 +47,12 @@ bool Parse(InstrumentType instrument, int logFlag, const std::string& line, Reco
     CutRecordLineAt(instrument, logFlag, line, tabs, cuts);
     EXPECT_EQ(ParseCutRecordLine(instrument, logFlag, line, cuts, false, fromTabs), parsed) << line;
     EXPECT_EQ(fromTabs, record) << line;
+    // A memo that has read the lines of the tests before changes nothing.
+    static RecordParseMemo memo;
+    RecordValues remembered = before;
+    EXPECT_EQ(ParseCutRecordLine(instrument, logFlag, line, cuts, false, remembered, &memo), parsed)
+        << line;
+    EXPECT_EQ(remembered, record) << line;
     // Read apart, then stored over the record before, a whole line gives
     // the same values.
     RecordValues apart;
@@ -275,6 +281,43 @@ TEST(ParseRecordFields, PutsEachFieldInItsSlot) {
                                         record.day,     record.month, record.hour,
                                         record.minute,  record.second};
         EXPECT_EQ(header, c.header) << ToInt(c.instrument);
+    }
+}
+
+// Lines whose fields come from a few texts, the bad and the odd among them, so
+// that fields repeat and change as in a log: read with one memo, each line
+// gives what it gives read alone, whether or not a comma is a point.
+TEST(ParseRecordLine, AMemoReadsEachLineAsItReadsAlone) {
+    const std::vector<std::string> texts{"0",   "01",        "12",  "08.5", "+21.5",  "-4",
+                                         "1,5", "1x",        "",    " 7",   "45.60",  "99",
+                                         "100", "123456789", "1e2", "-0",   "999999", ".5"};
+    std::mt19937_64 random(41);
+    RecordParseMemo memo;
+    RecordParseMemo wholeMemo;
+    RecordValues alone;
+    RecordValues remembered;
+    std::vector<std::string> fields(19, "1");
+    for (int n = 0; n < 20000; ++n) {
+        fields[random() % fields.size()] = texts[random() % texts.size()];
+        const InstrumentType instrument = random() % 8 == 0 ? kMab6 : kWid7;
+        const std::string line = Join(std::vector<std::string>(
+            fields.begin(), fields.begin() + (instrument == kMab6 ? 17 : 19)));
+        const bool comma = random() % 4 == 0;
+        const bool parsed = ParseRecordLine(instrument, 0, line, comma, alone);
+        EXPECT_EQ(ParseRecordLine(instrument, 0, line, comma, remembered, &memo), parsed) << line;
+        ASSERT_EQ(remembered, alone) << line;
+        RecordLineCuts cuts;
+        CutRecordLine(instrument, 0, line, cuts);
+        RecordValues whole;
+        RecordValues wholeRemembered;
+        const bool read = ParseWholeCutRecordLine(instrument, 0, line, cuts, comma, whole);
+        EXPECT_EQ(
+            ParseWholeCutRecordLine(instrument, 0, line, cuts, comma, wholeRemembered, &wholeMemo),
+            read)
+            << line;
+        if (read) {
+            ASSERT_EQ(wholeRemembered, whole) << line;
+        }
     }
 }
 

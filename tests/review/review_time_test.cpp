@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,35 @@ std::vector<std::string> Labels(const std::vector<TimeTick>& ticks) {
 
 int SixPixelsAChar(const std::string& text) {
     return 6 * static_cast<int>(text.size());
+}
+
+// Records of a log one after the other, days repeating, with the dates a
+// record may hold (month 0, day 0, hour 24): the memo stamps each as
+// ToReviewSeconds does.
+TEST(ReviewTimeTest, DayStartMemoStampsAsToReviewSeconds) {
+    std::mt19937 random(5);
+    DayStartMemo memo;
+    CalendarTime time{2025, 12, 31, 23, 59, 0};
+    for (int n = 0; n < 5000; ++n) {
+        switch (random() % 6) {
+            case 0:
+                time.day = static_cast<int>(random() % 33);
+                break;
+            case 1:
+                time.month = static_cast<int>(random() % 14);
+                break;
+            case 2:
+                time.year += static_cast<int>(random() % 3) - 1;
+                break;
+            default:
+                time.hour = static_cast<int>(random() % 25);
+                time.minute = static_cast<int>(random() % 61);
+                time.second = static_cast<int>(random() % 61);
+                break;
+        }
+        ASSERT_EQ(memo.Stamp(time), ToReviewSeconds(time))
+            << time.day << "/" << time.month << "/" << time.year;
+    }
 }
 
 TEST(ReviewTimeTest, TicksFollowTheZoomLevel) {
