@@ -229,6 +229,7 @@ InstrumentProfile Kolva3() {
     p.defaultTraces = kGasExchangeTraces;
     p.id = kKolva3;
     p.name = "KOLVA-3";
+    p.errorCodes = kCommonErrorCodes;
     p.graphOptions = kKolva3Options;
     p.transfer = true;
     p.directionOnApply = ConnectionMode::Transfer;
@@ -307,6 +308,7 @@ InstrumentProfile Mab6() {
     p.showsRecordErrors = true;
     p.id = kMab6;
     p.name = "MAB-6";
+    p.errorCodes = kCommonErrorCodes;
     p.graphOptions = kMab6Options;
     p.transfer = true;
     p.log = true;
@@ -454,6 +456,7 @@ InstrumentProfile Wid7() {
     p.probeTracesInLog = true;
     p.id = kWid7;
     p.name = "WID-7";
+    p.errorCodes = kBatteryErrorCodes;
     p.graphOptions = kWid7Options;
     p.transfer = true;
     p.log = true;
@@ -490,6 +493,7 @@ InstrumentProfile Dyk2() {
     p.foreignProbeLogStatus = "DYK-2 not connected to WID";
     p.id = kDyk2;
     p.name = "DYK-2";
+    p.errorCodes = kCommonErrorCodes;
     p.graphOptions = kDyk2Options;
     p.otherProbesModel = kWid7;
     p.transfer = true;
@@ -562,6 +566,7 @@ InstrumentProfile Voq() {
     p.defaultTraces = kGasExchangeTraces;
     p.id = kVoq;
     p.name = "VOQ";
+    p.errorCodes = kCommonErrorCodes;
     p.graphOptions = kKolva3Options;
     p.transfer = true;
     p.log = true;
@@ -626,6 +631,7 @@ InstrumentProfile Lun3() {
     p.showsRecordCounter = false;
     p.id = kLun3;
     p.name = "LUN-3";
+    p.errorCodes = kCommonErrorCodes;
     p.graphOptions = kLun3Options;
     p.log = true;
     p.directionOnApply = ConnectionMode::Log;

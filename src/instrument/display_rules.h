@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <string_view>
 
 #include "instrument/instrument_catalogue.h"
 
@@ -51,5 +53,30 @@ struct SlotMap {
     bool headerFailureFails;
     std::span<const SlotRule> slots;
 };
+
+// The text of an error code carried in records and "E" lines.
+struct ErrorCodeRow {
+    int code;
+    std::string_view text;
+};
+
+// The codes every built-in model defines; the WID-7 adds a low battery.
+inline constexpr std::array<ErrorCodeRow, 6> kCommonErrorCodes{{
+    {0, "OK [0]"},
+    {1, "Zero too Low [1]"},
+    {2, "CO2 too Low [2]"},
+    {3, "Analyser T. too Low [3]"},
+    {4, "Analyser T. too High [4]"},
+    {5, "RHT too High (Risk Condensation) [5]"},
+}};
+inline constexpr std::array<ErrorCodeRow, 7> kBatteryErrorCodes{{
+    kCommonErrorCodes[0],
+    kCommonErrorCodes[1],
+    kCommonErrorCodes[2],
+    kCommonErrorCodes[3],
+    kCommonErrorCodes[4],
+    kCommonErrorCodes[5],
+    {6, "Battery too Low [6]"},
+}};
 
 }  // namespace harvold

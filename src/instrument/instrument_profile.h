@@ -55,6 +55,9 @@ struct InstrumentProfile {
     bool logStampsClock = false;
     // "E" lines carry a text instead of an error code.
     bool errorsAreTexts = false;
+    // The texts of the error codes its records and "E" lines carry; any
+    // other code reads "Unknown EC [n]".
+    std::span<const ErrorCodeRow> errorCodes;
 
     CharacterSet characters;
     std::optional<TransferFraming> transferFraming;

@@ -1,58 +1,16 @@
 #include "instrument/variable_catalogue.h"
 
-#include <cstdint>
-#include <initializer_list>
-
 #include "common/text_format.h"
 #include "instrument/instrument_registry.h"
 
 namespace harvold {
 namespace {
 
-constexpr uint32_t Bit(int n) {
-    return uint32_t{1} << n;
-}
-
-// A set of instruments as a bit mask indexed by InstrumentType.
-using InstrumentSet = uint32_t;
-
-constexpr InstrumentSet Instruments(std::initializer_list<InstrumentType> ids) {
-    InstrumentSet set = 0;
-    for (InstrumentType id : ids) {
-        set |= Bit(ToInt(id));
-    }
-    return set;
-}
-
-bool Contains(InstrumentSet set, InstrumentType id) {
-    return IsKnownInstrument(id) && (set & Bit(ToInt(id))) != 0;
-}
-
-constexpr InstrumentSet kWid7Only = Instruments({kWid7});
-
 constexpr const char* kProbeNames[] = {"IRGA", "WEL", "KAP2", "KAP1", "PAR", "LUX",
                                        "RUV",  "DYK", "RUS",  "OP",   "J4X", "MOB/ZIT"};
 
 constexpr const char* kDiagnosticsLabels[VariableCatalogue::kDiagnosticsCount] = {
     "CO2Z A/D", "CO2M A/D", "ANT*10", "RH A/D", "RHT", "mvA", "mvB", "mvC", "mvD", "mvE", "ATMP"};
-
-constexpr InstrumentSet kAllInstruments = Instruments({kKolva3, kMab6, kWid7, kVoq, kLun3, kDyk2});
-
-struct ErrorCodeRow {
-    int code;
-    InstrumentSet instruments;
-    const char* text;
-};
-
-constexpr ErrorCodeRow kErrorCodes[] = {
-    {0, kAllInstruments, "OK [0]"},
-    {1, kAllInstruments, "Zero too Low [1]"},
-    {2, kAllInstruments, "CO2 too Low [2]"},
-    {3, kAllInstruments, "Analyser T. too Low [3]"},
-    {4, kAllInstruments, "Analyser T. too High [4]"},
-    {5, kAllInstruments, "RHT too High (Risk Condensation) [5]"},
-    {6, kWid7Only, "Battery too Low [6]"},
-};
 
 }  // namespace
 
@@ -91,9 +49,11 @@ std::string VariableCatalogue::DiagnosticsLabel(InstrumentType instrument, int i
 }
 
 std::string VariableCatalogue::ErrorCodeText(InstrumentType instrument, int code) {
-    for (const ErrorCodeRow& row : kErrorCodes) {
-        if (row.code == code && Contains(row.instruments, instrument)) {
-            return row.text;
+    if (const InstrumentProfile* profile = ProfileOf(instrument)) {
+        for (const ErrorCodeRow& row : profile->errorCodes) {
+            if (row.code == code) {
+                return std::string(row.text);
+            }
         }
     }
     return FormatText("Unknown EC [%d]", code);

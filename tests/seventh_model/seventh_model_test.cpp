@@ -62,6 +62,8 @@ constexpr std::array<SlotView, 4> kTeskViews{{
 constexpr std::string_view kColumns =
     ";Plot\tRecNo\tDay\tMonth\tHour\tMin\tGas\tTemp\tLight\tPressure\r\n";
 
+constexpr auto kTeskErrors = std::to_array<ErrorCodeRow>({{0, "OK [0]"}, {7, "Lamp out [7]"}});
+
 InstrumentProfile Tesk9() {
     InstrumentProfile p;
     p.id = kTesk9;
@@ -93,6 +95,7 @@ InstrumentProfile Tesk9() {
     p.exportLayout = &kTeskExport;
     p.slotViews = kTeskViews;
     p.diagnosticsBlocks = true;
+    p.errorCodes = kTeskErrors;
     return p;
 }
 
@@ -132,6 +135,13 @@ TEST_F(SeventhModelTest, IsListedAndNamedLikeABuiltInModel) {
     EXPECT_EQ(InstrumentFromNumber(6), kTesk9);
     EXPECT_EQ(ConnectionOpenMessage(kTesk9, "TESK-9", 3, ConnectionMode::Log),
               "Com Port 3 opened....\r\nAwaiting TESK-9 data....\r\n\r\nOn TESK-9 press Live...");
+}
+
+TEST_F(SeventhModelTest, ItsErrorCodesAreItsOwn) {
+    EXPECT_EQ(VariableCatalogue::ErrorCodeText(kTesk9, 7), "Lamp out [7]");
+    EXPECT_EQ(VariableCatalogue::ErrorCodeText(kTesk9, 0), "OK [0]");
+    EXPECT_EQ(VariableCatalogue::ErrorCodeText(kTesk9, 2), "Unknown EC [2]");
+    EXPECT_EQ(VariableCatalogue::ErrorCodeText(kWid7, 7), "Unknown EC [7]");
 }
 
 TEST_F(SeventhModelTest, TransferIsFramedConvertedAndStored) {
