@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "common/text_format.h"
-#include "graph/axis_ranges.h"
 #include "graph/chart_drawing.h"
+#include "graph/graph_model.h"
 #include "instrument/variable_catalogue.h"
 
 namespace harvold {
@@ -410,11 +410,7 @@ std::array<PlotTrace, kTraceCount> ReviewView::MakeTraces(int probe) const {
         if (!trace.Used()) {
             continue;
         }
-        const AxisRange range = LookUpAxisRange(scaled, trace.slot, options_.analyserRange, probe);
-        trace.axisMax = range.max;
-        trace.axisMin = range.min;
-        trace.yScale = static_cast<float>(height) / static_cast<float>(range.max - range.min);
-        trace.name = VariableCatalogue::SlotLabel(scaled, probe, trace.slot, false);
+        ScaleTrace(trace, scaled, options_.analyserRange, probe, height);
     }
     return traces;
 }
