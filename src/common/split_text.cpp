@@ -20,40 +20,13 @@ namespace {
     return static_cast<std::size_t>((bits * 0x0101010101010101ULL) >> 56);
 }
 
-// Stores the offsets of the tabs marked in `mask` (bit i: the byte at + i) at
-// `out`, which has room for 16; returns how many there are.
-template <typename Mask>
-[[gnu::always_inline]] inline std::size_t StoreMarked(Mask mask, std::size_t at,
-                                                      std::uint32_t* out) {
-    const std::size_t found = CountBits(mask);
-    const auto next = [&] {
-        const auto tab =
-            static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(std::countr_zero(mask));
-        mask &= mask - 1;
-        return tab;
-    };
-    // The first six are stored without a test (a record has up to six per
-    // piece), so they cost no mispredicted branch; past `found` they land on
-    // entries that are spare or written again.
-    out[0] = next();
-    out[1] = next();
-    out[2] = next();
-    out[3] = next();
-    out[4] = next();
-    out[5] = next();
-    for (std::size_t i = 6; i < found; ++i) {
-        out[i] = next();
-    }
-    return found;
-}
-
-// Stores the offsets of the tabs marked in the 64 bits of `mask` (bit i: the
-// byte at + i) from out[count] on, as FindTabs does, and returns how many
+// Stores the offsets of the tabs marked in the (up to) 64 bits of `mask` (bit
+// i: the byte at + i) from out[count] on, as FindTabs does, and returns how many
 // there are. Four are stored at a time, without a test for each: where they
 // all fit, entries past the last land on spare ones.
-[[gnu::always_inline]] inline std::size_t StoreMarked64(std::uint64_t mask, std::size_t at,
-                                                        std::uint32_t* out, std::size_t count,
-                                                        std::size_t room) {
+[[gnu::always_inline]] inline std::size_t StoreMarked(std::uint64_t mask, std::size_t at,
+                                                      std::uint32_t* out, std::size_t count,
+                                                      std::size_t room) {
     const std::size_t found = CountBits(mask);
     const auto next = [&] {
         const auto tab =
@@ -163,7 +136,7 @@ std::size_t ScanTabs(std::string_view text, std::uint32_t* out, std::size_t room
             semis &= inText;
         }
         semicolons |= semis;
-        count += StoreMarked64(tabs, at, out, count, room);
+        count += StoreMarked(tabs, at, out, count, room);
     }
     at = end;
     if constexpr (kNoteSemicolon) {
@@ -206,7 +179,7 @@ std::size_t FindTabsByWords(std::string_view text, std::uint32_t* out, std::size
     std::size_t count = 0;
     std::size_t at = 0;
     for (; at + 8 <= text.size(); at += 8) {
-        count += StoreMarked(TabMask8(text.data() + at), at, out + std::min(count, room));
+        count += StoreMarked(TabMask8(text.data() + at), at, out, count, room);
     }
     for (; at < text.size(); ++at) {
         if (text[at] == '\t') {
