@@ -1,4 +1,5 @@
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "instrument/instrument_registry.h"
@@ -149,40 +150,22 @@ constexpr auto kKolva3Views = std::to_array<SlotView>({
     SlotView{14, "ATMP", "ATMP", kHiddenValue, 1000},
     SlotView{15, "EC", "ECode", kHiddenValue, 1000},
 });
-constexpr auto kVoqViews = std::to_array<SlotView>({
-    Co2View(0, "Cr", "CO2 Ref.", 0),
-    SlotView{1, "Cd", "CO2 Diff.", 2, 100, -100},
-    SlotView{2, "Hr", "H2O Ref.", 2, 100},
-    SlotView{3, "mbd", "mb Diff.", 2, 10, -10},
-    SlotView{4, "Q", "PAR", 2, 2000},
-    SlotView{5, "AirT", "Air T", 2, 100},
-    SlotView{6, "LAR", "Leaf Area", 2, 1000},
-    SlotView{7, "V", "Flow", 2, 500},
-    SlotView{8, "E", "Evap.", 2, 25, -25},
-    SlotView{9, "LTC", "LT Cal.", kHiddenValue, 1000},
-    SlotView{10, "LT", "Leaf T", 2, 100},
-    SlotView{11, "PN", "PN", 2, 200, -200},
-    SlotView{12, "Ci", "Ci", 2, 1000, -100},
-    SlotView{14, "ATMP", "ATMP", kHiddenValue, 1000},
-    SlotView{15, "EC", "ECode", kHiddenValue, 1000},
-});
-constexpr auto kVoqLiveViews = std::to_array<SlotView>({
-    Co2View(0, "Cr", "CO2 Ref.", 0),
-    SlotView{1, "Cd", "CO2 Diff.", 2, 100, -100},
-    SlotView{2, "Hr", "H2O Ref.", 2, 100},
-    SlotView{3, "mbd", "mb Diff.", 2, 10, -10},
-    SlotView{4, "Q", "PAR", 2, 2000},
-    SlotView{5, "AirT", "Air T", 2, 100},
-    SlotView{6, "LAR", "Leaf Area", 2, 1000},
-    SlotView{7, "V", "Flow", 2, 500},
-    SlotView{8, "E", "Evap.", 2, 25, -25},
-    SlotView{9, "LTC", "LT Cal.", kHiddenValue, 1000},
-    SlotView{10, "LT", "Leaf T", 2, 100},
-    SlotView{11, "PN", "PN", 2, 200, -200},
-    SlotView{12, "Ci", "Ci", 2, 1000, -100},
-    SlotView{14, "ATMP", "ATMP", 2, 1000},
-    SlotView{15, "EC", "ECode", kHiddenValue, 1000},
-});
+
+// `views` with the value panel's decimals of `slot` changed.
+template <std::size_t N>
+constexpr std::array<SlotView, N> WithDecimals(std::array<SlotView, N> views, int slot,
+                                               int decimals) {
+    for (SlotView& view : views) {
+        if (view.slot == slot) {
+            view.decimals = decimals;
+        }
+    }
+    return views;
+}
+constexpr auto kVoqViews = WithDecimals(kKolva3Views, 9, kHiddenValue);
+// A VOQ Log lists the atmospheric pressure as well.
+constexpr auto kVoqLiveViews = WithDecimals(kVoqViews, 14, 2);
+
 constexpr auto kGasExchangeTraces = std::to_array<TraceDefault>({{{}, {0, 2, 11, 12}}});
 
 constexpr std::array<Field, 20> kKolva3Fields = {{
