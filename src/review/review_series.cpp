@@ -6,13 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <mutex>
-#include <thread>
+#include <optional>
 
 #include "common/file_io.h"
 #include "common/paths.h"
@@ -22,6 +19,7 @@
 #include "datafile/line_classifier.h"
 #include "instrument/instrument_registry.h"
 #include "instrument/instrument_traits.h"
+#include "review/record_read_ahead.h"
 
 namespace harvold {
 
@@ -46,13 +44,6 @@ constexpr std::string_view kContinuedFromPrefix = ";RecordingContinuedFrom=";
 constexpr std::string_view kCommentPrefix = ";Comment=";
 // The re-read of a zoomed range goes through the file in pieces of this size.
 constexpr std::size_t kReadChunk = 1024 * 1024;
-// Lines handed to the parsing thread at a time, and the batches in flight.
-constexpr std::size_t kRelayLines = 4096;
-constexpr std::size_t kRelayBatches = 4;
-// The reading thread reads the values of one record line in this many itself:
-// parsing the numbers is most of the work, and the parsing thread would wait
-// for nothing else.
-constexpr std::size_t kReaderParsesOneIn = 3;
 
 bool HasProbe(InstrumentType instrument) {
     return TraitsOf(instrument).hasProbe;
@@ -90,155 +81,6 @@ bool SeriesTakes(FileLineKind kind) {
 }
 
 }  // namespace
-
-// Hands the lines of one file's pass to the series: at once, or for a large
-// file in batches to a second thread, which parses the records while the
-// reader goes on. The series sees the same lines in the same order either
-// way, and only the second thread touches it until Finish.
-class ReviewSeries::LineRelay {
-  public:
-    LineRelay(ReviewSeries& series, int fileIndex, const std::string& directory,
-              RecordYearCounter& year, bool worker)
-        : series_(series), fileIndex_(fileIndex), directory_(directory), year_(year) {
-        if (!worker) {
-            return;
-        }
-        batches_.resize(kRelayBatches);
-        for (Batch& batch : batches_) {
-            batch.lines.reserve(kRelayLines);
-            free_.push_back(&batch);
-        }
-        filling_ = free_.back();
-        free_.pop_back();
-        worker_ = std::thread([this] { Work(); });
-    }
-    LineRelay(const LineRelay&) = delete;
-    LineRelay& operator=(const LineRelay&) = delete;
-    ~LineRelay() { Finish(); }
-
-    void Take(FileLineKind kind, const DataFileReader& reader) {
-        if (!SeriesTakes(kind)) {
-            return;
-        }
-        PassLine line{kind,
-                      reader.BlockState(),
-                      reader.Instrument(),
-                      reader.LoggingType() == FileLineKind::LoggedHeader,
-                      reader.LineStart(),
-                      reader.Line()};
-        if (!worker_.joinable()) {
-            series_.TakeLine(line, fileIndex_, directory_, year_);
-            return;
-        }
-        Relayed& relayed = filling_->lines.emplace_back();
-        relayed.line = line;
-        relayed.offset = filling_->text.size();
-        filling_->text.append(line.text);
-        // The line is cut on this thread, where the reader has found its tabs
-        // already; the numbers are read on the other.
-        if (kind == FileLineKind::Record && line.blockState != kBlockDiagnostics) {
-            const int logFlag = line.logged ? 1 : 0;
-            if (const auto tabs = reader.RecordTabs()) {
-                CutRecordLineAt(line.instrument, logFlag, line.text, *tabs, relayed.cuts);
-            } else {
-                CutRecordLine(line.instrument, logFlag, line.text, relayed.cuts);
-            }
-            relayed.cut = true;
-            if (++records_ % kReaderParsesOneIn == 0) {
-                relayed.whole = ParseWholeCutRecordLine(line.instrument, logFlag, line.text,
-                                                        relayed.cuts, true, relayed.values, &memo_);
-            }
-        }
-        if (filling_->lines.size() >= kRelayLines) {
-            Send();
-        }
-    }
-
-    // Every line taken is in the series, and the second thread has ended.
-    void Finish() {
-        if (!worker_.joinable()) {
-            return;
-        }
-        Send();
-        {
-            const std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        ready_.notify_one();
-        worker_.join();
-    }
-
-  private:
-    struct Relayed {
-        PassLine line;  // its text is at `offset` of the batch's text
-        std::size_t offset = 0;
-        bool cut = false;
-        RecordLineCuts cuts;
-        bool whole = false;
-        RecordValues values;  // read whole on the reading thread
-    };
-    struct Batch {
-        std::vector<Relayed> lines;
-        std::string text;
-    };
-
-    void Send() {
-        if (filling_->lines.empty()) {
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        full_.push_back(filling_);
-        ready_.notify_one();
-        freed_.wait(lock, [this] { return !free_.empty(); });
-        filling_ = free_.back();
-        free_.pop_back();
-    }
-
-    void Work() {
-        for (;;) {
-            Batch* batch = nullptr;
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return !full_.empty() || closed_; });
-                if (full_.empty()) {
-                    return;
-                }
-                batch = full_.front();
-                full_.pop_front();
-            }
-            for (Relayed& relayed : batch->lines) {
-                relayed.line.text =
-                    std::string_view(batch->text).substr(relayed.offset, relayed.line.text.size());
-                relayed.line.cuts = relayed.cut ? &relayed.cuts : nullptr;
-                relayed.line.whole = relayed.whole ? &relayed.values : nullptr;
-                series_.TakeLine(relayed.line, fileIndex_, directory_, year_);
-            }
-            batch->lines.clear();
-            batch->text.clear();
-            {
-                const std::lock_guard lock(mutex_);
-                free_.push_back(batch);
-            }
-            freed_.notify_one();
-        }
-    }
-
-    ReviewSeries& series_;
-    int fileIndex_;
-    const std::string& directory_;
-    RecordYearCounter& year_;
-    std::vector<Batch> batches_;
-    Batch* filling_ = nullptr;
-    std::size_t records_ = 0;  // record lines cut on the reading thread
-    RecordParseMemo memo_;     // the reading thread's
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::condition_variable freed_;
-    std::deque<Batch*> full_;
-    std::vector<Batch*> free_;
-    bool closed_ = false;
-    std::thread worker_;
-};
 
 namespace {
 
@@ -561,7 +403,10 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
     const std::string directory = DirectoryOf(path, false);
     int statusBefore = 0;  // the reader's status before the line being read
     bool tornStop = false;
-    LineRelay relay(*this, fileIndex, directory, year, end->size >= workerBytes_);
+    // A large file's record lines are read on a second thread too.
+    std::optional<RecordReadAhead> ahead;
+    bool aheadTried = end->size < workerBytes_;
+    RecordLineCuts cuts;
     int blockBefore = kBlockNone;
     for (;;) {
         statusBefore = reader.Status();
@@ -576,7 +421,34 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                            path.c_str(), reader.LineNumber()));
             break;
         }
-        relay.Take(kind, reader);
+        if (SeriesTakes(kind)) {
+            PassLine line{kind,
+                          reader.BlockState(),
+                          reader.Instrument(),
+                          reader.LoggingType() == FileLineKind::LoggedHeader,
+                          reader.LineStart(),
+                          reader.Line()};
+            if (kind == FileLineKind::Record && line.blockState != kBlockDiagnostics) {
+                const int logFlag = line.logged ? 1 : 0;
+                if (!aheadTried) {
+                    aheadTried = true;
+                    if (IsKnownInstrument(line.instrument)) {
+                        ahead.emplace(path, end->identity.device, end->identity.inode, line.start,
+                                      line.instrument, logFlag);
+                    }
+                }
+                if (ahead) {
+                    line.whole = ahead->ValuesAt(line.start, line.text, line.instrument, logFlag);
+                }
+                // The reader has found the line's tabs already.
+                const auto tabs = reader.RecordTabs();
+                if (line.whole == nullptr && tabs) {
+                    CutRecordLineAt(line.instrument, logFlag, line.text, *tabs, cuts);
+                    line.cuts = &cuts;
+                }
+            }
+            TakeLine(line, fileIndex, directory, year);
+        }
         if (kind == FileLineKind::PassStopped || reader.AtEnd()) {
             break;
         }
@@ -586,7 +458,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             return result;
         }
     }
-    relay.Finish();
+    ahead.reset();
     if (reader.ReadErrorNumber() != 0) {
         result.errorNumber = reader.ReadErrorNumber();
         result.message = FormatText("Unable to read\r\n'%s'\r\n%s", path.c_str(),

@@ -144,7 +144,8 @@ struct ReviewFile {
 // Told how far a long open has read (bytes of the file being read, and its
 // size); returning false cancels the open.
 using ReviewProgress = std::function<bool(std::uint64_t done, std::uint64_t size)>;
-// Files from this size on are parsed on a second thread (see SetWorkerBytes).
+// Files from this size on have their records read on a second thread too
+// (see SetWorkerBytes).
 inline constexpr std::uint64_t kReviewWorkerBytes = 4 * 1024 * 1024;
 // Lines between two progress calls.
 inline constexpr int kReviewProgressLines = 8192;
@@ -249,14 +250,14 @@ class ReviewSeries {
     const ReviewRecord* NearestSample(ReviewSeconds time, ReviewSeconds from,
                                       ReviewSeconds to) const;
 
-    // Files at least this large have their records parsed on a second
-    // thread while this one reads and checks the lines; the series is the
-    // same either way. For tests, which compare the two.
+    // Files at least this large have their record lines read on a second
+    // thread too, ahead of this one, which checks the lines and takes those
+    // values; the series is the same either way. For tests, which compare
+    // the two.
     void SetWorkerBytes(std::uint64_t bytes) { workerBytes_ = bytes; }
 
   private:
     struct PassLine;
-    class LineRelay;
 
     void Clear();
     void NoteUnreadable();
