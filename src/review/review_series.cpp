@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -45,15 +49,12 @@ constexpr std::string_view kCommentPrefix = ";Comment=";
 // The re-read of a zoomed range goes through the file in pieces of this size.
 constexpr std::size_t kReadChunk = 1024 * 1024;
 
-bool HasProbe(InstrumentType instrument) {
-    return TraitsOf(instrument).hasProbe;
-}
-
 // One record line as the live display reads it, in place over the values
 // of the record before; false when it does not split into the instrument's
 // values. A decimal comma reads as a point. The year is counted only for
 // records that are read. The line may come cut, or with its values read whole.
-bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
+// `hasProbe` tells whether the model's records carry a probe type.
+bool ReadRecord(InstrumentType instrument, int logFlag, bool hasProbe, std::string_view line,
                 RecordValues& carried, RecordYearCounter& year, ReviewRecord& record,
                 RecordParseMemo& memo, DayStartMemo& days, const RecordLineCuts* cuts = nullptr,
                 const RecordValues* whole = nullptr) {
@@ -65,7 +66,7 @@ bool ReadRecord(InstrumentType instrument, int logFlag, std::string_view line,
         return false;
     }
     record.values = carried;
-    record.probe = HasProbe(instrument) ? static_cast<int>(carried.values[kProbeSlot]) : 0;
+    record.probe = hasProbe ? static_cast<int>(carried.values[kProbeSlot]) : 0;
     const int recordYear = year.Count(carried.month);
     record.stamp = days.Stamp(
         {recordYear, carried.month, carried.day, carried.hour, carried.minute, carried.second});
@@ -340,10 +341,14 @@ void ReviewSeries::TakeLine(const PassLine& line, int fileIndex, const std::stri
             pendingEntry_ = ReviewIndexEntry{recordCount_,    fileIndex, line.start,
                                              line.blockState, year,      carried_};
         }
+        if (line.instrument != model_.instrument) {
+            model_ = {line.instrument, TraitsOf(line.instrument).hasProbe,
+                      SpreadsStamps(line.instrument)};
+        }
         ReviewRecord record;
-        if (ReadRecord(line.instrument, line.logged ? 1 : 0, line.text, carried_, year, record,
-                       parseMemo_, dayStarts_, line.cuts, line.whole)) {
-            AddRecord(record, SpreadsStamps(line.instrument));
+        if (ReadRecord(line.instrument, line.logged ? 1 : 0, model_.hasProbe, line.text, carried_,
+                       year, record, parseMemo_, dayStarts_, line.cuts, line.whole)) {
+            AddRecord(record, model_.spread);
         } else {
             ++unreadable_;
         }
@@ -642,6 +647,32 @@ void ReviewSeries::CloseGroup(bool provisional) {
     }
 }
 
+namespace {
+
+using SlotValues = std::array<float, kValueSlotCount>;
+
+// min = std::min(min, values) and max = std::max(max, values) slot by slot,
+// four slots at a time where the processor can: this runs for every record.
+void WidenRange(SlotValues& min, SlotValues& max, const SlotValues& values) {
+#if defined(__SSE2__)
+    static_assert(kValueSlotCount % 4 == 0);
+    for (std::size_t slot = 0; slot < kValueSlotCount; slot += 4) {
+        const __m128 value = _mm_loadu_ps(values.data() + slot);
+        // minps and maxps take `value` only where it compares below or above,
+        // as std::min and std::max do: a NaN on either side keeps the range.
+        _mm_storeu_ps(min.data() + slot, _mm_min_ps(value, _mm_loadu_ps(min.data() + slot)));
+        _mm_storeu_ps(max.data() + slot, _mm_max_ps(value, _mm_loadu_ps(max.data() + slot)));
+    }
+#else
+    for (std::size_t slot = 0; slot < kValueSlotCount; ++slot) {
+        min[slot] = std::min(min[slot], values[slot]);
+        max[slot] = std::max(max[slot], values[slot]);
+    }
+#endif
+}
+
+}  // namespace
+
 void ReviewSeries::AddToOverview(const ReviewRecord& record) {
     if (!overview_.empty() && overview_.back().recordCount < bucketSize_ &&
         (mixedBuckets_ || overview_.back().probes == ProbeBit(record.probe))) {
@@ -651,10 +682,7 @@ void ReviewSeries::AddToOverview(const ReviewRecord& record) {
         bucket.lastTime = record.time;
         bucket.minTime = std::min(bucket.minTime, record.time);
         bucket.maxTime = std::max(bucket.maxTime, record.time);
-        for (std::size_t slot = 0; slot < kValueSlotCount; ++slot) {
-            bucket.min[slot] = std::min(bucket.min[slot], record.values.values[slot]);
-            bucket.max[slot] = std::max(bucket.max[slot], record.values.values[slot]);
-        }
+        WidenRange(bucket.min, bucket.max, record.values.values);
         return;
     }
     OverviewBucket bucket;
@@ -737,6 +765,7 @@ class RangeReader {
           range_(range),
           instrument_(instrument),
           logFlag_(logFlag),
+          hasProbe_(TraitsOf(instrument).hasProbe),
           spread_(SpreadsStamps(instrument)) {
         const ReviewIndexEntry& start = index[range.first / kReviewIndexStep];
         position_ = start.record;
@@ -779,7 +808,8 @@ class RangeReader {
         } else if (kind == FileLineKind::Record && blockState_ != kBlockDiagnostics &&
                    headerSeen_) {
             ReviewRecord record;
-            if (!ReadRecord(instrument_, logFlag_, line, carried_, year_, record, memo_, days_)) {
+            if (!ReadRecord(instrument_, logFlag_, hasProbe_, line, carried_, year_, record, memo_,
+                            days_)) {
                 return;
             }
             Place(record);
@@ -840,6 +870,7 @@ class RangeReader {
     ReviewSeries::RecordRange range_;
     InstrumentType instrument_;
     int logFlag_;
+    bool hasProbe_;
     bool spread_;
     std::size_t position_ = 0;
     RecordValues carried_;

@@ -309,6 +309,13 @@ class ReviewSeries {
     RecordValues carried_;
     // What the series' own parse of record lines remembers.
     RecordParseMemo parseMemo_;
+    // Facts of the model of the record lines read, looked up when it changes.
+    struct ModelFacts {
+        InstrumentType instrument = kNoInstrument;
+        bool hasProbe = false;
+        bool spread = true;
+    };
+    ModelFacts model_;
     DayStartMemo dayStarts_;
     // Where the record being read starts, for the index.
     ReviewIndexEntry pendingEntry_;
