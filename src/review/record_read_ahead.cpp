@@ -23,9 +23,8 @@ constexpr std::size_t kLongestLine = 4096;
 
 }  // namespace
 
-RecordReadAhead::RecordReadAhead(const std::string& path, std::uint64_t device,
-                                 std::uint64_t inode, std::uint64_t offset,
-                                 InstrumentType instrument, int logFlag)
+RecordReadAhead::RecordReadAhead(const std::string& path, std::uint64_t device, std::uint64_t inode,
+                                 std::uint64_t offset, InstrumentType instrument, int logFlag)
     : path_(path),
       device_(device),
       inode_(inode),
@@ -180,8 +179,8 @@ void RecordReadAhead::Run() {
                 const std::size_t kept = buffer.size();
                 buffer.resize(kept + kReadPiece);
                 std::size_t got = 0;
-                const int error =
-                    ReadAllAt(file.Get(), bufferStart + kept, buffer.data() + kept, kReadPiece, got);
+                const int error = ReadAllAt(file.Get(), bufferStart + kept, buffer.data() + kept,
+                                            kReadPiece, got);
                 buffer.resize(kept + got);
                 {
                     const std::lock_guard lock(mutex_);
@@ -192,8 +191,8 @@ void RecordReadAhead::Run() {
                 }
                 continue;
             }
-            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                             buffer.data());
+            const std::size_t end =
+                static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
             std::string_view line(from, end - position);
             if (line.ends_with('\r')) {
                 line.remove_suffix(1);
