@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <system_error>
 
 #include "common/file_io.h"
 
@@ -13,9 +14,14 @@ namespace {
 
 // Batches in flight between the threads, and how much one holds: the lines
 // read whole, and their text, which the pass compares with the line it read.
-constexpr std::size_t kBatches = 4;
-constexpr std::size_t kBatchLines = 2048;
-constexpr std::size_t kBatchText = 256 * 1024;
+constexpr std::size_t kBatches = 8;
+constexpr std::size_t kBatchLines = 1024;
+constexpr std::size_t kBatchText = 128 * 1024;
+// Lines read between two looks at where the pass is, and how far ahead of
+// the pass the reading goes on when the pass has caught up with it: about
+// as far as the pass gets while a batch is filled.
+constexpr std::size_t kLinesBetweenLooks = 64;
+constexpr std::uint64_t kPassLead = 64 * 1024;
 // The file is read in pieces of this size.
 constexpr std::size_t kReadPiece = 1024 * 1024;
 // Record lines are short: a longer line is left to the pass.
@@ -37,7 +43,11 @@ RecordReadAhead::RecordReadAhead(const std::string& path, std::uint64_t device, 
         batch.lines.reserve(kBatchLines);
         free_.push_back(&batch);
     }
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the pass reads every line itself.
+    }
 }
 
 RecordReadAhead::~RecordReadAhead() {
@@ -46,7 +56,9 @@ RecordReadAhead::~RecordReadAhead() {
         stopping_ = true;
     }
     freed_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 const RecordValues* RecordReadAhead::ValuesAt(std::uint64_t start, std::string_view line,
@@ -142,30 +154,43 @@ void RecordReadAhead::Run() {
     std::string buffer;
     std::uint64_t bufferStart = offset_;  // file offset of buffer[0]
     std::size_t position = 0;             // where the next line starts in buffer
-    bool passingOver = false;             // inside a line too long to read here
+    bool passingOver = false;             // inside a line not to be read
+    // Lines the pass has got to are of no use any more: go on a little
+    // ahead of it, from the next line start on.
+    const auto catchUp = [&] {
+        const std::uint64_t pass = passAt_.load(std::memory_order_relaxed);
+        if (pass < bufferStart + position) {
+            return false;
+        }
+        const std::uint64_t to = pass + kPassLead;
+        if (to <= bufferStart + buffer.size()) {
+            position = static_cast<std::size_t>(to - bufferStart);
+        } else {
+            buffer.clear();
+            bufferStart = to;
+            position = 0;
+        }
+        passingOver = true;
+        return true;
+    };
     for (;;) {
         Batch* batch = FreeBatch();
         if (batch == nullptr) {
             return;
         }
-        // Lines the pass has got to are of no use any more: go on from the
-        // line it is at (its start is a line's start).
-        const std::uint64_t pass = passAt_.load(std::memory_order_relaxed);
-        if (pass > bufferStart + position) {
-            if (pass < bufferStart + buffer.size()) {
-                position = static_cast<std::size_t>(pass - bufferStart);
-            } else {
-                buffer.clear();
-                bufferStart = pass;
-                position = 0;
-            }
-            passingOver = false;
-        }
+        catchUp();
         batch->begin = bufferStart + position;
         batch->lines.clear();
         batch->text.clear();
         bool atEnd = false;
+        std::size_t lines = 0;
         while (batch->lines.size() < kBatchLines && batch->text.size() < kBatchText) {
+            if (++lines % kLinesBetweenLooks == 0 && catchUp()) {
+                // What the batch holds is behind the pass already.
+                batch->begin = bufferStart + position;
+                batch->lines.clear();
+                batch->text.clear();
+            }
             const char* const from = buffer.data() + position;
             const void* found = std::memchr(from, '\n', buffer.size() - position);
             if (found == nullptr) {

@@ -82,16 +82,17 @@ FileId IdOf(const std::string& path) {
     return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-// Asks for the first line until the other thread has read it, for at most a
-// minute: the thread runs and starts where it was told.
-bool AwaitFirst(RecordReadAhead& ahead, const PassedLine& first) {
-    for (int wait = 0; wait < 60'000; ++wait) {
-        if (ahead.ValuesAt(first.start, first.text, kWid7, 1) != nullptr) {
-            return true;
+// Asks for the lines in order, 0.2 ms apart, until the other thread
+// gives values: it runs, and goes on ahead of the pass. The index of the
+// first line with values, or the number of lines.
+std::size_t AwaitValues(RecordReadAhead& ahead, const std::vector<PassedLine>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (ahead.ValuesAt(lines[i].start, lines[i].text, kWid7, 1) != nullptr) {
+            return i;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    return false;
+    return lines.size();
 }
 
 TEST(RecordReadAheadTest, GivesOnlyTheValuesOfTheBytesThePassRead) {
@@ -104,9 +105,9 @@ TEST(RecordReadAheadTest, GivesOnlyTheValuesOfTheBytesThePassRead) {
     for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{20'011}}) {
         SCOPED_TRACE(step);
         RecordReadAhead ahead(path, id.device, id.inode, lines[0].start, kWid7, 1);
-        ASSERT_TRUE(AwaitFirst(ahead, lines[0]));
-        std::size_t given = 1;
-        for (std::size_t i = 1; i < lines.size(); i += step) {
+        const std::size_t first = AwaitValues(ahead, lines);
+        ASSERT_LT(first, lines.size());
+        for (std::size_t i = first + 1; i < lines.size(); i += step) {
             const PassedLine& line = lines[i];
             const std::optional<RecordValues> expected = ReadWhole(line.text);
             // Another model, the other layout, or other bytes at the same
@@ -120,12 +121,10 @@ TEST(RecordReadAheadTest, GivesOnlyTheValuesOfTheBytesThePassRead) {
             }
             const RecordValues* values = ahead.ValuesAt(line.start, line.text, kWid7, 1);
             if (values != nullptr) {
-                ++given;
                 ASSERT_TRUE(expected.has_value()) << line.text;
                 EXPECT_EQ(*values, *expected) << line.text;
             }
         }
-        EXPECT_GT(given, 0u);
     }
 }
 
@@ -146,7 +145,7 @@ TEST(RecordReadAheadTest, ReadsNothingOfAnotherFileAndStopsWhereverItIs) {
         // Its batches full and none taken back: the thread waits, and ends
         // when the pass is done.
         RecordReadAhead ahead(path, id.device, id.inode, lines[0].start, kWid7, 1);
-        ASSERT_TRUE(AwaitFirst(ahead, lines[0]));
+        ASSERT_LT(AwaitValues(ahead, lines), lines.size());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // A file without a single line break is passed over as one long line.
