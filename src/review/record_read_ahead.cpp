@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
 
@@ -12,20 +13,36 @@ namespace harvold {
 
 namespace {
 
-// Batches in flight between the threads, and how much one holds: the lines
-// read whole, and their text, which the pass compares with the line it read.
-constexpr std::size_t kBatches = 8;
-constexpr std::size_t kBatchLines = 1024;
-constexpr std::size_t kBatchText = 128 * 1024;
+// Lines the ring holds. Each thread tells the other how far it has got only
+// every so many lines: each count is a cache line the other thread reads.
+constexpr std::size_t kRingLines = 4096;
+constexpr std::uint64_t kLinesBetweenCounts = 16;
 // Lines read between two looks at where the pass is, and how far ahead of
-// the pass the reading goes on when the pass has caught up with it: about
-// as far as the pass gets while a batch is filled.
+// the pass the reading goes on when the pass has caught up with it.
 constexpr std::size_t kLinesBetweenLooks = 64;
-constexpr std::uint64_t kPassLead = 64 * 1024;
+constexpr std::uint64_t kPassLead = 16 * 1024;
 // The file is read in pieces of this size.
 constexpr std::size_t kReadPiece = 1024 * 1024;
 // Record lines are short: a longer line is left to the pass.
 constexpr std::size_t kLongestLine = 4096;
+
+// A hash of the bytes of a line, eight at a time.
+std::uint64_t LineHash(std::string_view line) {
+    std::uint64_t hash = 0x9E3779B97F4A7C15 ^ line.size();
+    std::size_t at = 0;
+    for (; at + 8 <= line.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, line.data() + at, 8);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCD;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t tail = 0;
+    for (; at < line.size(); ++at) {
+        tail = tail << 8 | static_cast<unsigned char>(line[at]);
+    }
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53;
+    return hash ^ hash >> 29;
+}
 
 }  // namespace
 
@@ -37,12 +54,8 @@ RecordReadAhead::RecordReadAhead(const std::string& path, std::uint64_t device, 
       offset_(offset),
       instrument_(instrument),
       logFlag_(logFlag),
-      batches_(kBatches),
+      ring_(kRingLines),
       passAt_(offset) {
-    for (Batch& batch : batches_) {
-        batch.lines.reserve(kBatchLines);
-        free_.push_back(&batch);
-    }
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -51,11 +64,9 @@ RecordReadAhead::RecordReadAhead(const std::string& path, std::uint64_t device, 
 }
 
 RecordReadAhead::~RecordReadAhead() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    freed_.notify_one();
+    stopping_.store(true);
+    { const std::lock_guard lock(mutex_); }
+    room_.notify_one();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -67,75 +78,51 @@ const RecordValues* RecordReadAhead::ValuesAt(std::uint64_t start, std::string_v
     if (instrument != instrument_ || logFlag != logFlag_) {
         return nullptr;
     }
+    const Parsed* found = nullptr;
     for (;;) {
-        if (current_ == nullptr) {
-            current_ = ReadyBatch();
-            next_ = 0;
-            if (current_ == nullptr) {
-                return nullptr;
+        if (next_ == seen_) {
+            seen_ = written_.load(std::memory_order_acquire);
+            if (next_ == seen_) {
+                break;
             }
         }
-        if (start < current_->end) {
+        const Parsed& parsed = ring_[next_ % kRingLines];
+        if (parsed.start > start) {
             break;
         }
-        Release(current_);
-        current_ = nullptr;
-    }
-    if (start < current_->begin) {
-        return nullptr;
-    }
-    const std::vector<Parsed>& lines = current_->lines;
-    while (next_ < lines.size() && lines[next_].start < start) {
+        if (parsed.start == start) {
+            // The bytes read there must be the bytes the pass read: a file
+            // written over in place while it is read has other lines there.
+            if (parsed.length == line.size() && parsed.hash == LineHash(line)) {
+                found = &parsed;
+                ++next_;
+            }
+            break;
+        }
         ++next_;
     }
-    if (next_ == lines.size() || lines[next_].start != start) {
-        return nullptr;
+    // The line given stays the pass's until the next call.
+    if (next_ - told_ >= kLinesBetweenCounts) {
+        told_ = next_;
+        taken_.store(next_ - 1);
+        if (waiting_.load()) {
+            { const std::lock_guard lock(mutex_); }
+            room_.notify_one();
+        }
     }
-    const Parsed& parsed = lines[next_];
-    // The bytes read here must be the bytes the pass read: a file written
-    // over in place while it is read has other lines at the same places.
-    if (parsed.length != line.size() ||
-        std::memcmp(current_->text.data() + parsed.textOffset, line.data(), line.size()) != 0) {
-        return nullptr;
-    }
-    ++next_;
-    return &parsed.values;
+    return found != nullptr ? &found->values : nullptr;
 }
 
-RecordReadAhead::Batch* RecordReadAhead::FreeBatch() {
+bool RecordReadAhead::AwaitRoom(std::uint64_t written) {
+    written_.store(written, std::memory_order_release);
+    waiting_.store(true);
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
-    if (stopping_) {
-        return nullptr;
+    // The timeout only bounds a wait whose wake-up the pass could not see.
+    while (!stopping_.load() && written - taken_.load() >= kRingLines) {
+        room_.wait_for(lock, std::chrono::milliseconds(1));
     }
-    Batch* batch = free_.back();
-    free_.pop_back();
-    return batch;
-}
-
-void RecordReadAhead::Publish(Batch* batch) {
-    const std::lock_guard lock(mutex_);
-    ready_.push_back(batch);
-    readyCount_.fetch_add(1, std::memory_order_release);
-}
-
-RecordReadAhead::Batch* RecordReadAhead::ReadyBatch() {
-    if (readyCount_.load(std::memory_order_acquire) == 0) {
-        return nullptr;
-    }
-    const std::lock_guard lock(mutex_);
-    Batch* batch = ready_.front();
-    ready_.pop_front();
-    readyCount_.fetch_sub(1, std::memory_order_relaxed);
-    return batch;
-}
-
-void RecordReadAhead::Release(Batch* batch) {
-    {
-        const std::lock_guard lock(mutex_);
-        free_.push_back(batch);
-    }
-    freed_.notify_one();
+    waiting_.store(false);
+    return !stopping_.load();
 }
 
 void RecordReadAhead::Run() {
@@ -155,95 +142,80 @@ void RecordReadAhead::Run() {
     std::uint64_t bufferStart = offset_;  // file offset of buffer[0]
     std::size_t position = 0;             // where the next line starts in buffer
     bool passingOver = false;             // inside a line not to be read
-    // Lines the pass has got to are of no use any more: go on a little
-    // ahead of it, from the next line start on.
-    const auto catchUp = [&] {
-        const std::uint64_t pass = passAt_.load(std::memory_order_relaxed);
-        if (pass < bufferStart + position) {
-            return false;
-        }
-        const std::uint64_t to = pass + kPassLead;
-        if (to <= bufferStart + buffer.size()) {
-            position = static_cast<std::size_t>(to - bufferStart);
-        } else {
-            buffer.clear();
-            bufferStart = to;
-            position = 0;
-        }
-        passingOver = true;
-        return true;
-    };
+    std::uint64_t written = 0;
+    std::uint64_t taken = 0;
+    std::size_t lines = 0;
     for (;;) {
-        Batch* batch = FreeBatch();
-        if (batch == nullptr) {
-            return;
-        }
-        catchUp();
-        batch->begin = bufferStart + position;
-        batch->lines.clear();
-        batch->text.clear();
-        bool atEnd = false;
-        std::size_t lines = 0;
-        while (batch->lines.size() < kBatchLines && batch->text.size() < kBatchText) {
-            if (++lines % kLinesBetweenLooks == 0 && catchUp()) {
-                // What the batch holds is behind the pass already.
-                batch->begin = bufferStart + position;
-                batch->lines.clear();
-                batch->text.clear();
+        if (++lines % kLinesBetweenLooks == 0) {
+            if (stopping_.load(std::memory_order_relaxed)) {
+                return;
             }
-            const char* const from = buffer.data() + position;
-            const void* found = std::memchr(from, '\n', buffer.size() - position);
-            if (found == nullptr) {
-                if (buffer.size() - position > kLongestLine) {
-                    passingOver = true;
-                    position = buffer.size();
-                }
-                buffer.erase(0, position);
-                bufferStart += position;
-                position = 0;
-                const std::size_t kept = buffer.size();
-                buffer.resize(kept + kReadPiece);
-                std::size_t got = 0;
-                const int error = ReadAllAt(file.Get(), bufferStart + kept, buffer.data() + kept,
-                                            kReadPiece, got);
-                buffer.resize(kept + got);
-                {
-                    const std::lock_guard lock(mutex_);
-                    atEnd = error != 0 || got == 0 || stopping_;
-                }
-                if (atEnd) {
-                    break;
-                }
-                continue;
-            }
-            const std::size_t end =
-                static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
-            std::string_view line(from, end - position);
-            if (line.ends_with('\r')) {
-                line.remove_suffix(1);
-            }
-            if (passingOver) {
-                passingOver = false;
-            } else if (!line.empty() && line.front() != ';' && line.size() <= kLongestLine) {
-                CutRecordLine(instrument_, logFlag_, line, cuts);
-                Parsed& parsed = batch->lines.emplace_back();
-                if (ParseWholeCutRecordLine(instrument_, logFlag_, line, cuts, true, parsed.values,
-                                            &memo)) {
-                    parsed.start = bufferStart + position;
-                    parsed.length = static_cast<std::uint32_t>(line.size());
-                    parsed.textOffset = static_cast<std::uint32_t>(batch->text.size());
-                    batch->text.append(line);
+            // Lines the pass has got to are of no use any more: go on a
+            // little ahead of it, from the next line start on.
+            const std::uint64_t pass = passAt_.load(std::memory_order_relaxed);
+            if (pass >= bufferStart + position) {
+                const std::uint64_t to = pass + kPassLead;
+                if (to <= bufferStart + buffer.size()) {
+                    position = static_cast<std::size_t>(to - bufferStart);
                 } else {
-                    batch->lines.pop_back();
+                    buffer.clear();
+                    bufferStart = to;
+                    position = 0;
+                }
+                passingOver = true;
+            }
+        }
+        const char* const from = buffer.data() + position;
+        const void* found = std::memchr(from, '\n', buffer.size() - position);
+        if (found == nullptr) {
+            if (buffer.size() - position > kLongestLine) {
+                passingOver = true;
+                position = buffer.size();
+            }
+            buffer.erase(0, position);
+            bufferStart += position;
+            position = 0;
+            const std::size_t kept = buffer.size();
+            buffer.resize(kept + kReadPiece);
+            std::size_t got = 0;
+            const int error =
+                ReadAllAt(file.Get(), bufferStart + kept, buffer.data() + kept, kReadPiece, got);
+            buffer.resize(kept + got);
+            if (error != 0 || got == 0 || stopping_.load(std::memory_order_relaxed)) {
+                written_.store(written, std::memory_order_release);
+                return;
+            }
+            continue;
+        }
+        const std::size_t end =
+            static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
+        std::string_view line(from, end - position);
+        if (line.ends_with('\r')) {
+            line.remove_suffix(1);
+        }
+        if (passingOver) {
+            passingOver = false;
+        } else if (!line.empty() && line.front() != ';' && line.size() <= kLongestLine) {
+            if (written - taken >= kRingLines) {
+                taken = taken_.load(std::memory_order_acquire);
+                if (written - taken >= kRingLines && !AwaitRoom(written)) {
+                    return;
+                }
+                taken = taken_.load(std::memory_order_acquire);
+            }
+            Parsed& parsed = ring_[written % kRingLines];
+            CutRecordLine(instrument_, logFlag_, line, cuts);
+            if (ParseWholeCutRecordLine(instrument_, logFlag_, line, cuts, true, parsed.values,
+                                        &memo)) {
+                parsed.start = bufferStart + position;
+                parsed.hash = LineHash(line);
+                parsed.length = static_cast<std::uint32_t>(line.size());
+                if (++written % kLinesBetweenCounts == 0) {
+                    written_.store(written, std::memory_order_release);
                 }
             }
-            position = end + 1;
         }
-        batch->end = bufferStart + position;
-        Publish(batch);
-        if (atEnd) {
-            return;
-        }
+        position = end + 1;
     }
 }
 

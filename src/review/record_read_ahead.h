@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,10 +18,10 @@
 // stays the one place that knows what a line is: this thread reads the file
 // on its own and parses every line that splits into a record of the model
 // whole, as ParseWholeCutRecordLine reads it, and the pass takes those
-// values for the lines it finds to be records. The two threads share no
-// more than a few batches of values, so neither waits on the other: where
-// the values of a line are not ready the pass reads the line itself, and
-// this thread moves on to where the pass has got to.
+// values for the lines it finds to be records. The threads share a ring of
+// parsed lines, and neither waits for the other: where the values of a line
+// are not there yet the pass reads the line itself, and this thread moves on
+// to a little ahead of where the pass is.
 
 namespace harvold {
 
@@ -48,28 +47,18 @@ class RecordReadAhead {
                                  InstrumentType instrument, int logFlag);
 
   private:
+    // A line read whole: where it starts, its length and a hash of its
+    // bytes, which the pass compares with the line it read.
     struct Parsed {
         std::uint64_t start = 0;
+        std::uint64_t hash = 0;
         std::uint32_t length = 0;
-        std::uint32_t textOffset = 0;  // where its text is in the batch's
         RecordValues values;
-    };
-    // The lines that start in [begin, end), and the values of those that
-    // read whole, in file order.
-    struct Batch {
-        std::uint64_t begin = 0;
-        std::uint64_t end = 0;
-        std::vector<Parsed> lines;
-        std::string text;
     };
 
     void Run();
-    // A batch to fill, once the pass has one free; nullptr when stopping.
-    Batch* FreeBatch();
-    void Publish(Batch* batch);
-    // The next batch the other thread has filled, or nullptr.
-    Batch* ReadyBatch();
-    void Release(Batch* batch);
+    // Waits until the ring has room for one more line; false when stopping.
+    bool AwaitRoom(std::uint64_t written);
 
     const std::string path_;
     const std::uint64_t device_;
@@ -78,19 +67,22 @@ class RecordReadAhead {
     const InstrumentType instrument_;
     const int logFlag_;
 
-    std::vector<Batch> batches_;
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::vector<Batch*> free_;
-    std::deque<Batch*> ready_;
-    bool stopping_ = false;
-    // The pass's side: the batch it takes values from, and where in it.
-    Batch* current_ = nullptr;
-    std::size_t next_ = 0;
-    // Kept apart from what the pass writes for every line.
-    alignas(64) std::atomic<std::size_t> readyCount_{0};
+    std::vector<Parsed> ring_;
+    // Lines put into the ring, and lines the pass is done with, counted from
+    // the start: ring_[n % size] holds line n.
+    alignas(64) std::atomic<std::uint64_t> written_{0};
+    alignas(64) std::atomic<std::uint64_t> taken_{0};
     // Where the pass is: the start of the last line it asked for.
     alignas(64) std::atomic<std::uint64_t> passAt_{0};
+    std::atomic<bool> waiting_{false};
+    std::atomic<bool> stopping_{false};
+    // The pass's side: the next line of the ring to look at, the lines it
+    // knows to be written, and the count it last told the other thread.
+    alignas(64) std::uint64_t next_ = 0;
+    std::uint64_t seen_ = 0;
+    std::uint64_t told_ = 0;
+    std::mutex mutex_;
+    std::condition_variable room_;
     std::thread thread_;
 };
 
