@@ -348,7 +348,7 @@ bool DataFileReader::CountsFields() {
     return blockState_ != kBlockDiagnostics && known_;
 }
 
-FileLineKind DataFileReader::AcceptRecord(size_t tabs) {
+FileLineKind DataFileReader::AcceptRecord(size_t tabs, bool tabsKept) {
     // A line torn by a full disk or a crash is refused here, in the checking
     // pass, so that a file that checks is a file that exports whole.
     recordTabsKept_ = false;
@@ -362,7 +362,7 @@ FileLineKind DataFileReader::AcceptRecord(size_t tabs) {
         // The tabs' places are kept for the export's formatter, which then
         // need not look for them again.
         recordTabCount_ = tabs;
-        recordTabsKept_ = tabs <= kKeptTabs;
+        recordTabsKept_ = tabsKept && tabs <= kKeptTabs;
         const size_t count = 1 + tabs;
         if (count < need.minFields || count > need.maxFields) {
             const std::string needed =
@@ -437,6 +437,13 @@ FileLineKind DataFileReader::NextLine() {
         return atEnd_ ? FileLineKind::EmptyLastLine : FileLineKind::PassStopped;
     }
     if (line.front() != ';' && CountsFields()) {
+        if (knownLines_ != nullptr) {
+            if (const std::optional<size_t> tabs = knownLines_->TabsOf(lineStart_, line)) {
+                classifier_.TakeRecord(line);
+                lastLineKind_ = FileLineKind::Record;
+                return AcceptRecord(*tabs, false);
+            }
+        }
         // Most lines are records: one scan finds the tabs and tells that no
         // ';' makes the line something else.
         bool semicolon = false;

@@ -55,6 +55,17 @@ class ProgressTarget {
                               std::uint64_t size) = 0;
 };
 
+// What another scan of a file's bytes found of its record lines: a line it
+// knows holds no ';' and has a given number of tabs need not be scanned
+// again to be checked as a record.
+class KnownRecordLines {
+  public:
+    virtual ~KnownRecordLines() = default;
+    // The tab count of the line at file offset `start` that reads `line`,
+    // when this line is known to hold no ';'.
+    virtual std::optional<std::size_t> TabsOf(std::uint64_t start, std::string_view line) = 0;
+};
+
 class DataFileReader {
   public:
     static constexpr size_t kReadableAfterLine = 16;
@@ -68,6 +79,9 @@ class DataFileReader {
     // 1 when the file is open for reading (and shared-locked, so the export
     // cannot write over it); 0 when it cannot be opened.
     int Open(const std::string& path);
+    // Lines the reader need not scan for their tabs (none: every line is
+    // scanned). Their tab places are not kept: RecordTabs() is empty.
+    void SetKnownRecordLines(KnownRecordLines* known) { knownLines_ = known; }
     void Close();
     bool IsOpen() const { return file_.Valid(); }
 
@@ -153,8 +167,9 @@ class DataFileReader {
     FileLineKind AcceptMarker(FileLineKind kind);
     // Records of a known model outside a Diagnostics block have their fields counted.
     bool CountsFields();
-    // Takes a record line; `tabs` is its tab count where CountsFields().
-    FileLineKind AcceptRecord(size_t tabs);
+    // Takes a record line; `tabs` is its tab count where CountsFields(),
+    // whose places are in recordTabs_ when `tabsKept`.
+    FileLineKind AcceptRecord(size_t tabs, bool tabsKept = true);
     FileLineKind AcceptColumnHeader(FileLineKind kind);
     bool Rewind();
 
@@ -177,6 +192,7 @@ class DataFileReader {
     std::vector<std::uint32_t> recordTabs_;
     size_t recordTabCount_ = 0;
     bool recordTabsKept_ = false;
+    KnownRecordLines* knownLines_ = nullptr;
     // The field counts of the instrument and block last checked.
     FieldCountNeed need_{kNotSet, 0, 0};
     InstrumentType needInstrument_ = kNotSet;

@@ -299,6 +299,10 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     return ParseMappedFields(*lineMap.map, fields, false, record);
 }
 
+std::size_t RecordLineFields(InstrumentType instrument, int logFlag) {
+    return MapOf(instrument, logFlag).fields;
+}
+
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts) {
     cuts.whole = false;

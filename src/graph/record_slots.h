@@ -95,6 +95,11 @@ struct RecordLineCuts {
     std::array<std::uint32_t, kMostLineFields + 1> starts{};
 };
 
+// The number of fields of a record line of the model in the log (`logFlag`
+// 1) or transfer layout, as CutRecordLine cuts it whole; 0 for an unknown
+// model.
+std::size_t RecordLineFields(InstrumentType instrument, int logFlag);
+
 // ParseRecordLine in two steps, which may run on two threads: cutting the
 // line, then reading the fields of the same line.
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,

@@ -72,13 +72,25 @@ RecordReadAhead::~RecordReadAhead() {
     }
 }
 
+std::optional<std::size_t> RecordReadAhead::TabsOf(std::uint64_t start, std::string_view line) {
+    const Parsed* parsed = Find(start, line);
+    return parsed != nullptr ? std::optional<std::size_t>(parsed->tabs) : std::nullopt;
+}
+
 const RecordValues* RecordReadAhead::ValuesAt(std::uint64_t start, std::string_view line,
                                               InstrumentType instrument, int logFlag) {
-    passAt_.store(start, std::memory_order_relaxed);
-    if (instrument != instrument_ || logFlag != logFlag_) {
-        return nullptr;
+    const Parsed* parsed = Find(start, line);
+    return parsed != nullptr && instrument == instrument_ && logFlag == logFlag_ ? &parsed->values
+                                                                                 : nullptr;
+}
+
+const RecordReadAhead::Parsed* RecordReadAhead::Find(std::uint64_t start, std::string_view line) {
+    if (start == lookedFor_) {
+        return found_;
     }
-    const Parsed* found = nullptr;
+    lookedFor_ = start;
+    found_ = nullptr;
+    passAt_.store(start, std::memory_order_relaxed);
     for (;;) {
         if (next_ == seen_) {
             seen_ = written_.load(std::memory_order_acquire);
@@ -94,31 +106,35 @@ const RecordValues* RecordReadAhead::ValuesAt(std::uint64_t start, std::string_v
             // The bytes read there must be the bytes the pass read: a file
             // written over in place while it is read has other lines there.
             if (parsed.length == line.size() && parsed.hash == LineHash(line)) {
-                found = &parsed;
+                found_ = &parsed;
                 ++next_;
             }
             break;
         }
         ++next_;
     }
-    // The line given stays the pass's until the next call.
+    // The line found stays the pass's until the next line is looked for. A
+    // thread waiting for room is woken when half the ring is free, not for
+    // every line.
     if (next_ - told_ >= kLinesBetweenCounts) {
         told_ = next_;
         taken_.store(next_ - 1);
-        if (waiting_.load()) {
+        if (waiting_.load() &&
+            written_.load(std::memory_order_acquire) - (next_ - 1) <= kRingLines / 2) {
             { const std::lock_guard lock(mutex_); }
             room_.notify_one();
         }
     }
-    return found != nullptr ? &found->values : nullptr;
+    return found_;
 }
 
 bool RecordReadAhead::AwaitRoom(std::uint64_t written) {
     written_.store(written, std::memory_order_release);
     waiting_.store(true);
     std::unique_lock lock(mutex_);
-    // The timeout only bounds a wait whose wake-up the pass could not see.
-    while (!stopping_.load() && written - taken_.load() >= kRingLines) {
+    // Until half the ring is free; the timeout only bounds a wait whose
+    // wake-up the pass could not see.
+    while (!stopping_.load() && written - taken_.load() > kRingLines / 2) {
         room_.wait_for(lock, std::chrono::milliseconds(1));
     }
     waiting_.store(false);
@@ -136,6 +152,8 @@ void RecordReadAhead::Run() {
         static_cast<std::uint64_t>(info.st_ino) != inode_) {
         return;
     }
+    // The tabs of every line the map reads whole.
+    const auto tabs = static_cast<std::uint32_t>(RecordLineFields(instrument_, logFlag_) - 1);
     RecordParseMemo memo;
     RecordLineCuts cuts;
     std::string buffer;
@@ -205,9 +223,14 @@ void RecordReadAhead::Run() {
             }
             Parsed& parsed = ring_[written % kRingLines];
             CutRecordLine(instrument_, logFlag_, line, cuts);
+            // A line whose every field reads as a number holds no ';' (which
+            // would make it another kind of line); this is not left to the
+            // number reader.
             if (ParseWholeCutRecordLine(instrument_, logFlag_, line, cuts, true, parsed.values,
-                                        &memo)) {
+                                        &memo) &&
+                std::memchr(line.data(), ';', line.size()) == nullptr) {
                 parsed.start = bufferStart + position;
+                parsed.tabs = tabs;
                 parsed.hash = LineHash(line);
                 parsed.length = static_cast<std::uint32_t>(line.size());
                 if (++written % kLinesBetweenCounts == 0) {

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "datafile/data_file_reader.h"
 #include "graph/record_slots.h"
 #include "instrument/instrument_catalogue.h"
 
@@ -18,14 +20,15 @@
 // stays the one place that knows what a line is: this thread reads the file
 // on its own and parses every line that splits into a record of the model
 // whole, as ParseWholeCutRecordLine reads it, and the pass takes those
-// values for the lines it finds to be records. The threads share a ring of
+// values for the lines it finds to be records; it need not look for the
+// tabs of those lines either, to check them. The threads share a ring of
 // parsed lines, and neither waits for the other: where the values of a line
 // are not there yet the pass reads the line itself, and this thread moves on
 // to a little ahead of where the pass is.
 
 namespace harvold {
 
-class RecordReadAhead {
+class RecordReadAhead final : public KnownRecordLines {
   public:
     // Starts reading `path` from `offset`, the start of a line, as records of
     // `instrument` in the log (`logFlag` 1) or transfer layout. `device` and
@@ -36,13 +39,17 @@ class RecordReadAhead {
     RecordReadAhead(const RecordReadAhead&) = delete;
     RecordReadAhead& operator=(const RecordReadAhead&) = delete;
     // Stops the thread, wherever it is.
-    ~RecordReadAhead();
+    ~RecordReadAhead() override;
+
+    // The tab count of the line at file offset `start` that reads `line`,
+    // when the other thread read it whole (such a line holds no ';').
+    std::optional<std::size_t> TabsOf(std::uint64_t start, std::string_view line) override;
 
     // The values of the record line of `instrument` and `logFlag` that starts
     // at file offset `start` and reads `line`, when the other thread read
     // that line whole already; nullptr when it did not (the caller reads the
-    // line). Asked for lines in file order; the values stay valid until the
-    // next call.
+    // line). Asked for lines in file order, after TabsOf where the reader
+    // asked for it; the values stay valid until the next call of either.
     const RecordValues* ValuesAt(std::uint64_t start, std::string_view line,
                                  InstrumentType instrument, int logFlag);
 
@@ -53,9 +60,12 @@ class RecordReadAhead {
         std::uint64_t start = 0;
         std::uint64_t hash = 0;
         std::uint32_t length = 0;
+        std::uint32_t tabs = 0;
         RecordValues values;
     };
 
+    // The line read whole that starts at `start`, when it reads `line`.
+    const Parsed* Find(std::uint64_t start, std::string_view line);
     void Run();
     // Waits until the ring has room for one more line; false when stopping.
     bool AwaitRoom(std::uint64_t written);
@@ -81,6 +91,9 @@ class RecordReadAhead {
     alignas(64) std::uint64_t next_ = 0;
     std::uint64_t seen_ = 0;
     std::uint64_t told_ = 0;
+    // The line last looked for, and what was found.
+    std::uint64_t lookedFor_ = ~std::uint64_t{0};
+    const Parsed* found_ = nullptr;
     std::mutex mutex_;
     std::condition_variable room_;
     std::thread thread_;

@@ -440,6 +440,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
                     if (IsKnownInstrument(line.instrument)) {
                         ahead.emplace(path, end->identity.device, end->identity.inode, line.start,
                                       line.instrument, logFlag);
+                        reader.SetKnownRecordLines(&*ahead);
                     }
                 }
                 if (ahead) {
@@ -463,6 +464,7 @@ ReviewOpenResult ReviewSeries::ReadFile(const std::string& path, int fileIndex, 
             return result;
         }
     }
+    reader.SetKnownRecordLines(nullptr);
     ahead.reset();
     if (reader.ReadErrorNumber() != 0) {
         result.errorNumber = reader.ReadErrorNumber();

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 
 #include <fcntl.h>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "datafile/reference_line_reader.h"
 #include "export/export_test_util.h"
 #include "support/checked_file.h"
+#include "support/wid7_lines.h"
 
 namespace harvold {
 namespace {
@@ -382,5 +385,56 @@ TEST(DataFileReaderTest, Names) {
     EXPECT_EQ(DataFileReader::LoggingTypeName(FileLineKind::None), "Unknown Logging Type [-100]");
 }
 
+// Known record lines are taken at their word, and only those: their tabs are
+// not looked for, and lines the other scan does not know are scanned.
+TEST(DataFileReaderTest, KnownRecordLinesAreNotScannedAgain) {
+    class Known final : public KnownRecordLines {
+      public:
+        std::optional<std::size_t> TabsOf(std::uint64_t start, std::string_view line) override {
+            asked.emplace_back(line);
+            const auto found = tabs.find(start);
+            return found != tabs.end() ? std::optional<std::size_t>(found->second) : std::nullopt;
+        }
+        std::map<std::uint64_t, std::size_t> tabs;
+        std::vector<std::string> asked;
+    };
+    std::string content = test::kWid7LogHeader;
+    std::vector<std::uint64_t> starts;
+    for (std::size_t n = 0; n < 3; ++n) {
+        starts.push_back(content.size());
+        content += test::Wid7RecordLine(n, n, 380, 1);
+    }
+    content +=
+        ";Diagnostics=Start\r\n;CO2Z A/D\tCO2M A/D\tANT*10\tRH A/D\tRHT\tmvA\tmvB\tmvC"
+        "\tmvD\tmvE\tATMP\r\n0512\t0634\t0255\t0400\t21.5\t0.01\t0.02\t0.03\t0.04\t0.05"
+        "\t1003\r\n;Diagnostics=End\r\n";
+    starts.push_back(content.size());
+    content += test::Wid7RecordLine(3, 3, 380, 1);
+    TempDir dir;
+    const std::string path = dir.File("known.dat");
+    WriteFile(path, content);
+    Known known;
+    known.tabs = {{starts[0], 18}, {starts[3], 3}};
+    DataFileReader reader;
+    ASSERT_EQ(reader.Open(path), 1);
+    reader.SetKnownRecordLines(&known);
+    for (int header = 0; header < 3; ++header) {
+        reader.NextLine();
+    }
+    ASSERT_EQ(reader.NextLine(), FileLineKind::Record);
+    EXPECT_FALSE(reader.RecordTabs());
+    ASSERT_EQ(reader.NextLine(), FileLineKind::Record);
+    ASSERT_TRUE(reader.RecordTabs());
+    EXPECT_EQ(reader.RecordTabs()->size(), 18u);
+    ASSERT_EQ(reader.NextLine(), FileLineKind::Record);
+    for (int block = 0; block < 4; ++block) {
+        reader.NextLine();
+    }
+    // A tab count the other scan got wrong is taken as the line's.
+    EXPECT_EQ(reader.NextLine(), FileLineKind::PassStopped);
+    EXPECT_EQ(reader.StopCause(), "The line has 4 fields; a WID-7 record has 19.");
+    // Neither header, column nor block lines were asked for.
+    EXPECT_EQ(known.asked.size(), 4u);
+}
 }  // namespace
 }  // namespace harvold

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -109,20 +110,27 @@ TEST(RecordReadAheadTest, GivesOnlyTheValuesOfTheBytesThePassRead) {
         ASSERT_LT(first, lines.size());
         for (std::size_t i = first + 1; i < lines.size(); i += step) {
             const PassedLine& line = lines[i];
-            const std::optional<RecordValues> expected = ReadWhole(line.text);
-            // Another model, the other layout, or other bytes at the same
-            // place (a file written over) get nothing.
-            EXPECT_EQ(ahead.ValuesAt(line.start, line.text, kMab6, 1), nullptr);
-            EXPECT_EQ(ahead.ValuesAt(line.start, line.text, kWid7, 0), nullptr);
-            if (!line.text.empty() && line.text.front() != ';') {
+            // Other bytes at the same place (a file written over) get
+            // nothing: every other line is asked for so.
+            if (i % 2 == 0 && !line.text.empty() && line.text.front() != ';') {
                 std::string other = line.text;
                 other.back() = other.back() == '1' ? '3' : '1';
+                EXPECT_EQ(ahead.TabsOf(line.start, other), std::nullopt) << line.text;
                 EXPECT_EQ(ahead.ValuesAt(line.start, other, kWid7, 1), nullptr) << line.text;
+                continue;
             }
+            const std::optional<std::size_t> tabs = ahead.TabsOf(line.start, line.text);
             const RecordValues* values = ahead.ValuesAt(line.start, line.text, kWid7, 1);
+            // Another model or the other layout get no values.
+            EXPECT_EQ(ahead.ValuesAt(line.start, line.text, kMab6, 1), nullptr);
+            EXPECT_EQ(ahead.ValuesAt(line.start, line.text, kWid7, 0), nullptr);
+            EXPECT_EQ(tabs.has_value(), values != nullptr) << line.text;
             if (values != nullptr) {
+                const std::optional<RecordValues> expected = ReadWhole(line.text);
                 ASSERT_TRUE(expected.has_value()) << line.text;
                 EXPECT_EQ(*values, *expected) << line.text;
+                EXPECT_EQ(*tabs, static_cast<std::size_t>(
+                                     std::count(line.text.begin(), line.text.end(), '\t')));
             }
         }
     }
