@@ -7,7 +7,9 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "common/numbers.h"
 #include "common/split_text.h"
@@ -108,12 +110,9 @@ std::string_view FieldAt(const FieldList& fields, int index) {
 struct FieldWord {
     std::uint64_t word = 0;
     size_t size = 0;
-    bool Matches(const RecordFieldMemo& memo) const {
-        return size != 0 && memo.size == size && memo.word == word;
-    }
-    void Remember(RecordFieldMemo& memo) const {
-        memo.size = static_cast<std::uint32_t>(size);
-        memo.word = word;
+    // Whether the memo's entry holds these bytes.
+    [[gnu::always_inline]] bool Matches(std::uint64_t memoWord, std::uint8_t memoSize) const {
+        return size != 0 && memoSize == size && memoWord == word;
     }
 };
 
@@ -150,41 +149,59 @@ template <typename FieldList>
     return ReadDecimal(FieldAt(fields, index), decimalComma, value);
 }
 
-// The memo's entry for item `i`, or nullptr where there is none.
-template <size_t N>
-[[gnu::always_inline]] inline RecordFieldMemo* EntryOf(std::array<RecordFieldMemo, N>* entries,
-                                                       size_t i) {
-    return entries != nullptr && i < N ? &(*entries)[i] : nullptr;
+// Header value I (of kHeaderChecks) into `record`; false when its field is
+// no number or out of range. A value the map has no field for is 0.
+template <size_t I, typename FieldList>
+[[gnu::always_inline]] inline bool ReadHeaderValue(const HeaderMap& map, const FieldList& fields,
+                                                   RecordValues& record, RecordParseMemo* memo) {
+    constexpr HeaderCheck kCheck = kHeaderChecks[I];
+    int& target = record.*kCheck.target;
+    const int index = map.*kCheck.field;
+    if (index < 0) {
+        target = 0;
+        return true;
+    }
+    const FieldWord word = WordAt(fields, index);
+    if (memo != nullptr && word.Matches(memo->headerWords[I], memo->headerSizes[I])) {
+        target = memo->headerValues[I];
+        return true;
+    }
+    const std::optional<long> value = IntegerFieldAt(fields, index, word);
+    if (!value || *value < 0 || *value > kCheck.max) {
+        return false;
+    }
+    target = static_cast<int>(*value);
+    if (memo != nullptr) {
+        memo->headerWords[I] = word.word;
+        memo->headerSizes[I] = static_cast<std::uint8_t>(word.size);
+        memo->headerValues[I] = target;
+    }
+    return true;
 }
 
+template <typename FieldList, size_t... I>
+[[gnu::always_inline]] inline bool ReadHeaderValues(const HeaderMap& map, const FieldList& fields,
+                                                    RecordValues& record, RecordParseMemo* memo,
+                                                    std::index_sequence<I...> /*checks*/) {
+    return (ReadHeaderValue<I>(map, fields, record, memo) && ...);
+}
+
+// The header values in kHeaderChecks order; the first bad one stops.
 template <typename FieldList>
 bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record,
                  RecordParseMemo* memo = nullptr) {
-    for (size_t i = 0; i < kHeaderChecks.size(); ++i) {
-        const HeaderCheck& check = kHeaderChecks[i];
-        const int index = map.*check.field;
-        const FieldWord word = WordAt(fields, index);
-        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->headerValues : nullptr, i);
-        if (entry != nullptr && word.Matches(*entry)) {
-            record.*check.target = entry->integer;
-            continue;
-        }
-        const std::optional<long> value = IntegerFieldAt(fields, index, word);
-        if (!value || *value < 0 || *value > check.max) {
-            return false;
-        }
-        record.*check.target = static_cast<int>(*value);
-        if (entry != nullptr) {
-            word.Remember(*entry);
-            entry->integer = record.*check.target;
-        }
-    }
-    return true;
+    static_assert(std::tuple_size_v<decltype(RecordParseMemo::headerWords)> ==
+                  kHeaderChecks.size());
+    return ReadHeaderValues(map, fields, record, memo,
+                            std::make_index_sequence<kHeaderChecks.size()>());
 }
 
 template <typename FieldList>
 bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool decimalComma,
                 RecordValues& record, RecordParseMemo* memo = nullptr) {
+    if (rules.size() > kValueSlotCount) {
+        memo = nullptr;  // more rules than entries
+    }
     for (size_t i = 0; i < rules.size(); ++i) {
         const SlotRule& rule = rules[i];
         float& slot = record.values[static_cast<size_t>(rule.slot)];
@@ -193,9 +210,8 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
             continue;
         }
         const FieldWord word = WordAt(fields, rule.field);
-        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->slotValues : nullptr, i);
-        if (entry != nullptr && word.Matches(*entry)) {
-            slot = entry->value;
+        if (memo != nullptr && word.Matches(memo->slotWords[i], memo->slotSizes[i])) {
+            slot = memo->slotValues[i];
             continue;
         }
         double value = 0.0;
@@ -204,9 +220,10 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
             return false;
         }
         slot = static_cast<float>(value);
-        if (entry != nullptr) {
-            word.Remember(*entry);
-            entry->value = slot;
+        if (memo != nullptr) {
+            memo->slotWords[i] = word.word;
+            memo->slotSizes[i] = static_cast<std::uint8_t>(word.size);
+            memo->slotValues[i] = slot;
         }
     }
     return true;
@@ -240,14 +257,27 @@ bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimal
     return ParseSlots(map.slots, fields, decimalComma, record, memo);
 }
 
-// The memo for lines of `map`, forgetting what another map read.
-RecordParseMemo* MemoFor(RecordParseMemo* memo, const SlotMap* map, bool decimalComma) {
-    if (memo != nullptr && (memo->map != map || memo->decimalComma != decimalComma)) {
-        *memo = RecordParseMemo{};
-        memo->map = map;
-        memo->decimalComma = decimalComma;
+// The map of the instrument's records. A memo finds it once for the
+// instrument and log flag it reads, and is made ready for the lines of that
+// map, forgetting what another map or another decimal sign read.
+const SlotMap* MapFor(InstrumentType instrument, int logFlag, bool decimalComma,
+                      RecordParseMemo* memo) {
+    if (memo == nullptr) {
+        return MapOf(instrument, logFlag).map;
     }
-    return memo;
+    if (memo->map == nullptr || memo->instrument != instrument || memo->logFlag != logFlag ||
+        memo->decimalComma != decimalComma) {
+        const LineMap lineMap = MapOf(instrument, logFlag);
+        if (memo->map != lineMap.map || memo->decimalComma != decimalComma) {
+            *memo = RecordParseMemo{};
+            memo->map = lineMap.map;
+            memo->decimalComma = decimalComma;
+        }
+        memo->instrument = instrument;
+        memo->logFlag = logFlag;
+        memo->fields = lineMap.fields;
+    }
+    return memo->map;
 }
 
 }  // namespace
@@ -336,23 +366,22 @@ void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view li
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                         const RecordLineCuts& cuts, bool decimalComma, RecordValues& record,
                         RecordParseMemo* memo) {
-    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    const SlotMap* map = cuts.whole ? MapFor(instrument, logFlag, decimalComma, memo) : nullptr;
     if (map == nullptr) {
         return false;
     }
     return ParseMappedFields(*map, LineFields{line, cuts.starts.data()}, decimalComma, record,
-                             MemoFor(memo, map, decimalComma));
+                             memo);
 }
 
 bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                              const RecordLineCuts& cuts, bool decimalComma, RecordValues& values,
                              RecordParseMemo* memo) {
-    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    const SlotMap* map = cuts.whole ? MapFor(instrument, logFlag, decimalComma, memo) : nullptr;
     if (map == nullptr) {
         return false;
     }
     const LineFields fields{line, cuts.starts.data()};
-    memo = MemoFor(memo, map, decimalComma);
     return ParseHeader(map->header, fields, values, memo) &&
            ParseSlots(map->slots, fields, decimalComma, values, memo);
 }
