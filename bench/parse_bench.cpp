@@ -48,13 +48,13 @@ Log MakeLog(bool noisy) {
         if (noisy) {
             length = std::snprintf(
                 line, sizeof line,
-                "01\t%04ld\t%02ld\t%02ld\t%02ld\t%02ld\t%05ld\t%02ld.%ld\t%+03ld.%ld\t%04ld\t%03ld.%ld"
+                "01\t%04ld\t%02ld\t%02ld\t%02ld\t%02ld\t%05ld\t%02ld.%ld\t%+03ld.%ld\t%04ld\t%03ld."
+                "%ld"
                 "\t%03ld.%ld\t%04ld\t%04ld\t%04ld\t%02ld\t%02ld\t%04ld\t%02ld",
                 n % 10000, 1 + minutes / 1440 % 28, 1 + minutes / (1440 * 28) % 12,
-                minutes / 60 % 24, minutes % 60, 350 + pick(100), pick(20), pick(10),
-                pick(41) - 20, pick(10), pick(2000), pick(200), pick(10), pick(200), pick(10),
-                pick(5000), pick(5000), pick(5000), pick(100), pick(100), 990 + pick(40),
-                1 + pick(3));
+                minutes / 60 % 24, minutes % 60, 350 + pick(100), pick(20), pick(10), pick(41) - 20,
+                pick(10), pick(2000), pick(200), pick(10), pick(200), pick(10), pick(5000),
+                pick(5000), pick(5000), pick(100), pick(100), 990 + pick(40), 1 + pick(3));
         } else {
             length = std::snprintf(
                 line, sizeof line,
