@@ -83,7 +83,7 @@ struct LineFields {
     [[gnu::always_inline]] size_t Word(size_t i, std::uint64_t& word) const {
         const size_t start = starts[i];
         const size_t size = starts[i + 1] - start - 1;
-        if (std::endian::native != std::endian::little || size == 0 || size > kWordFieldBytes ||
+        if (std::endian::native != std::endian::little || size - 1 >= kWordFieldBytes ||
             line.size() < kWordFieldBytes) {
             return 0;
         }
@@ -110,9 +110,12 @@ std::string_view FieldAt(const FieldList& fields, int index) {
 struct FieldWord {
     std::uint64_t word = 0;
     size_t size = 0;
-    // Whether the memo's entry holds these bytes.
+    // Whether the memo's entry holds these bytes: one test of the word and the
+    // size together. An entry's size is 0 where it holds nothing, which no
+    // field matches: a field not read as a word compares as size 9.
     [[gnu::always_inline]] bool Matches(std::uint64_t memoWord, std::uint8_t memoSize) const {
-        return size != 0 && memoSize == size && memoWord == word;
+        const std::uint64_t compared = size != 0 ? size : kWordFieldBytes + 1;
+        return ((memoWord ^ word) | (memoSize ^ compared)) == 0;
     }
 };
 
@@ -238,6 +241,14 @@ struct LineMap {
 };
 
 LineMap MapOf(InstrumentType instrument, int logFlag) {
+    // The lines of a file come from one model: the map found last on this
+    // thread is kept. A registered model's profile stays as it is.
+    thread_local InstrumentType lastInstrument = kNoInstrument;
+    thread_local int lastLogFlag = 0;
+    thread_local LineMap last;
+    if (instrument == lastInstrument && logFlag == lastLogFlag && last.map != nullptr) {
+        return last;
+    }
     const InstrumentProfile* profile = ProfileOf(instrument);
     if (profile == nullptr) {
         return {};
@@ -245,7 +256,10 @@ LineMap MapOf(InstrumentType instrument, int logFlag) {
     const SlotMap* map = logFlag == 1 ? profile->liveSlotMap : profile->slotMap;
     const int fields = map->mode == ConnectionMode::Transfer ? profile->traits.transferFields
                                                              : profile->traits.logFields;
-    return {map, static_cast<size_t>(fields)};
+    lastInstrument = instrument;
+    lastLogFlag = logFlag;
+    last = {map, static_cast<size_t>(fields)};
+    return last;
 }
 
 template <typename FieldList>
@@ -332,14 +346,23 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts) {
     cuts.whole = false;
-    if (line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    const LineMap lineMap = MapOf(instrument, logFlag);
+    if (lineMap.map == nullptr || line.empty() ||
+        line.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
-    std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs;
+    std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs{};
     const size_t count = FindTabs(line, tabs.data(), kMostRecordFields);
-    if (count <= kMostRecordFields) {
-        CutRecordLineAt(instrument, logFlag, line, std::span(tabs.data(), count), cuts);
+    if (count + 1 != lineMap.fields) {
+        return;
     }
+    // All the entries, past the line's tabs too, in a loop of known length.
+    cuts.starts[0] = 0;
+    for (size_t i = 0; i < kMostRecordFields; ++i) {
+        cuts.starts[i + 1] = tabs[i] + 1;
+    }
+    cuts.starts[lineMap.fields] = static_cast<std::uint32_t>(line.size() + 1);
+    cuts.whole = true;
 }
 
 void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,
