@@ -191,7 +191,7 @@ template <typename FieldList, size_t... I>
 
 // The header values in kHeaderChecks order; the first bad one stops.
 template <typename FieldList>
-bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record,
+bool ParseHeader(const HeaderMap& map, FieldList fields, RecordValues& record,
                  RecordParseMemo* memo = nullptr) {
     static_assert(std::tuple_size_v<decltype(RecordParseMemo::headerWords)> ==
                   kHeaderChecks.size());
@@ -199,9 +199,12 @@ bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& re
                             std::make_index_sequence<kHeaderChecks.size()>());
 }
 
-template <typename FieldList>
-bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool decimalComma,
-                RecordValues& record, RecordParseMemo* memo = nullptr) {
+// ParseSlots with the decimal sign known when compiled, so that a line of
+// points spends nothing on commas.
+template <bool kDecimalComma, typename FieldList>
+bool ParseSlotsWith(std::span<const SlotRule> rules, FieldList fields, RecordValues& record,
+                    RecordParseMemo* memo) {
+    constexpr bool decimalComma = kDecimalComma;
     if (rules.size() > kValueSlotCount) {
         memo = nullptr;  // more rules than entries
     }
@@ -230,6 +233,13 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
         }
     }
     return true;
+}
+
+template <typename FieldList>
+bool ParseSlots(std::span<const SlotRule> rules, FieldList fields, bool decimalComma,
+                RecordValues& record, RecordParseMemo* memo = nullptr) {
+    return decimalComma ? ParseSlotsWith<true>(rules, fields, record, memo)
+                        : ParseSlotsWith<false>(rules, fields, record, memo);
 }
 
 // A registered model's slot map for the records of a line, and the number of
@@ -263,7 +273,7 @@ LineMap MapOf(InstrumentType instrument, int logFlag) {
 }
 
 template <typename FieldList>
-bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimalComma,
+bool ParseMappedFields(const SlotMap& map, FieldList fields, bool decimalComma,
                        RecordValues& record, RecordParseMemo* memo = nullptr) {
     if (!ParseHeader(map.header, fields, record, memo) && map.headerFailureFails) {
         return false;
@@ -340,7 +350,8 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     if (lineMap.map == nullptr || fields.size() != lineMap.fields) {
         return false;
     }
-    return ParseMappedFields(*lineMap.map, fields, false, record);
+    return ParseMappedFields(*lineMap.map, std::span<const std::string_view>(fields), false,
+                             record);
 }
 
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
