@@ -139,15 +139,6 @@ std::size_t ScanTabs(std::string_view text, std::uint32_t* out, std::size_t room
         count += StoreMarked(tabs, at, out, count, room);
     }
     at = end;
-    // The last bytes of a text of a piece or more: the piece that ends with
-    // the text, less the bytes scanned above.
-    if (at < size && size >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
-        const std::size_t scanned = 16 - (size - at);
-        semicolons |= marked(bytes, semi) >> scanned;
-        count += StoreMarked(marked(bytes, tab) >> scanned, at, out, count, room);
-        at = size;
-    }
     if constexpr (kNoteSemicolon) {
         semicolon = semicolons != 0;
     }

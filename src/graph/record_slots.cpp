@@ -362,14 +362,13 @@ void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line
         line.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
-    std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs{};
+    std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs;
     const size_t count = FindTabs(line, tabs.data(), kMostRecordFields);
     if (count + 1 != lineMap.fields) {
         return;
     }
-    // All the entries, past the line's tabs too, in a loop of known length.
     cuts.starts[0] = 0;
-    for (size_t i = 0; i < kMostRecordFields; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         cuts.starts[i + 1] = tabs[i] + 1;
     }
     cuts.starts[lineMap.fields] = static_cast<std::uint32_t>(line.size() + 1);
