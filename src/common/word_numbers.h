@@ -16,9 +16,21 @@ inline constexpr std::size_t kWordFieldBytes = 8;
 
 namespace word_field {
 
-// The low `bytes` bytes of a word, 1 to 8 of them.
+// The low `bytes` bytes of a word, 0 to 8 of them: one load instead of the
+// shifts that make the mask.
+inline constexpr std::array<std::uint64_t, kWordFieldBytes + 1> kLowBytes{
+    0,
+    0xFF,
+    0xFFFF,
+    0xFFFFFF,
+    0xFFFFFFFF,
+    0xFFFFFFFFFF,
+    0xFFFFFFFFFFFF,
+    0xFFFFFFFFFFFFFF,
+    0xFFFFFFFFFFFFFFFF,
+};
 [[gnu::always_inline]] inline std::uint64_t Low(std::size_t bytes) {
-    return ~std::uint64_t{0} >> (8 * (kWordFieldBytes - bytes));
+    return kLowBytes[bytes];
 }
 
 // Whether the low `size` bytes of `word` (1 to 8) are all digits: a digit is

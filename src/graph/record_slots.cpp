@@ -7,7 +7,9 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "common/numbers.h"
 #include "common/split_text.h"
@@ -81,7 +83,7 @@ struct LineFields {
     [[gnu::always_inline]] size_t Word(size_t i, std::uint64_t& word) const {
         const size_t start = starts[i];
         const size_t size = starts[i + 1] - start - 1;
-        if (std::endian::native != std::endian::little || size == 0 || size > kWordFieldBytes ||
+        if (std::endian::native != std::endian::little || size - 1 >= kWordFieldBytes ||
             line.size() < kWordFieldBytes) {
             return 0;
         }
@@ -108,12 +110,12 @@ std::string_view FieldAt(const FieldList& fields, int index) {
 struct FieldWord {
     std::uint64_t word = 0;
     size_t size = 0;
-    bool Matches(const RecordFieldMemo& memo) const {
-        return size != 0 && memo.size == size && memo.word == word;
-    }
-    void Remember(RecordFieldMemo& memo) const {
-        memo.size = static_cast<std::uint32_t>(size);
-        memo.word = word;
+    // Whether the memo's entry holds these bytes: one test of the word and the
+    // size together. An entry's size is 0 where it holds nothing, which no
+    // field matches: a field not read as a word compares as size 9.
+    [[gnu::always_inline]] bool Matches(std::uint64_t memoWord, std::uint8_t memoSize) const {
+        const std::uint64_t compared = size != 0 ? size : kWordFieldBytes + 1;
+        return ((memoWord ^ word) | (memoSize ^ compared)) == 0;
     }
 };
 
@@ -150,41 +152,62 @@ template <typename FieldList>
     return ReadDecimal(FieldAt(fields, index), decimalComma, value);
 }
 
-// The memo's entry for item `i`, or nullptr where there is none.
-template <size_t N>
-[[gnu::always_inline]] inline RecordFieldMemo* EntryOf(std::array<RecordFieldMemo, N>* entries,
-                                                       size_t i) {
-    return entries != nullptr && i < N ? &(*entries)[i] : nullptr;
-}
-
-template <typename FieldList>
-bool ParseHeader(const HeaderMap& map, const FieldList& fields, RecordValues& record,
-                 RecordParseMemo* memo = nullptr) {
-    for (size_t i = 0; i < kHeaderChecks.size(); ++i) {
-        const HeaderCheck& check = kHeaderChecks[i];
-        const int index = map.*check.field;
-        const FieldWord word = WordAt(fields, index);
-        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->headerValues : nullptr, i);
-        if (entry != nullptr && word.Matches(*entry)) {
-            record.*check.target = entry->integer;
-            continue;
-        }
-        const std::optional<long> value = IntegerFieldAt(fields, index, word);
-        if (!value || *value < 0 || *value > check.max) {
-            return false;
-        }
-        record.*check.target = static_cast<int>(*value);
-        if (entry != nullptr) {
-            word.Remember(*entry);
-            entry->integer = record.*check.target;
-        }
+// Header value I (of kHeaderChecks) into `record`; false when its field is
+// no number or out of range. A value the map has no field for is 0.
+template <size_t I, typename FieldList>
+[[gnu::always_inline]] inline bool ReadHeaderValue(const HeaderMap& map, const FieldList& fields,
+                                                   RecordValues& record, RecordParseMemo* memo) {
+    constexpr HeaderCheck kCheck = kHeaderChecks[I];
+    int& target = record.*kCheck.target;
+    const int index = map.*kCheck.field;
+    if (index < 0) {
+        target = 0;
+        return true;
+    }
+    const FieldWord word = WordAt(fields, index);
+    if (memo != nullptr && word.Matches(memo->headerWords[I], memo->headerSizes[I])) {
+        target = memo->headerValues[I];
+        return true;
+    }
+    const std::optional<long> value = IntegerFieldAt(fields, index, word);
+    if (!value || *value < 0 || *value > kCheck.max) {
+        return false;
+    }
+    target = static_cast<int>(*value);
+    if (memo != nullptr) {
+        memo->headerWords[I] = word.word;
+        memo->headerSizes[I] = static_cast<std::uint8_t>(word.size);
+        memo->headerValues[I] = target;
     }
     return true;
 }
 
+template <typename FieldList, size_t... I>
+[[gnu::always_inline]] inline bool ReadHeaderValues(const HeaderMap& map, const FieldList& fields,
+                                                    RecordValues& record, RecordParseMemo* memo,
+                                                    std::index_sequence<I...> /*checks*/) {
+    return (ReadHeaderValue<I>(map, fields, record, memo) && ...);
+}
+
+// The header values in kHeaderChecks order; the first bad one stops.
 template <typename FieldList>
-bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool decimalComma,
-                RecordValues& record, RecordParseMemo* memo = nullptr) {
+bool ParseHeader(const HeaderMap& map, FieldList fields, RecordValues& record,
+                 RecordParseMemo* memo = nullptr) {
+    static_assert(std::tuple_size_v<decltype(RecordParseMemo::headerWords)> ==
+                  kHeaderChecks.size());
+    return ReadHeaderValues(map, fields, record, memo,
+                            std::make_index_sequence<kHeaderChecks.size()>());
+}
+
+// ParseSlots with the decimal sign known when compiled, so that a line of
+// points spends nothing on commas.
+template <bool kDecimalComma, typename FieldList>
+bool ParseSlotsWith(std::span<const SlotRule> rules, FieldList fields, RecordValues& record,
+                    RecordParseMemo* memo) {
+    constexpr bool decimalComma = kDecimalComma;
+    if (rules.size() > kValueSlotCount) {
+        memo = nullptr;  // more rules than entries
+    }
     for (size_t i = 0; i < rules.size(); ++i) {
         const SlotRule& rule = rules[i];
         float& slot = record.values[static_cast<size_t>(rule.slot)];
@@ -193,9 +216,8 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
             continue;
         }
         const FieldWord word = WordAt(fields, rule.field);
-        RecordFieldMemo* entry = EntryOf(memo != nullptr ? &memo->slotValues : nullptr, i);
-        if (entry != nullptr && word.Matches(*entry)) {
-            slot = entry->value;
+        if (memo != nullptr && word.Matches(memo->slotWords[i], memo->slotSizes[i])) {
+            slot = memo->slotValues[i];
             continue;
         }
         double value = 0.0;
@@ -204,12 +226,20 @@ bool ParseSlots(std::span<const SlotRule> rules, const FieldList& fields, bool d
             return false;
         }
         slot = static_cast<float>(value);
-        if (entry != nullptr) {
-            word.Remember(*entry);
-            entry->value = slot;
+        if (memo != nullptr) {
+            memo->slotWords[i] = word.word;
+            memo->slotSizes[i] = static_cast<std::uint8_t>(word.size);
+            memo->slotValues[i] = slot;
         }
     }
     return true;
+}
+
+template <typename FieldList>
+bool ParseSlots(std::span<const SlotRule> rules, FieldList fields, bool decimalComma,
+                RecordValues& record, RecordParseMemo* memo = nullptr) {
+    return decimalComma ? ParseSlotsWith<true>(rules, fields, record, memo)
+                        : ParseSlotsWith<false>(rules, fields, record, memo);
 }
 
 // A registered model's slot map for the records of a line, and the number of
@@ -221,6 +251,14 @@ struct LineMap {
 };
 
 LineMap MapOf(InstrumentType instrument, int logFlag) {
+    // The lines of a file come from one model: the map found last on this
+    // thread is kept. A registered model's profile stays as it is.
+    thread_local InstrumentType lastInstrument = kNoInstrument;
+    thread_local int lastLogFlag = 0;
+    thread_local LineMap last;
+    if (instrument == lastInstrument && logFlag == lastLogFlag && last.map != nullptr) {
+        return last;
+    }
     const InstrumentProfile* profile = ProfileOf(instrument);
     if (profile == nullptr) {
         return {};
@@ -228,11 +266,14 @@ LineMap MapOf(InstrumentType instrument, int logFlag) {
     const SlotMap* map = logFlag == 1 ? profile->liveSlotMap : profile->slotMap;
     const int fields = map->mode == ConnectionMode::Transfer ? profile->traits.transferFields
                                                              : profile->traits.logFields;
-    return {map, static_cast<size_t>(fields)};
+    lastInstrument = instrument;
+    lastLogFlag = logFlag;
+    last = {map, static_cast<size_t>(fields)};
+    return last;
 }
 
 template <typename FieldList>
-bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimalComma,
+bool ParseMappedFields(const SlotMap& map, FieldList fields, bool decimalComma,
                        RecordValues& record, RecordParseMemo* memo = nullptr) {
     if (!ParseHeader(map.header, fields, record, memo) && map.headerFailureFails) {
         return false;
@@ -240,14 +281,27 @@ bool ParseMappedFields(const SlotMap& map, const FieldList& fields, bool decimal
     return ParseSlots(map.slots, fields, decimalComma, record, memo);
 }
 
-// The memo for lines of `map`, forgetting what another map read.
-RecordParseMemo* MemoFor(RecordParseMemo* memo, const SlotMap* map, bool decimalComma) {
-    if (memo != nullptr && (memo->map != map || memo->decimalComma != decimalComma)) {
-        *memo = RecordParseMemo{};
-        memo->map = map;
-        memo->decimalComma = decimalComma;
+// The map of the instrument's records. A memo finds it once for the
+// instrument and log flag it reads, and is made ready for the lines of that
+// map, forgetting what another map or another decimal sign read.
+const SlotMap* MapFor(InstrumentType instrument, int logFlag, bool decimalComma,
+                      RecordParseMemo* memo) {
+    if (memo == nullptr) {
+        return MapOf(instrument, logFlag).map;
     }
-    return memo;
+    if (memo->map == nullptr || memo->instrument != instrument || memo->logFlag != logFlag ||
+        memo->decimalComma != decimalComma) {
+        const LineMap lineMap = MapOf(instrument, logFlag);
+        if (memo->map != lineMap.map || memo->decimalComma != decimalComma) {
+            *memo = RecordParseMemo{};
+            memo->map = lineMap.map;
+            memo->decimalComma = decimalComma;
+        }
+        memo->instrument = instrument;
+        memo->logFlag = logFlag;
+        memo->fields = lineMap.fields;
+    }
+    return memo->map;
 }
 
 }  // namespace
@@ -296,7 +350,8 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
     if (lineMap.map == nullptr || fields.size() != lineMap.fields) {
         return false;
     }
-    return ParseMappedFields(*lineMap.map, fields, false, record);
+    return ParseMappedFields(*lineMap.map, std::span<const std::string_view>(fields), false,
+                             record);
 }
 
 std::size_t RecordLineFields(InstrumentType instrument, int logFlag) {
@@ -306,14 +361,22 @@ std::size_t RecordLineFields(InstrumentType instrument, int logFlag) {
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts) {
     cuts.whole = false;
-    if (line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    const LineMap lineMap = MapOf(instrument, logFlag);
+    if (lineMap.map == nullptr || line.empty() ||
+        line.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
     std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs;
     const size_t count = FindTabs(line, tabs.data(), kMostRecordFields);
-    if (count <= kMostRecordFields) {
-        CutRecordLineAt(instrument, logFlag, line, std::span(tabs.data(), count), cuts);
+    if (count + 1 != lineMap.fields) {
+        return;
     }
+    cuts.starts[0] = 0;
+    for (size_t i = 0; i < count; ++i) {
+        cuts.starts[i + 1] = tabs[i] + 1;
+    }
+    cuts.starts[lineMap.fields] = static_cast<std::uint32_t>(line.size() + 1);
+    cuts.whole = true;
 }
 
 void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,
@@ -340,23 +403,22 @@ void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view li
 bool ParseCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                         const RecordLineCuts& cuts, bool decimalComma, RecordValues& record,
                         RecordParseMemo* memo) {
-    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    const SlotMap* map = cuts.whole ? MapFor(instrument, logFlag, decimalComma, memo) : nullptr;
     if (map == nullptr) {
         return false;
     }
     return ParseMappedFields(*map, LineFields{line, cuts.starts.data()}, decimalComma, record,
-                             MemoFor(memo, map, decimalComma));
+                             memo);
 }
 
 bool ParseWholeCutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                              const RecordLineCuts& cuts, bool decimalComma, RecordValues& values,
                              RecordParseMemo* memo) {
-    const SlotMap* map = cuts.whole ? MapOf(instrument, logFlag).map : nullptr;
+    const SlotMap* map = cuts.whole ? MapFor(instrument, logFlag, decimalComma, memo) : nullptr;
     if (map == nullptr) {
         return false;
     }
     const LineFields fields{line, cuts.starts.data()};
-    memo = MemoFor(memo, map, decimalComma);
     return ParseHeader(map->header, fields, values, memo) &&
            ParseSlots(map->slots, fields, decimalComma, values, memo);
 }

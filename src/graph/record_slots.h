@@ -59,21 +59,24 @@ bool ParseRecordFields(InstrumentType instrument, int logFlag,
                        const std::vector<std::string_view>& fields, RecordValues& record);
 
 // What one reader of record lines remembers of the lines it read: for each
-// header value and slot of the map, the bytes of its field (up to eight) in
-// the last line where it read well, and the value read. A field whose bytes
-// are the same reads the same, so it is not read again: most fields of a log
-// repeat from one record to the next. A memo serves one thread.
-struct RecordFieldMemo {
-    std::uint64_t word = 0;
-    std::uint32_t size = 0;  // 0: nothing remembered
-    int integer = 0;
-    float value = 0.0f;
-};
+// header value and slot rule of the map, the bytes of its field (up to eight,
+// first byte lowest) in the last line where it read well, their number (0:
+// nothing remembered) and the value read. A field whose bytes are the same
+// reads the same, so it is not read again: most fields of a log repeat from
+// one record to the next. The map is found once for the instrument and log
+// flag the memo last read. A memo serves one thread.
 struct RecordParseMemo {
     const SlotMap* map = nullptr;  // the map the entries were read with
+    InstrumentType instrument = kNoInstrument;
+    int logFlag = 0;
+    std::size_t fields = 0;  // of the map's records
     bool decimalComma = false;
-    std::array<RecordFieldMemo, 8> headerValues{};
-    std::array<RecordFieldMemo, kValueSlotCount> slotValues{};
+    std::array<std::uint64_t, 8> headerWords{};
+    std::array<std::uint8_t, 8> headerSizes{};
+    std::array<int, 8> headerValues{};
+    std::array<std::uint64_t, kValueSlotCount> slotWords{};
+    std::array<std::uint8_t, kValueSlotCount> slotSizes{};
+    std::array<float, kValueSlotCount> slotValues{};
 };
 
 // ParseRecordFields over SplitFields(line), with the same result and the same

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,33 @@ TEST(SplitTextTest, TabScansAgreeWithAPlainLoop) {
             }
             ASSERT_EQ(FindTabsByWords(view, out.data(), room), expected.size());
             EXPECT_EQ(std::vector(out.begin(), out.begin() + stored), first);
+        }
+    }
+}
+
+// Every length up to a few pieces, with tabs and ';' anywhere, read where no
+// byte after the text may be read: the last bytes are scanned with the piece
+// that ends the text, which overlaps what was scanned before.
+TEST(SplitTextTest, TabScansAgreeAtEveryLength) {
+    std::mt19937 random(5);
+    for (size_t length = 0; length <= 140; ++length) {
+        for (int n = 0; n < 20; ++n) {
+            std::string text(length, 'x');
+            for (char& c : text) {
+                const unsigned pick = random() % 8;
+                c = pick == 0 ? '\t' : pick == 1 ? ';' : static_cast<char>('0' + random() % 10);
+            }
+            // Exactly as long as the text, so a read past it is a fault.
+            const std::vector<char> exact(text.begin(), text.end());
+            const std::string_view view(exact.data(), exact.size());
+            const std::vector<std::uint32_t> expected = PlainTabs(text);
+            std::vector<std::uint32_t> out(150 + kTabScanSpare);
+            ASSERT_EQ(FindTabs(view, out.data(), 150), expected.size()) << text;
+            EXPECT_EQ(std::vector(out.begin(), out.begin() + expected.size()), expected) << text;
+            bool semicolon = false;
+            ASSERT_EQ(FindTabsNotingSemicolon(view, out.data(), 150, 0, semicolon),
+                      expected.size());
+            EXPECT_EQ(semicolon, text.find(';') != std::string::npos) << text;
         }
     }
 }

@@ -286,34 +286,70 @@ TEST(ParseRecordFields, PutsEachFieldInItsSlot) {
 
 // Lines whose fields come from a few texts, the bad and the odd among them, so
 // that fields repeat and change as in a log: read with one memo, each line
-// gives what it gives read alone, whether or not a comma is a point.
+// gives what it gives read alone, whether or not a comma is a point, as the
+// model and its map change under the memo (the DYK-2 shares the WID-7's map,
+// the VOQ's Log has its own) and lines come with a field too many or too few.
+// Cutting a line gives the cuts of its tabs found apart.
 TEST(ParseRecordLine, AMemoReadsEachLineAsItReadsAlone) {
-    const std::vector<std::string> texts{"0",   "01",        "12",  "08.5", "+21.5",  "-4",
-                                         "1,5", "1x",        "",    " 7",   "45.60",  "99",
-                                         "100", "123456789", "1e2", "-0",   "999999", ".5"};
+    const std::vector<std::string> texts{
+        "0",      "01", "12",       "08.5",     "+21.5",    "-4",        "1,5", "1x",
+        "",       " 7", "45.60",    "99",       "100",      "123456789", "1e2", "-0",
+        "999999", ".5", "12345678", "1234.567", "-1234.56", "7\x89",     "1\t"};
+    struct Reader {
+        InstrumentType instrument;
+        int logFlag;
+        size_t fields;
+    };
+    const std::vector<Reader> readers{
+        {kWid7, 0, 19}, {kWid7, 0, 19}, {kWid7, 0, 19}, {kDyk2, 0, 19},
+        {kMab6, 0, 17}, {kVoq, 1, 20},  {kVoq, 0, 19},
+    };
     std::mt19937_64 random(41);
     RecordParseMemo memo;
     RecordParseMemo wholeMemo;
     RecordValues alone;
     RecordValues remembered;
-    std::vector<std::string> fields(19, "1");
-    for (int n = 0; n < 20000; ++n) {
+    std::vector<std::string> fields(21, "1");
+    const Reader* reader = &readers[0];
+    for (int n = 0; n < 40000; ++n) {
         fields[random() % fields.size()] = texts[random() % texts.size()];
-        const InstrumentType instrument = random() % 8 == 0 ? kMab6 : kWid7;
+        if (random() % 64 == 0) {
+            reader = &readers[random() % readers.size()];
+        }
+        // Now and then a line with a field too many or too few.
+        const size_t count =
+            reader->fields + (random() % 32 == 0 ? 1 : 0) - (random() % 32 == 0 ? 1 : 0);
         const std::string line = Join(std::vector<std::string>(
-            fields.begin(), fields.begin() + (instrument == kMab6 ? 17 : 19)));
+            fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(count)));
         const bool comma = random() % 4 == 0;
-        const bool parsed = ParseRecordLine(instrument, 0, line, comma, alone);
-        EXPECT_EQ(ParseRecordLine(instrument, 0, line, comma, remembered, &memo), parsed) << line;
+        const InstrumentType instrument = reader->instrument;
+        const int logFlag = reader->logFlag;
+        const bool parsed = ParseRecordLine(instrument, logFlag, line, comma, alone);
+        EXPECT_EQ(ParseRecordLine(instrument, logFlag, line, comma, remembered, &memo), parsed)
+            << line;
         ASSERT_EQ(remembered, alone) << line;
         RecordLineCuts cuts;
-        CutRecordLine(instrument, 0, line, cuts);
+        CutRecordLine(instrument, logFlag, line, cuts);
+        std::vector<std::uint32_t> tabs;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '\t') {
+                tabs.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
+        RecordLineCuts cutApart;
+        CutRecordLineAt(instrument, logFlag, line, tabs, cutApart);
+        ASSERT_EQ(cuts.whole, cutApart.whole) << line;
+        if (cuts.whole) {
+            ASSERT_TRUE(std::equal(cuts.starts.begin(), cuts.starts.begin() + count + 1,
+                                   cutApart.starts.begin()))
+                << line;
+        }
         RecordValues whole;
         RecordValues wholeRemembered;
-        const bool read = ParseWholeCutRecordLine(instrument, 0, line, cuts, comma, whole);
-        EXPECT_EQ(
-            ParseWholeCutRecordLine(instrument, 0, line, cuts, comma, wholeRemembered, &wholeMemo),
-            read)
+        const bool read = ParseWholeCutRecordLine(instrument, logFlag, line, cuts, comma, whole);
+        EXPECT_EQ(ParseWholeCutRecordLine(instrument, logFlag, line, cuts, comma, wholeRemembered,
+                                          &wholeMemo),
+                  read)
             << line;
         if (read) {
             ASSERT_EQ(wholeRemembered, whole) << line;
