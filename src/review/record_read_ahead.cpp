@@ -183,9 +183,8 @@ void RecordReadAhead::Run() {
                 passingOver = true;
             }
         }
-        const char* const from = buffer.data() + position;
-        const void* found = std::memchr(from, '\n', buffer.size() - position);
-        if (found == nullptr) {
+        const std::size_t end = std::string_view(buffer).find('\n', position);
+        if (end == std::string_view::npos) {
             if (buffer.size() - position > kLongestLine) {
                 passingOver = true;
                 position = buffer.size();
@@ -205,9 +204,7 @@ void RecordReadAhead::Run() {
             }
             continue;
         }
-        const std::size_t end =
-            static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
-        std::string_view line(from, end - position);
+        std::string_view line(buffer.data() + position, end - position);
         if (line.ends_with('\r')) {
             line.remove_suffix(1);
         }
