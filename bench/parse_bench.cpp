@@ -105,7 +105,9 @@ void BM_Cut(benchmark::State& state) {
 }
 BENCHMARK(BM_Cut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_CutReadWhole(benchmark::State& state) {
+// Cuts every line and reads it with `parse`, one memo for the whole log.
+template <typename Parse>
+void CutAndRead(benchmark::State& state, Parse parse) {
     const Log& log = LogOf(static_cast<int>(state.range(0)));
     long read = 0;
     for (auto _ : state) {
@@ -115,29 +117,26 @@ void BM_CutReadWhole(benchmark::State& state) {
         RecordValues values;
         for (const std::string_view line : log.lines) {
             CutRecordLine(kWid7, 0, line, cuts);
-            read += ParseWholeCutRecordLine(kWid7, 0, line, cuts, false, values, &memo) ? 1 : 0;
+            read += parse(line, cuts, values, memo) ? 1 : 0;
             benchmark::DoNotOptimize(values);
         }
     }
     Finish(state, read);
 }
+
+void BM_CutReadWhole(benchmark::State& state) {
+    CutAndRead(state, [](std::string_view line, const RecordLineCuts& cuts, RecordValues& values,
+                         RecordParseMemo& memo) {
+        return ParseWholeCutRecordLine(kWid7, 0, line, cuts, false, values, &memo);
+    });
+}
 BENCHMARK(BM_CutReadWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CutRead(benchmark::State& state) {
-    const Log& log = LogOf(static_cast<int>(state.range(0)));
-    long read = 0;
-    for (auto _ : state) {
-        read = 0;
-        RecordParseMemo memo;
-        RecordLineCuts cuts;
-        RecordValues record;
-        for (const std::string_view line : log.lines) {
-            CutRecordLine(kWid7, 0, line, cuts);
-            read += ParseCutRecordLine(kWid7, 0, line, cuts, false, record, &memo) ? 1 : 0;
-            benchmark::DoNotOptimize(record);
-        }
-    }
-    Finish(state, read);
+    CutAndRead(state, [](std::string_view line, const RecordLineCuts& cuts, RecordValues& record,
+                         RecordParseMemo& memo) {
+        return ParseCutRecordLine(kWid7, 0, line, cuts, false, record, &memo);
+    });
 }
 BENCHMARK(BM_CutRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
