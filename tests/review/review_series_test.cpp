@@ -388,11 +388,15 @@ TEST(ReviewSeriesTest, ProgressSeesTheFileAndCanCancel) {
                     .ok);
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    const ReviewOpenResult cancelled = series.Open(
-        path, ReviewClock(), kSeedYearPc, [](std::uint64_t, std::uint64_t) { return false; });
-    EXPECT_FALSE(cancelled.ok);
-    EXPECT_NE(cancelled.message.find("cancelled"), std::string::npos);
-    EXPECT_EQ(series.RecordCount(), 0u);
+    // Cancelled with the second thread reading ahead too: it stops with the open.
+    for (const std::uint64_t workerBytes : {kReviewWorkerBytes, std::uint64_t{0}}) {
+        series.SetWorkerBytes(workerBytes);
+        const ReviewOpenResult cancelled = series.Open(
+            path, ReviewClock(), kSeedYearPc, [](std::uint64_t, std::uint64_t) { return false; });
+        EXPECT_FALSE(cancelled.ok);
+        EXPECT_NE(cancelled.message.find("cancelled"), std::string::npos);
+        EXPECT_EQ(series.RecordCount(), 0u);
+    }
 }
 
 TEST(ReviewSeriesTest, CommentLinesAreUnescapedAsWritten) {
