@@ -299,7 +299,6 @@ const SlotMap* MapFor(InstrumentType instrument, int logFlag, bool decimalComma,
         }
         memo->instrument = instrument;
         memo->logFlag = logFlag;
-        memo->fields = lineMap.fields;
     }
     return memo->map;
 }
@@ -361,22 +360,14 @@ std::size_t RecordLineFields(InstrumentType instrument, int logFlag) {
 void CutRecordLine(InstrumentType instrument, int logFlag, std::string_view line,
                    RecordLineCuts& cuts) {
     cuts.whole = false;
-    const LineMap lineMap = MapOf(instrument, logFlag);
-    if (lineMap.map == nullptr || line.empty() ||
-        line.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (line.size() >= std::numeric_limits<std::uint32_t>::max()) {
         return;
     }
     std::array<std::uint32_t, kMostRecordFields + kTabScanSpare> tabs;
     const size_t count = FindTabs(line, tabs.data(), kMostRecordFields);
-    if (count + 1 != lineMap.fields) {
-        return;
+    if (count <= kMostRecordFields) {
+        CutRecordLineAt(instrument, logFlag, line, std::span(tabs.data(), count), cuts);
     }
-    cuts.starts[0] = 0;
-    for (size_t i = 0; i < count; ++i) {
-        cuts.starts[i + 1] = tabs[i] + 1;
-    }
-    cuts.starts[lineMap.fields] = static_cast<std::uint32_t>(line.size() + 1);
-    cuts.whole = true;
 }
 
 void CutRecordLineAt(InstrumentType instrument, int logFlag, std::string_view line,

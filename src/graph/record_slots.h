@@ -69,7 +69,6 @@ struct RecordParseMemo {
     const SlotMap* map = nullptr;  // the map the entries were read with
     InstrumentType instrument = kNoInstrument;
     int logFlag = 0;
-    std::size_t fields = 0;  // of the map's records
     bool decimalComma = false;
     std::array<std::uint64_t, 8> headerWords{};
     std::array<std::uint8_t, 8> headerSizes{};
